@@ -1,0 +1,41 @@
+# make run  : install what is missing, build, open the app
+# make test : install what is missing, build, run every test
+BUILD ?= build
+RELEASE_BUILD ?= build-release
+JOBS ?= $(shell nproc)
+
+# The test build talks to loopback stand-ins (https://api.localhost:PORT) and
+# accepts --automation for WebDriver; the build `make run` makes does neither.
+TEST_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DVE_BUILD_TESTS=ON -DVE_AUTOMATION=ON \
+             -DVE_COURIER_DOMAIN=localhost -DVE_PIONEER_DOMAIN=localhost
+RUN_FLAGS  = -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all deps page build build-release run test bench clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+page: deps
+	cd ui && npm run build
+
+build: page
+	cmake -S . -B $(BUILD) $(TEST_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS)
+
+build-release: page
+	cmake -S . -B $(RELEASE_BUILD) $(RUN_FLAGS)
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target verudoraz-evoruduz
+
+run: build-release
+	scripts/run-app $(RELEASE_BUILD)/verudoraz-evoruduz
+
+test: build
+	scripts/run-tests $(BUILD)
+
+bench: build
+	bench/startup $(BUILD)/verudoraz-evoruduz
+
+clean:
+	rm -rf $(BUILD) $(RELEASE_BUILD) ui/dist

@@ -1,0 +1,23 @@
+# Values the product leaves to the deployment. Defaults are harmless placeholders;
+# a real deployment passes its own with -D. Nothing secret belongs here.
+set(VE_COURIER_DOMAIN "courier.invalid" CACHE STRING "domain of the courier web API (the page may call https://*.<domain>)")
+set(VE_PIONEER_DOMAIN "pioneer.invalid" CACHE STRING "domain of the PioneerRx web API (the page may call https://*.<domain>)")
+set(VE_PIONEER_VENDOR_KEY "0000000000" CACHE STRING "PioneerRx vendor key, 10 characters")
+set(VE_UPDATE_ENDPOINT "https://updates.invalid/updates/update.json" CACHE STRING "update manifest address (https)")
+set(VE_UPDATE_PUBKEY "" CACHE STRING "minisign public key file, Base64 (152 characters); empty disables updates")
+option(VE_AUTOMATION "accept --automation (WebDriver) at start; test builds only" OFF)
+option(VE_BUILD_TESTS "build the test suite" OFF)
+
+string(LENGTH "${VE_PIONEER_VENDOR_KEY}" _vk_len)
+if(NOT _vk_len EQUAL 10)
+  message(FATAL_ERROR "VE_PIONEER_VENDOR_KEY must have 10 characters")
+endif()
+if(NOT VE_UPDATE_ENDPOINT MATCHES "^https://")
+  message(FATAL_ERROR "VE_UPDATE_ENDPOINT must be an https address")
+endif()
+if(VE_AUTOMATION)
+  set(VE_AUTOMATION_VALUE true)
+else()
+  set(VE_AUTOMATION_VALUE false)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/config/build_settings.hpp.in ${CMAKE_BINARY_DIR}/generated/build_settings.hpp @ONLY)

@@ -1,0 +1,70 @@
+#include "src/lib/startup.hpp"
+
+#include "src/db/types.hpp"
+#include "src/lib/page_calls.hpp"
+#include "src/lib/window_events.hpp"
+#include "src/platform/known_folders.hpp"
+#include "src/platform/services.hpp"
+#include "src/sftp/types.hpp"
+#include "src/tray/tray.hpp"
+#include "src/watcher/watcher_state.hpp"
+
+namespace ve::lib {
+
+ShellServices make_shell_services(const config::AppConfiguration& config) {
+  auto lock = std::make_shared<platform::InstanceLock>(platform::runtime_dir(config.identifier));
+  log::LogWriterConfig log_config;
+  log_config.folder = platform::log_dir(config.identifier);
+  log_config.product_name = config.product_name;
+  // The SQL Server client's connection, TLS-stream and token-stream modules are noisy below Error.
+  log_config.error_only_targets = {
+      "vazazovid_urirudav_uri::db::tds::connection",
+      "vazazovid_urirudav_uri::db::tds::tls",
+      "vazazovid_urirudav_uri::db::tds::token",
+  };
+  ShellServices s;
+  s.log_writer = platform::make_log_writer_service(std::move(log_config), lock);
+  s.dialog = platform::make_stateless_service("dialog");
+  s.updater = platform::make_stateless_service("updater");
+  s.notifications = platform::make_notification_service(config.product_name);
+  s.single_instance = platform::make_single_instance_service(lock, handle_second_instance);
+  s.sql = platform::make_stateless_service("sql");
+  s.http = platform::make_stateless_service("http");
+  s.store = platform::make_stateless_service("store");
+  s.opener = platform::make_stateless_service("opener");
+  s.credentials = platform::make_stateless_service("keyring");
+  return s;
+}
+
+void assemble_shell(platform::ShellBuilder& builder, ShellServices s, BackgroundStarts starts) {
+  builder.plugin(std::move(s.log_writer))
+      .plugin(std::move(s.dialog))
+      .plugin(std::move(s.updater))
+      .plugin(std::move(s.notifications))
+      .plugin(std::move(s.single_instance))
+      .plugin(std::move(s.sql))
+      .plugin(std::move(s.http))
+      .plugin(std::move(s.store))
+      .plugin(std::move(s.opener))
+      .plugin(std::move(s.credentials))
+      .manage(std::make_shared<db::DbInstances>())
+      .manage(std::make_shared<sftp::SFTPInstances>())
+      .manage(std::make_shared<watcher::WatcherState>())
+      .invoke_handler(route_page_call)
+      .on_window_event(hide_window_on_close)
+      .setup([starts = std::move(starts)](platform::App& app) { return setup_app(app, starts); });
+}
+
+std::expected<void, std::string> setup_app(platform::App& app, const BackgroundStarts& starts) {
+  if (auto tray = starts.create_tray(app); !tray) return tray;
+  if (starts.start_worker) starts.start_worker(app.handle());
+  if (starts.start_watcher) starts.start_watcher(app.handle());
+  return {};
+}
+
+BackgroundStarts default_background_starts() {
+  // The worker and the watcher dispatcher join here when their subsystems land.
+  return BackgroundStarts{.create_tray = tray::create_tray, .start_worker = {}, .start_watcher = {}};
+}
+
+}  // namespace ve::lib

@@ -1,0 +1,14 @@
+// The window and second-launch handlers installed on the shell.
+#pragma once
+#include "src/platform/shell.hpp"
+#include "src/platform/single_instance.hpp"
+
+namespace ve::lib {
+
+// A close request hides the window: the program lives on in the tray.
+void hide_window_on_close(platform::Window& window, platform::WindowEvent& event);
+
+// A second launch brings the running window forward; its arguments are ignored.
+void handle_second_instance(platform::App& app, const platform::SecondLaunch& launch);
+
+}  // namespace ve::lib

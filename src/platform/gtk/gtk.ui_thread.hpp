@@ -1,0 +1,9 @@
+// Hands work to the GTK main loop from any thread (runs at once when already on it).
+#pragma once
+#include <functional>
+
+namespace ve::platform::gtk {
+
+void invoke_on_ui(std::function<void()> fn);
+
+}  // namespace ve::platform::gtk

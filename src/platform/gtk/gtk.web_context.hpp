@@ -1,0 +1,20 @@
+// The web context of the page: the app:// scheme serving the embedded files,
+// WebDriver automation (test builds only), and the rule that keeps the view on
+// the app's own pages.
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+#include "src/platform/shell.hpp"
+
+namespace ve::platform::gtk {
+
+inline constexpr std::string_view page_scheme = "app";
+inline constexpr std::string_view page_origin = "app://main";
+
+WebKitWebContext* shared_web_context(App& app, bool automation);
+void keep_view_on_own_pages(WebKitWebView* view);
+bool is_own_page(const char* uri);
+
+}  // namespace ve::platform::gtk

@@ -1,0 +1,51 @@
+#include "src/platform/shell.hpp"
+
+namespace ve::platform {
+
+App::App(const config::AppConfiguration& config, std::map<std::type_index, std::shared_ptr<void>> state,
+         TaskRuntime& tasks)
+    : config_(config), state_(std::move(state)), tasks_(tasks) {}
+
+std::expected<void, std::string> App::create_tray(TrayIconSpec spec) {
+  if (!desktop_) return std::unexpected(std::string("no desktop to hold a tray icon"));
+  return desktop_->create_tray(*this, std::move(spec));
+}
+
+void App::run_on_ui(std::function<void()> fn) {
+  if (desktop_) desktop_->run_on_ui(std::move(fn));
+}
+
+void App::exit(int status) {
+  if (desktop_) desktop_->exit(status);
+}
+
+ShellBuilder& ShellBuilder::plugin(std::unique_ptr<Service> service) {
+  services_.push_back(std::move(service));
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::invoke_handler(CallHandler handler) {
+  call_handler_ = std::move(handler);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::on_window_event(WindowEventListener listener) {
+  window_listeners_.push_back(std::move(listener));
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::setup(SetupHook hook) {
+  setup_hook_ = std::move(hook);
+  return *this;
+}
+
+std::expected<std::optional<int>, std::string> ShellBuilder::initialize_services(App& app) {
+  for (auto& service : services_) {
+    auto started = service->initialize(app);
+    if (!started) return std::unexpected("service " + std::string(service->name()) + " failed: " + started.error());
+    if (*started == ServiceStart::ExitSuccess) return std::optional<int>(0);
+  }
+  return std::optional<int>();
+}
+
+}  // namespace ve::platform

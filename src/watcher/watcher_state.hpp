@@ -1,0 +1,15 @@
+// The running folder watcher's stop sender, swapped when the watcher restarts.
+#pragma once
+#include <mutex>
+#include <optional>
+
+#include "src/watcher/stop_signal.hpp"
+
+namespace ve::watcher {
+
+struct WatcherState {
+  std::mutex lock;  // held only while the sender is taken out or put in
+  std::optional<StopSender> stop;
+};
+
+}  // namespace ve::watcher
