@@ -1,46 +1,14 @@
-// Temporary folders and whole-file reads for the log writer tests.
+// A fixed clock for the log writer tests, beside the shared file helpers.
 #pragma once
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <string>
+
+#include "tests/support/files.hpp"
 
 namespace ve::log::test {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ve-log-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void write_text(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+using ve::testing::read_text;
+using ve::testing::TempFolder;
+using ve::testing::write_text;
 
 // 2026-01-05 14:03:07.900 UTC; the fraction shows seconds are cut, not rounded.
 inline std::chrono::system_clock::time_point fixed_time() {

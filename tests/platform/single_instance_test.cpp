@@ -7,57 +7,51 @@
 #include <fstream>
 #include <mutex>
 
+#include "tests/support/files.hpp"
+
 namespace ve {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  TempDir() {
-    char tmpl[] = "/tmp/ve-instance-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
 
 TEST(SingleInstance, OnlyTheFirstLockHolderIsPrimaryUntilItGoes) {
-  TempDir dir;
-  auto first = std::make_unique<platform::InstanceLock>(dir.path / "run");
-  platform::InstanceLock second(dir.path / "run");
+  testing::TempFolder dir;
+  auto first = std::make_unique<platform::InstanceLock>(dir.path() / "run");
+  platform::InstanceLock second(dir.path() / "run");
   EXPECT_EQ(first->is_primary(), true);
   EXPECT_EQ(second.is_primary(), false);
   EXPECT_EQ(first->is_primary(), true) << "asked again, the answer stays";
-  EXPECT_EQ(fs::status(dir.path / "run").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir.path() / "run").permissions() & fs::perms::all, fs::perms::owner_all);
 
   first.reset();
-  platform::InstanceLock third(dir.path / "run");
+  platform::InstanceLock third(dir.path() / "run");
   EXPECT_EQ(third.is_primary(), true) << "the lock goes with its holder";
 }
 
 TEST(SingleInstance, ALockThatCannotBeMadeIsAnError) {
-  TempDir dir;
-  std::ofstream(dir.path / "file") << "x";
-  platform::InstanceLock lock(dir.path / "file" / "run");
+  testing::TempFolder dir;
+  testing::write_text(dir.path() / "file", "x");
+  platform::InstanceLock lock(dir.path() / "file" / "run");
   EXPECT_FALSE(lock.is_primary());
 }
 
 TEST(SingleInstance, ASecondLaunchReachesTheRunningInstanceWithItsArgumentsAndFolder) {
-  TempDir dir;
+  testing::TempFolder dir;
   std::mutex m;
   std::condition_variable cv;
   std::vector<platform::SecondLaunch> seen;
   // A stale socket from a crashed run must not stop the new listener.
-  std::ofstream(dir.path / "instance.sock") << "stale";
-  auto listener = platform::SecondLaunchListener::start(dir.path, [&](platform::SecondLaunch l) {
+  testing::write_text(dir.path() / "instance.sock", "stale");
+  auto listener = platform::SecondLaunchListener::start(dir.path(), [&](platform::SecondLaunch l) {
     std::lock_guard g(m);
     seen.push_back(std::move(l));
     cv.notify_all();
   });
   ASSERT_TRUE(listener) << listener.error();
 
-  ASSERT_TRUE(platform::forward_to_running_instance(dir.path, {{"C:\\orders\\a b.csv", "", "ünïcode"}, "/home/x"}));
-  ASSERT_TRUE(platform::forward_to_running_instance(dir.path, {{}, "/"}));
+  ASSERT_TRUE(platform::forward_to_running_instance(dir.path(), {{"C:\\orders\\a b.csv", "", "ünïcode"}, "/home/x"}));
+  ASSERT_TRUE(platform::forward_to_running_instance(dir.path(), {{}, "/"}));
   std::unique_lock g(m);
   ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(5), [&] { return seen.size() == 2; }));
   EXPECT_EQ(seen[0].working_folder, "/home/x");
@@ -67,9 +61,9 @@ TEST(SingleInstance, ASecondLaunchReachesTheRunningInstanceWithItsArgumentsAndFo
 }
 
 TEST(SingleInstance, ForwardingWithNobodyListeningFailsWithinItsBound) {
-  TempDir dir;
+  testing::TempFolder dir;
   auto started = std::chrono::steady_clock::now();
-  auto sent = platform::forward_to_running_instance(dir.path, {{}, "/"});
+  auto sent = platform::forward_to_running_instance(dir.path(), {{}, "/"});
   ASSERT_FALSE(sent);
   EXPECT_NE(sent.error().find("cannot reach the running instance"), std::string::npos) << sent.error();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
