@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # The test build talks to loopback stand-ins (https://api.localhost:PORT) and
 # accepts --automation for WebDriver; the build `make run` makes does neither.
 TEST_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DVE_BUILD_TESTS=ON -DVE_AUTOMATION=ON \
-             -DVE_COURIER_DOMAIN=localhost -DVE_PIONEER_DOMAIN=localhost
+             -DVE_COURIER_DOMAIN=localhost -DVE_PRODUCT_DOMAIN=localhost
 RUN_FLAGS  = -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: all deps page build build-release run test bench clean

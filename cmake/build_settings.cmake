@@ -1,7 +1,7 @@
 # Values the product leaves to the deployment. Defaults are harmless placeholders;
 # a real deployment passes its own with -D. Nothing secret belongs here.
 set(VE_COURIER_DOMAIN "courier.invalid" CACHE STRING "domain of the courier web API (the page may call https://*.<domain>)")
-set(VE_PIONEER_DOMAIN "pioneer.invalid" CACHE STRING "domain of the PioneerRx web API (the page may call https://*.<domain>)")
+set(VE_PRODUCT_DOMAIN "product.invalid" CACHE STRING "the product's own web domain (the page may call https://*.<domain>)")
 set(VE_PIONEER_VENDOR_KEY "0000000000" CACHE STRING "PioneerRx vendor key, 10 characters")
 set(VE_UPDATE_ENDPOINT "https://updates.invalid/updates/update.json" CACHE STRING "update manifest address (https)")
 set(VE_UPDATE_PUBKEY "" CACHE STRING "minisign public key file, Base64 (152 characters); empty disables updates")

@@ -3,8 +3,17 @@
 namespace ve::platform {
 
 App::App(const config::AppConfiguration& config, std::map<std::type_index, std::shared_ptr<void>> state,
-         TaskRuntime& tasks)
-    : config_(config), state_(std::move(state)), tasks_(tasks) {}
+         TaskRuntime& tasks, PageServices page_services)
+    : config_(config), state_(std::move(state)), tasks_(tasks), page_services_(std::move(page_services)) {}
+
+PageService* App::page_service(std::string_view name) const {
+  auto it = page_services_.find(name);
+  return it == page_services_.end() ? nullptr : it->second;
+}
+
+void App::emit(std::string_view event, const nlohmann::json& payload) {
+  if (desktop_) desktop_->emit(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
 
 std::expected<void, std::string> App::create_tray(TrayIconSpec spec) {
   if (!desktop_) return std::unexpected(std::string("no desktop to hold a tray icon"));
@@ -22,6 +31,19 @@ void App::exit(int status) {
 ShellBuilder& ShellBuilder::plugin(std::unique_ptr<Service> service) {
   services_.push_back(std::move(service));
   return *this;
+}
+
+ShellBuilder& ShellBuilder::core_service(std::unique_ptr<PageService> service) {
+  core_services_.push_back(std::move(service));
+  return *this;
+}
+
+App::PageServices ShellBuilder::page_services() const {
+  App::PageServices all;
+  for (const auto& s : services_)
+    if (auto* page = dynamic_cast<PageService*>(s.get())) all.emplace(std::string(page->name()), page);
+  for (const auto& s : core_services_) all.emplace(std::string(s->name()), s.get());
+  return all;
 }
 
 ShellBuilder& ShellBuilder::invoke_handler(CallHandler handler) {
@@ -44,6 +66,10 @@ std::expected<std::optional<int>, std::string> ShellBuilder::initialize_services
     auto started = service->initialize(app);
     if (!started) return std::unexpected("service " + std::string(service->name()) + " failed: " + started.error());
     if (*started == ServiceStart::ExitSuccess) return std::optional<int>(0);
+  }
+  for (auto& service : core_services_) {
+    if (auto started = service->initialize(app); !started)
+      return std::unexpected("service " + std::string(service->name()) + " failed: " + started.error());
   }
   return std::optional<int>();
 }

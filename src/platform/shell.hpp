@@ -13,6 +13,8 @@
 #include <typeindex>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "config/app_config.hpp"
 #include "src/platform/task_runtime.hpp"
 
@@ -29,6 +31,24 @@ class Service {
   virtual ~Service() = default;
   virtual std::string_view name() const = 0;
   virtual std::expected<ServiceStart, std::string> initialize(App& app) = 0;
+};
+
+// A reply to one call of the page; answered once, from any thread. An unanswered
+// reply rejects its call when it is destroyed.
+class Reply {
+ public:
+  virtual ~Reply() = default;
+  virtual void resolve(std::string json) = 0;
+  virtual void reject(std::string json) = 0;
+};
+
+// A shell service the page reaches by "plugin:<name()>|<command>", once the access
+// list has let the call through. Called on the UI thread; may answer later from
+// any thread.
+class PageService : public Service {
+ public:
+  virtual void call(App& app, std::string_view command, const nlohmann::json& args,
+                    std::unique_ptr<Reply> reply) = 0;
 };
 
 class Window {
@@ -75,13 +95,6 @@ struct TrayIconSpec {
   std::function<void(App&, const TrayIconEvent&)> on_icon;
 };
 
-// A reply to one call of the page; answered once, from any thread.
-class Reply {
- public:
-  virtual ~Reply() = default;
-  virtual void resolve(std::string json) = 0;
-  virtual void reject(std::string json) = 0;
-};
 using CallHandler = std::function<void(App&, std::string name, std::string args_json, std::unique_ptr<Reply>)>;
 using WindowEventListener = std::function<void(Window&, WindowEvent&)>;
 using SetupHook = std::function<std::expected<void, std::string>(App&)>;
@@ -93,13 +106,16 @@ class Desktop {
   virtual Window* window(std::string_view label) = 0;
   virtual std::expected<void, std::string> create_tray(App& app, TrayIconSpec spec) = 0;
   virtual void run_on_ui(std::function<void()> fn) = 0;
+  // Sends an event to every window's page; from any thread.
+  virtual void emit(std::string_view event, std::string payload_json) = 0;
   virtual void exit(int status) = 0;
 };
 
 class App : public std::enable_shared_from_this<App> {
  public:
+  using PageServices = std::map<std::string, PageService*, std::less<>>;
   App(const config::AppConfiguration& config, std::map<std::type_index, std::shared_ptr<void>> state,
-      TaskRuntime& tasks);
+      TaskRuntime& tasks, PageServices page_services = {});
 
   const config::AppConfiguration& config() const { return config_; }
   AppHandle handle() { return shared_from_this(); }
@@ -115,7 +131,10 @@ class App : public std::enable_shared_from_this<App> {
   Window* window(std::string_view label) { return desktop_ ? desktop_->window(label) : nullptr; }
   std::expected<void, std::string> create_tray(TrayIconSpec spec);
   void run_on_ui(std::function<void()> fn);
+  void emit(std::string_view event, const nlohmann::json& payload);
   void exit(int status);
+  // The page service of that name, or null.
+  PageService* page_service(std::string_view name) const;
 
   void attach_desktop(Desktop* desktop) { desktop_ = desktop; }
 
@@ -123,6 +142,7 @@ class App : public std::enable_shared_from_this<App> {
   const config::AppConfiguration& config_;
   std::map<std::type_index, std::shared_ptr<void>> state_;
   TaskRuntime& tasks_;
+  PageServices page_services_;
   Desktop* desktop_ = nullptr;
 };
 
@@ -136,7 +156,11 @@ struct ShellError {
 
 class ShellBuilder {
  public:
+  // A service started in registration order at start-up.
   ShellBuilder& plugin(std::unique_ptr<Service> service);
+  // A page service built into the shell (application information, events): no
+  // place in the start-up order, started after the others.
+  ShellBuilder& core_service(std::unique_ptr<PageService> service);
 
   template <class T>
   ShellBuilder& manage(std::shared_ptr<T> value) {
@@ -159,6 +183,8 @@ class ShellBuilder {
   std::expected<int, ShellError> run(const config::AppConfiguration& config);
 
   const std::vector<std::unique_ptr<Service>>& services() const { return services_; }
+  // Every page service by name, ordered and built-in alike.
+  App::PageServices page_services() const;
   const std::vector<std::type_index>& state_order() const { return state_order_; }
   std::map<std::type_index, std::shared_ptr<void>> take_state() { return std::move(state_); }
   const CallHandler& call_handler() const { return call_handler_; }
@@ -170,6 +196,7 @@ class ShellBuilder {
   std::vector<WindowEventListener> window_listeners_;
   SetupHook setup_hook_;
   std::vector<std::unique_ptr<Service>> services_;
+  std::vector<std::unique_ptr<PageService>> core_services_;
   std::map<std::type_index, std::shared_ptr<void>> state_;
   std::vector<std::type_index> state_order_;
 };

@@ -38,7 +38,12 @@ class FakeDesktop : public platform::Desktop {
     return {};
   }
   void run_on_ui(std::function<void()> fn) override { fn(); }
+  void emit(std::string_view event, std::string payload_json) override {
+    events.emplace_back(std::string(event), std::move(payload_json));
+  }
   void exit(int status) override { exit_status = status; }
+
+  std::vector<std::pair<std::string, std::string>> events;
 
   RecordingWindow main;
   bool has_window = true;

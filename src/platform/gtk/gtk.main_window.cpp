@@ -1,5 +1,7 @@
 #include "src/platform/gtk/gtk.main_window.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "src/platform/gtk/gtk.bridge.hpp"
 #include "src/platform/gtk/gtk.web_context.hpp"
 
@@ -51,6 +53,11 @@ void MainWindow::load_page() {
   std::string uri = std::string(page_origin) + "/" + app_.config().window.url;
   webkit_web_view_load_uri(view_, uri.c_str());
   if (app_.config().window.visible) gtk_widget_show_all(window_);
+}
+
+void MainWindow::emit(const std::string& event, const std::string& payload_json) {
+  std::string script = "window.__veEmit && window.__veEmit(" + nlohmann::json(event).dump() + "," + payload_json + ")";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void MainWindow::apply_icon() {

@@ -24,6 +24,8 @@ class MainWindow : public Window {
 
   WebKitWebView* view() const { return view_; }
   void load_page();
+  // Hands an event to the page's listeners; the payload is JSON text.
+  void emit(const std::string& event, const std::string& payload_json);
 
  private:
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);

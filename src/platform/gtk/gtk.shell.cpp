@@ -28,6 +28,11 @@ class GtkDesktop : public Desktop {
     return gtk::create_status_icon(app, std::move(spec));
   }
   void run_on_ui(std::function<void()> fn) override { gtk::invoke_on_ui(std::move(fn)); }
+  void emit(std::string_view event, std::string payload_json) override {
+    gtk::invoke_on_ui([this, event = std::string(event), payload = std::move(payload_json)] {
+      if (main_) main_->emit(event, payload);
+    });
+  }
   void exit(int status) override {
     gtk::invoke_on_ui([this, status] {
       exit_status_ = status;
@@ -51,7 +56,7 @@ class GtkDesktop : public Desktop {
 
 std::expected<int, ShellError> ShellBuilder::run(const config::AppConfiguration& config) {
   TaskRuntime tasks(std::max(4u, std::thread::hardware_concurrency()));
-  auto app = std::make_shared<App>(config, take_state(), tasks);
+  auto app = std::make_shared<App>(config, take_state(), tasks, page_services());
 
   auto started = initialize_services(*app);
   if (!started) return std::unexpected(ShellError{ShellError::Kind::Startup, started.error()});
