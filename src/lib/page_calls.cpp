@@ -2,27 +2,57 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/access_list.hpp"
+#include "src/lib/commands/dispatcher.hpp"
+#include "src/lib/commands/json_text.hpp"
+
 namespace ve::lib {
 namespace {
 
-std::optional<std::string> app_info(const config::AppConfiguration& config, std::string_view command) {
-  if (command == "name") return config.package.name;
-  if (command == "version") return config.package.version;
-  if (command == "identifier") return config.identifier;
-  return std::nullopt;
+// No text, or null, means no arguments.
+std::optional<nlohmann::json> parse_args(const std::string& text) {
+  if (text.empty()) return nlohmann::json::object();
+  auto args = nlohmann::json::parse(text, nullptr, false);
+  if (args.is_discarded()) return std::nullopt;
+  if (args.is_null()) return nlohmann::json::object();
+  return args;
+}
+
+// The bridge takes calls only from the program's own page in this window.
+constexpr std::string_view calling_window = "main";
+
+void route_service_call(platform::App& app, const std::string& key, const std::string& args_json,
+                        std::unique_ptr<platform::Reply> reply) {
+  auto granted = config::check_permission(config::page_access_list(), key, calling_window, true);
+  if (!granted) return reply->reject(commands::json_text(granted.error()));
+  // Every granted key reads "plugin:<service>|<command>".
+  std::string_view rest = std::string_view(key).substr(config::plugin_prefix.size());
+  std::string_view service = rest.substr(0, rest.find('|'));
+  std::string_view command = rest.substr(service.size() + 1);
+  auto* target = app.page_service(service);
+  if (!target) return reply->reject(commands::json_text(key + " is not supported on this desktop"));
+  auto args = parse_args(args_json);
+  if (!args)
+    return reply->reject(commands::json_text("invalid args for command `" + key + "`: the arguments are not JSON"));
+  target->call(app, command, *args, std::move(reply));
 }
 
 }  // namespace
 
-void route_page_call(platform::App& app, std::string name, std::string, std::unique_ptr<platform::Reply> reply) {
-  constexpr std::string_view app_prefix = "plugin:app|";
-  if (std::string_view(name).starts_with(app_prefix)) {
-    if (auto value = app_info(app.config(), std::string_view(name).substr(app_prefix.size()))) {
-      reply->resolve(nlohmann::json(*value).dump());
+void route_page_call(platform::App& app, std::string name, std::string args_json,
+                     std::unique_ptr<platform::Reply> reply) {
+  if (name.starts_with(config::plugin_prefix)) return route_service_call(app, name, args_json, std::move(reply));
+  if (!std::string_view(name).starts_with("plugin:")) {
+    auto args = parse_args(args_json);
+    if (!args) {
+      reply->reject(commands::json_text("invalid args for command `" + name + "`: the arguments are not JSON"));
       return;
     }
+    commands::CommandCall call{name, std::move(*args), std::move(reply), app.handle()};
+    if (commands::dispatch_command(std::move(call))) return;
+    reply = std::move(call.reply);
   }
-  reply->reject(nlohmann::json("Command " + name + " not found").dump());
+  reply->reject(commands::json_text("Command " + name + " not found"));
 }
 
 }  // namespace ve::lib

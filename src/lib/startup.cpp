@@ -1,10 +1,19 @@
 #include "src/lib/startup.hpp"
 
+#include "config/access_list.hpp"
+#include "src/db/local_migrations.hpp"
 #include "src/db/types.hpp"
 #include "src/lib/page_calls.hpp"
 #include "src/lib/window_events.hpp"
+#include "src/platform/app_service.hpp"
+#include "src/platform/event_service.hpp"
+#include "src/platform/http_service.hpp"
+#include "src/platform/keyring_service.hpp"
 #include "src/platform/known_folders.hpp"
+#include "src/platform/opener_service.hpp"
 #include "src/platform/services.hpp"
+#include "src/platform/sql_service.hpp"
+#include "src/platform/store_service.hpp"
 #include "src/sftp/types.hpp"
 #include "src/tray/tray.hpp"
 #include "src/watcher/watcher_state.hpp"
@@ -28,11 +37,15 @@ ShellServices make_shell_services(const config::AppConfiguration& config) {
   s.updater = platform::make_stateless_service("updater");
   s.notifications = platform::make_notification_service(config.product_name);
   s.single_instance = platform::make_single_instance_service(lock, handle_second_instance);
-  s.sql = platform::make_stateless_service("sql");
-  s.http = platform::make_stateless_service("http");
-  s.store = platform::make_stateless_service("store");
-  s.opener = platform::make_stateless_service("opener");
-  s.credentials = platform::make_stateless_service("keyring");
+  s.sql = platform::make_sql_service({{std::string(config::local_database), db::local_database_migrations()}});
+  // Each service is held to the scope its calls get from the access list; none, nothing passes.
+  auto scope_of = [](std::string_view key) {
+    return config::check_permission(config::page_access_list(), key, "main", true).value_or(config::Scope{});
+  };
+  s.http = platform::make_http_service(scope_of("plugin:http|fetch"));
+  s.store = platform::make_store_service();
+  s.opener = platform::make_opener_service(scope_of("plugin:opener|open_url"));
+  s.credentials = platform::make_keyring_service(platform::secret_service_store());
   return s;
 }
 
@@ -47,6 +60,8 @@ void assemble_shell(platform::ShellBuilder& builder, ShellServices s, Background
       .plugin(std::move(s.store))
       .plugin(std::move(s.opener))
       .plugin(std::move(s.credentials))
+      .core_service(platform::make_app_service())
+      .core_service(platform::make_event_service())
       .manage(std::make_shared<db::DbInstances>())
       .manage(std::make_shared<sftp::SFTPInstances>())
       .manage(std::make_shared<watcher::WatcherState>())

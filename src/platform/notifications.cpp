@@ -1,8 +1,13 @@
+#include "src/platform/notifications.hpp"
+
 #include <libnotify/notify.h>
 
+#include <mutex>
 #include <thread>
 
+#include "config/app_config.hpp"
 #include "src/platform/log.hpp"
+#include "src/platform/page_call.hpp"
 #include "src/platform/services.hpp"
 
 namespace ve::platform {
@@ -10,7 +15,11 @@ namespace {
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::notifications";
 
-class NotificationService : public Service {
+// libnotify keeps one bus proxy for the process and makes it on first use; one
+// call at a time keeps two threads from making it at once.
+std::mutex g_bus_mutex;
+
+class NotificationService : public PageService {
  public:
   explicit NotificationService(std::string app_name) : app_name_(std::move(app_name)) {}
   std::string_view name() const override { return "notification"; }
@@ -18,10 +27,38 @@ class NotificationService : public Service {
     notify_init(app_name_.c_str());
     // Asking the bus for the daemon can take a moment; start-up does not wait for it.
     std::thread([] {
+      std::lock_guard lock(g_bus_mutex);
       if (!notify_get_server_info(nullptr, nullptr, nullptr, nullptr))
         log::warn(kTarget, "no notification daemon is available: desktop notifications are not shown");
     }).detach();
     return ServiceStart::Continue;
+  }
+
+  void call(App& app, std::string_view command, const nlohmann::json& args, std::unique_ptr<Reply> reply) override {
+    if (command == "is_permission_granted") return resolve_json(*reply, true);
+    if (command == "request_permission") return resolve_json(*reply, "granted");
+    if (command != "notify")
+      return reject_text(*reply, "notification command " + std::string(command) + " is not supported");
+
+    const PageArgs a(command, args);
+    auto options = a.optional_object("options");
+    if (!options) return reject_text(*reply, options.error());
+    if (!*options) return reject_text(*reply, "command notify missing required key options");
+    const PageArgs o(command, **options);
+    auto title = o.text("title");
+    if (!title) return reject_text(*reply, title.error());
+    // A notification may have a title alone.
+    std::string body;
+    if (auto it = (*options)->find("body"); it != (*options)->end() && !it->is_null()) {
+      auto text = o.text("body");
+      if (!text) return reject_text(*reply, text.error());
+      body = std::move(*text);
+    }
+    std::shared_ptr<Reply> r(std::move(reply));
+    app.tasks().spawn([title = std::move(*title), body = std::move(body), r] {
+      if (auto shown = show_notification(title, body); !shown) return reject_text(*r, shown.error());
+      resolve_json(*r, nullptr);
+    });
   }
 
  private:
@@ -30,7 +67,25 @@ class NotificationService : public Service {
 
 }  // namespace
 
-std::unique_ptr<Service> make_notification_service(std::string app_name) {
+std::expected<void, std::string> show_notification(std::string_view title, std::string_view body) {
+  std::lock_guard lock(g_bus_mutex);
+  if (!notify_is_initted()) notify_init(std::string(config::product_name).c_str());
+  const std::string t(title), b(body);
+  NotifyNotification* n = notify_notification_new(t.c_str(), b.empty() ? nullptr : b.c_str(), nullptr);
+  GError* error = nullptr;
+  const gboolean shown = notify_notification_show(n, &error);
+  g_object_unref(n);
+  if (shown) return {};
+  std::string text = "the notification could not be shown";
+  if (error) {
+    g_dbus_error_strip_remote_error(error);
+    text = error->message;
+    g_error_free(error);
+  }
+  return std::unexpected(text);
+}
+
+std::unique_ptr<PageService> make_notification_service(std::string app_name) {
   return std::make_unique<NotificationService>(std::move(app_name));
 }
 

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "src/platform/command_line.hpp"
 #include "src/platform/log.hpp"
+#include "src/platform/page_call.hpp"
 
 namespace ve::platform {
 namespace {
@@ -20,7 +24,29 @@ class StatelessService : public Service {
   std::string name_;
 };
 
-class LogWriterService : public Service {
+// The page's levels: 1 Trace, 2 Debug, 3 Info, 4 Warn, 5 Error.
+std::optional<log::Level> page_level(std::uint32_t level) {
+  static constexpr log::Level kLevels[] = {log::Level::Trace, log::Level::Debug, log::Level::Info, log::Level::Warn,
+                                           log::Level::Error};
+  if (level < 1 || level > 5) return std::nullopt;
+  return kLevels[level - 1];
+}
+
+// A page line stays one line: its line breaks and other control characters are
+// written escaped, so page text cannot pass for a line of its own.
+std::string one_line(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  for (char c : message) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (const auto u = static_cast<unsigned char>(c); u < 0x20 && c != '\t') out += fmt::format("\\u{:04x}", u);
+    else out += c;
+  }
+  return out;
+}
+
+class LogWriterService : public PageService {
  public:
   LogWriterService(log::LogWriterConfig config, std::shared_ptr<InstanceLock> lock)
       : config_(std::move(config)), lock_(std::move(lock)) {}
@@ -31,6 +57,19 @@ class LogWriterService : public Service {
     config_.rotate_at_open = config_.rotate_at_open && *primary;
     if (auto opened = log::open_log_writer(config_); !opened) return std::unexpected(opened.error());
     return ServiceStart::Continue;
+  }
+
+  void call(App&, std::string_view command, const nlohmann::json& args, std::unique_ptr<Reply> reply) override {
+    if (command != "log") return reject_text(*reply, "log command " + std::string(command) + " is not supported");
+    const PageArgs a(command, args);
+    auto level = a.u32("level");
+    if (!level) return reject_text(*reply, level.error());
+    auto mapped = page_level(*level);
+    if (!mapped) return reject_text(*reply, "invalid log level " + std::to_string(*level) + ": expected 1 to 5");
+    auto message = a.text("message");
+    if (!message) return reject_text(*reply, message.error());
+    log::write(*mapped, kPageLogTarget, one_line(*message));
+    resolve_json(*reply, nullptr);
   }
 
  private:
@@ -72,7 +111,7 @@ std::unique_ptr<Service> make_stateless_service(std::string name) {
   return std::make_unique<StatelessService>(std::move(name));
 }
 
-std::unique_ptr<Service> make_log_writer_service(log::LogWriterConfig config, std::shared_ptr<InstanceLock> lock) {
+std::unique_ptr<PageService> make_log_writer_service(log::LogWriterConfig config, std::shared_ptr<InstanceLock> lock) {
   return std::make_unique<LogWriterService>(std::move(config), std::move(lock));
 }
 

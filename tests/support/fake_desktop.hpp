@@ -52,12 +52,22 @@ class FakeDesktop : public platform::Desktop {
   std::optional<int> exit_status;
 };
 
-// An App over the fake desktop with the built-in configuration.
+// An App over the fake desktop with the built-in configuration, the given shared
+// state and as many task threads as a test needs running side by side.
 struct FakeApp {
-  FakeApp() : config(config::build_app_configuration(empty_assets)), tasks(1) {
-    app = std::make_shared<platform::App>(config, std::map<std::type_index, std::shared_ptr<void>>{}, tasks);
+  using State = std::map<std::type_index, std::shared_ptr<void>>;
+
+  FakeApp(State state = {}, unsigned task_threads = 1)
+      : config(config::build_app_configuration(empty_assets)), tasks(task_threads) {
+    app = std::make_shared<platform::App>(config, std::move(state), tasks);
     app->attach_desktop(&desktop);
   }
+
+  template <class T>
+  static State::value_type managed(std::shared_ptr<T> value) {
+    return {typeid(T), std::move(value)};
+  }
+
   config::AssetTable empty_assets{};
   config::AppConfiguration config;
   platform::TaskRuntime tasks;

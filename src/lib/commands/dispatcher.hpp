@@ -1,0 +1,26 @@
+// The one entry point of the page's calls of the program's own commands.
+#pragma once
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "src/lib/commands/command_table.hpp"
+#include "src/platform/shell.hpp"
+
+namespace ve::commands {
+
+struct CommandCall {
+  std::string name;  // as the page sent it
+  nlohmann::json args = nlohmann::json::object();
+  std::unique_ptr<platform::Reply> reply;
+  platform::AppHandle app;
+};
+
+// True when the name is in the table: the call is then the command's, and it is
+// answered once, a UiThread command before this returns, a Task command from its
+// task. False leaves the call untouched and unanswered for the caller to refuse.
+bool dispatch_command(CommandCall&& call);
+bool dispatch_command(const CommandTable& table, CommandCall&& call);
+
+}  // namespace ve::commands

@@ -1,0 +1,72 @@
+#include "src/lib/commands/json_decode.hpp"
+
+#include <limits>
+
+namespace ve::commands {
+namespace {
+
+std::string describe(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case nlohmann::json::value_t::string:
+      return "string " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case nlohmann::json::value_t::array: return "sequence";
+    default: return "map";
+  }
+}
+
+Decoded<std::uint64_t> decode_unsigned(const nlohmann::json& value, std::uint64_t max, std::string_view type) {
+  if (!value.is_number_integer()) return std::unexpected(invalid_type(value, type));
+  const bool in_range = value.is_number_unsigned() ? value.get<std::uint64_t>() <= max
+                                                   : value.get<std::int64_t>() >= 0 &&
+                                                         static_cast<std::uint64_t>(value.get<std::int64_t>()) <= max;
+  if (!in_range) return std::unexpected("invalid value: " + describe(value) + ", expected " + std::string(type));
+  return value.get<std::uint64_t>();
+}
+
+Decoded<std::uint8_t> decode_u8(const nlohmann::json& value) {
+  auto decoded = decode_unsigned(value, std::numeric_limits<std::uint8_t>::max(), "u8");
+  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  return static_cast<std::uint8_t>(*decoded);
+}
+
+Decoded<nlohmann::json> decode_any(const nlohmann::json& value) { return value; }
+
+}  // namespace
+
+std::string invalid_type(const nlohmann::json& value, std::string_view expected) {
+  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+}
+
+Decoded<std::string> decode_text(const nlohmann::json& value) {
+  if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
+  return value.get<std::string>();
+}
+
+Decoded<bool> decode_boolean(const nlohmann::json& value) {
+  if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
+  return value.get<bool>();
+}
+
+Decoded<std::uint32_t> decode_u32(const nlohmann::json& value) {
+  auto decoded = decode_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32");
+  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  return static_cast<std::uint32_t>(*decoded);
+}
+
+Decoded<std::vector<std::uint8_t>> decode_bytes(const nlohmann::json& value) { return decode_list(value, decode_u8); }
+
+Decoded<std::vector<nlohmann::json>> decode_json_list(const nlohmann::json& value) {
+  return decode_list(value, decode_any);
+}
+
+Decoded<void> expect_object(const nlohmann::json& value, std::string_view record) {
+  if (!value.is_object()) return std::unexpected(invalid_type(value, record));
+  return {};
+}
+
+}  // namespace ve::commands

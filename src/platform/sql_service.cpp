@@ -1,0 +1,217 @@
+#include "src/platform/sql_service.hpp"
+
+#include <mutex>
+#include <vector>
+
+#include "src/db/json_statements.hpp"
+#include "src/db/sqlite.hpp"
+#include "src/platform/known_folders.hpp"
+#include "src/platform/log.hpp"
+
+namespace ve::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr std::string_view kTarget = "vazazovid_urirudav_uri::sql";
+constexpr std::size_t kIdleConnections = 4;
+
+// One loaded database: its file and the connections not in use.
+class Database {
+ public:
+  explicit Database(fs::path file) : file_(std::move(file)) {}
+
+  // An idle connection, or a new one. Never creates the file: one deleted while
+  // the program runs stays missing until the next start migrates a new one.
+  db::sqlite::Result<db::sqlite::Connection> take() {
+    {
+      std::lock_guard g(mutex_);
+      if (!idle_.empty()) {
+        auto c = std::move(idle_.back());
+        idle_.pop_back();
+        return c;
+      }
+    }
+    return db::sqlite::Connection::open(file_, db::sqlite::Access::ReadWrite);
+  }
+
+  // A connection left inside a transaction would hold its lock and stall every
+  // other writer of the file; closing it rolls that transaction back.
+  void give_back(db::sqlite::Connection c) {
+    if (c.in_transaction()) return;
+    std::lock_guard g(mutex_);
+    if (idle_.size() < kIdleConnections) idle_.push_back(std::move(c));
+  }
+
+ private:
+  fs::path file_;
+  std::mutex mutex_;
+  std::vector<db::sqlite::Connection> idle_;
+};
+
+using DatabasePtr = std::shared_ptr<Database>;
+
+std::expected<DatabasePtr, std::string> open_database(std::string_view name, const fs::path& folder,
+                                                      std::span<const db::Migration> migrations) {
+  auto file = resolve_database(name, folder);
+  if (!file) return std::unexpected(file.error());
+  std::error_code ec;
+  fs::create_directories(file->parent_path(), ec);
+  if (ec) return std::unexpected("cannot create the folder " + file->parent_path().string() + ": " + ec.message());
+  auto connection = db::sqlite::Connection::open(*file, db::sqlite::Access::ReadWriteCreate);
+  if (!connection) return std::unexpected("cannot open the database " + file->string() + ": " + connection.error().message);
+  if (!migrations.empty()) {
+    auto applied = db::migrate(*connection, migrations);
+    if (!applied) return std::unexpected("cannot bring the database " + file->string() + " up to date: " + applied.error());
+    if (!applied->empty()) {
+      std::string versions;
+      for (auto version : *applied) versions += (versions.empty() ? "" : ", ") + std::to_string(version);
+      log::info(kTarget, "applied migrations " + versions + " to " + file->string());
+    }
+  }
+  auto database = std::make_shared<Database>(*file);
+  database->give_back(std::move(*connection));
+  return database;
+}
+
+std::string text(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Loaded databases by connection string; shared with running tasks.
+struct Loaded {
+  std::mutex mutex;
+  std::map<std::string, DatabasePtr, std::less<>> databases;
+
+  DatabasePtr find(std::string_view name) {
+    std::lock_guard g(mutex);
+    auto it = databases.find(name);
+    return it == databases.end() ? nullptr : it->second;
+  }
+};
+
+const std::string* string_arg(const Json& args, const char* key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+}
+
+class SqlService : public PageService {
+ public:
+  explicit SqlService(AttachedMigrations migrations) : migrations_(std::move(migrations)) {}
+
+  std::string_view name() const override { return "sql"; }
+
+  std::expected<ServiceStart, std::string> initialize(App& app) override {
+    const fs::path folder = app_data_dir(app.config().identifier);
+    for (const auto& name : app.config().sql_preload) {
+      auto database = open_database(name, folder, migrations_for(name));
+      if (!database) return std::unexpected(database.error());
+      std::lock_guard g(loaded_->mutex);
+      loaded_->databases.insert_or_assign(name, std::move(*database));
+    }
+    return ServiceStart::Continue;
+  }
+
+  void call(App& app, std::string_view command, const Json& args, std::unique_ptr<Reply> reply) override {
+    std::shared_ptr<Reply> answer(std::move(reply));
+    if (command == "close") return close(app, args, answer);
+    const std::string* db = string_arg(args, "db");
+    if (!db) return answer->reject(text("the argument db must be a connection string"));
+    if (command == "load") return load(app, *db, answer);
+    if (command != "select" && command != "execute")
+      return answer->reject(text("the SQL service has no command " + std::string(command)));
+
+    DatabasePtr database = loaded_->find(*db);
+    if (!database) return answer->reject(text(not_loaded(*db)));
+    const std::string* query = string_arg(args, "query");
+    if (!query) return answer->reject(text("the argument query must be a text"));
+    Json values = args.value("values", Json::array());
+    const bool select = command == "select";
+    app.tasks().spawn([database, select, query = *query, values = std::move(values), answer] {
+      auto connection = database->take();
+      if (!connection) return answer->reject(text("database error: " + connection.error().message));
+      if (select) {
+        auto rows = db::select_rows(*connection, query, values);
+        database->give_back(std::move(*connection));
+        return rows ? answer->resolve(text(*rows)) : answer->reject(text(rows.error()));
+      }
+      auto done = db::execute_statement(*connection, query, values);
+      database->give_back(std::move(*connection));
+      if (!done) return answer->reject(text(done.error()));
+      answer->resolve(text({{"rowsAffected", done->rows_affected}, {"lastInsertId", done->last_insert_id}}));
+    });
+  }
+
+ private:
+  static std::string not_loaded(std::string_view db) { return "database " + std::string(db) + " is not loaded"; }
+
+  std::span<const db::Migration> migrations_for(std::string_view db) const {
+    auto it = migrations_.find(db);
+    return it == migrations_.end() ? std::span<const db::Migration>{} : it->second;
+  }
+
+  void load(App& app, const std::string& db, const std::shared_ptr<Reply>& answer) {
+    if (loaded_->find(db)) return answer->resolve(text(db));
+    const fs::path folder = app_data_dir(app.config().identifier);
+    if (auto file = resolve_database(db, folder); !file) return answer->reject(text(file.error()));
+    app.tasks().spawn([loaded = loaded_, db, folder, migrations = migrations_for(db), answer] {
+      auto database = open_database(db, folder, migrations);
+      if (!database) return answer->reject(text(database.error()));
+      {
+        std::lock_guard g(loaded->mutex);
+        loaded->databases.try_emplace(db, std::move(*database));
+      }
+      answer->resolve(text(db));
+    });
+  }
+
+  void close(App& app, const Json& args, const std::shared_ptr<Reply>& answer) {
+    const std::string* db = string_arg(args, "db");
+    // Only a call that names no database closes them all, not one that names it wrongly.
+    if (!db && args.is_object() && !args.value("db", Json()).is_null())
+      return answer->reject(text("the argument db must be a connection string"));
+    std::vector<DatabasePtr> closing;
+    {
+      std::lock_guard g(loaded_->mutex);
+      for (auto it = loaded_->databases.begin(); it != loaded_->databases.end();) {
+        if (db && it->first != *db) {
+          ++it;
+          continue;
+        }
+        closing.push_back(std::move(it->second));
+        it = loaded_->databases.erase(it);
+      }
+    }
+    if (db && closing.empty()) return answer->reject(text(not_loaded(*db)));
+    // Connections close where a query would run, not on the UI thread.
+    app.tasks().spawn([closing = std::move(closing), answer]() mutable {
+      closing.clear();
+      answer->resolve("true");
+    });
+  }
+
+  AttachedMigrations migrations_;
+  std::shared_ptr<Loaded> loaded_ = std::make_shared<Loaded>();
+};
+
+}  // namespace
+
+std::expected<fs::path, std::string> resolve_database(std::string_view db, const fs::path& folder) {
+  constexpr std::string_view scheme = "sqlite:";
+  if (!db.starts_with(scheme)) return std::unexpected("database " + std::string(db) + " is not a sqlite: connection string");
+  const std::string_view name = db.substr(scheme.size());
+  const fs::path relative(name);
+  bool inside = !name.empty() && name.find('\0') == std::string_view::npos && !relative.has_root_path();
+  for (const auto& part : relative) inside = inside && part != "..";
+  if (!inside)
+    return std::unexpected("database " + std::string(db) + " must name a file inside the application's data folder");
+  return folder / relative;
+}
+
+std::unique_ptr<PageService> make_sql_service(AttachedMigrations migrations) {
+  return std::make_unique<SqlService>(std::move(migrations));
+}
+
+}  // namespace ve::platform
