@@ -1,0 +1,72 @@
+// The page's calls into the native side, made from the real window.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { makeAppHome } from './support/app.mjs';
+import { bridgeCall, startSession } from './support/driver.mjs';
+
+describe('command bridge from the real window', () => {
+  let home;
+  let session;
+
+  before(async () => {
+    home = await makeAppHome();
+    session = await startSession(home, { logName: 'webdriver-bridge.log' });
+  });
+
+  after(async () => {
+    await session?.stop();
+    await home?.remove();
+  });
+
+  const call = (cmd, args) => bridgeCall(session.driver, cmd, args);
+
+  test('own commands answer by their exact name only', async () => {
+    assert.deepEqual(await call('is_dev_mode'), { ok: true, value: false });
+    assert.deepEqual(await call('IS_DEV_MODE'), { ok: false, error: 'Command IS_DEV_MODE not found' });
+  });
+
+  test('shell services outside the access list are refused', async () => {
+    assert.deepEqual(await call('plugin:dialog|open', {}), {
+      ok: false,
+      error: 'Command plugin:dialog|open not allowed by ACL',
+    });
+  });
+
+  test('an http fetch outside the scope is refused before anything is sent', async () => {
+    const url = 'https://example.com/api/Orders';
+    assert.deepEqual(await call('plugin:http|fetch', { clientConfig: { method: 'GET', url, headers: [], data: null } }), {
+      ok: false,
+      error: `url not allowed on the configured scope: ${url}`,
+    });
+  });
+
+  test('the page sees the migrated local database', async () => {
+    const db = 'sqlite:verudoraz-evoruduz.db';
+    const loaded = await call('plugin:sql|load', { db });
+    assert.equal(loaded.ok, true, JSON.stringify(loaded));
+    const rows = await call('plugin:sql|select', {
+      db,
+      query: "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_%' ESCAPE '\\' ORDER BY name",
+      values: [],
+    });
+    assert.equal(rows.ok, true, JSON.stringify(rows));
+    assert.deepEqual(
+      rows.value.map((r) => r.name).filter((n) => n !== 'sqlite_sequence'),
+      ['computer', 'prime', 'shipments'],
+    );
+  });
+
+  test('content from another origin never runs in a frame of the window', async () => {
+    const heard = await session.driver.executeAsyncScript(`
+      const done = arguments[0];
+      let heard = [];
+      window.addEventListener('message', (e) => heard.push(String(e.data)));
+      const frame = document.createElement('iframe');
+      frame.src = 'data:text/html,<script>parent.postMessage("ran", "*")</script>';
+      document.body.appendChild(frame);
+      setTimeout(() => { frame.remove(); done(heard); }, 2000);
+    `);
+    assert.deepEqual(heard, []);
+  });
+});

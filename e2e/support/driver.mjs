@@ -1,0 +1,70 @@
+// A WebDriver session on the real app: WebKitWebDriver on a free port, the app
+// started by it with a temp home.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { Builder } from 'selenium-webdriver';
+
+import { APP_BINARY, ARTIFACTS, WINDOW_TITLE } from './app.mjs';
+import { childrenOf, launch, stop } from './processes.mjs';
+import { waitFor, within } from './wait.mjs';
+
+// New Session never answers when the app does not allow automation.
+const SESSION_TIMEOUT = 30_000;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function driverReady(url) {
+  try {
+    const res = await fetch(`${url}/status`, { signal: AbortSignal.timeout(1_000) });
+    return res.ok && (await res.json()).value?.ready === true;
+  } catch {
+    return false;
+  }
+}
+
+// The driver starts the app with its own environment, so the home goes to the driver.
+// Compositing stays on: with it off (WebKitGTK 2.50) a screenshot of a page that has
+// finished painting never answers.
+export async function startSession(home, { logName = 'webdriver.log' } = {}) {
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  const env = { ...home.env };
+  delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
+  const webDriver = launch('WebKitWebDriver', [`--port=${port}`], { env, log: join(ARTIFACTS, logName), group: true });
+  await waitFor('WebKitWebDriver /status', () => {
+    if (!webDriver.running()) throw new Error(`WebKitWebDriver ended early; see ${logName}`);
+    return driverReady(url);
+  });
+  const driver = new Builder()
+    .usingServer(url)
+    .withCapabilities({
+      browserName: WINDOW_TITLE,
+      'webkitgtk:browserOptions': { binary: APP_BINARY, args: ['--automation'] },
+    })
+    .build();
+  await within(SESSION_TIMEOUT, 'the WebDriver session', driver.getSession());
+  const app = (await childrenOf(webDriver.pid)).find((c) => c.exe === APP_BINARY);
+  assert.ok(app, 'the driver did not start the app binary');
+  return { driver, webDriver, appPid: app.pid, stop: () => stop(webDriver) };
+}
+
+// Calls the native bridge from the page exactly as the page's own module does and
+// returns the raw reply: {ok: true, value} or {ok: false, error}.
+export function bridgeCall(driver, cmd, args = {}) {
+  return driver.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     window.webkit.messageHandlers.bridge.postMessage({ cmd, args }).then(done, (e) => done({ thrown: String(e) }));`,
+    cmd,
+    args,
+  );
+}
