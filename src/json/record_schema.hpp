@@ -7,7 +7,7 @@
 // A member type is readable when `read_into(Reader&, T&)` exists for it: here for
 // texts, flags, whole numbers, floating point and std::optional of any of them;
 // a nested record supplies its own overload (found by argument-dependent lookup)
-// that calls read_record with its schema.
+// that calls read_record_into with its schema.
 #pragma once
 #include <array>
 #include <concepts>
@@ -213,6 +213,16 @@ Read<R> read_record(Reader& reader, const Schema<R, N>& schema) {
   if (!body) return std::unexpected(body.error());
   if (!close) return std::unexpected(close.error());
   return record;
+}
+
+// The body of a nested record's read_into overload: `value` is replaced only when
+// the whole record reads.
+template <class R, std::size_t N>
+Read<> read_record_into(Reader& reader, const Schema<R, N>& schema, R& value) {
+  auto record = read_record(reader, schema);
+  if (!record) return std::unexpected(std::move(record.error()));
+  value = std::move(*record);
+  return {};
 }
 
 // A whole text that holds one record and nothing but white space after it.

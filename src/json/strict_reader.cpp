@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "src/json/found_text.hpp"
+#include "src/json/utf8.hpp"
 
 namespace ve::json {
 namespace {
@@ -36,24 +37,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // from_chars reports both overflow and underflow as out of range; a nonzero number
@@ -465,7 +448,7 @@ Read<> Reader::decode_escape() {
     if (*second < 0xDC00 || *second > 0xDFFF) return std::unexpected(error_here(kLoneSurrogate));
     cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00u);
   }
-  append_utf8(scratch_, cp);
+  append_utf8(scratch_, static_cast<char32_t>(cp));
   return {};
 }
 

@@ -1,40 +1,12 @@
 #include "src/settings/debug_text.hpp"
 
 #include <array>
-#include <cstdint>
 #include <utility>
+
+#include "src/json/utf8.hpp"
 
 namespace ve::settings {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// One code point from the front of `bytes` and how many bytes it took; a byte that
-// does not start a well-formed sequence decodes alone to U+FFFD.
-std::pair<char32_t, std::size_t> decode_utf8(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t cp;
-  char32_t min;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return {kReplacement, 1};
-  }
-  if (bytes.size() < length) return {kReplacement, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {kReplacement, 1};
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {kReplacement, 1};
-  return {cp, length};
-}
 
 // Controls, spaces other than the blank, line and paragraph separators, the common
 // invisible format characters, combining marks (they join the quote before them)
@@ -53,24 +25,6 @@ bool escaped(char32_t cp) {
   return false;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 void append_hex_escape(std::string& out, char32_t cp) {
   constexpr std::string_view digits = "0123456789abcdef";
   std::string hex;
@@ -86,7 +40,8 @@ void append_hex_escape(std::string& out, char32_t cp) {
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   while (!text.empty()) {
-    auto [cp, length] = decode_utf8(text);
+    // An ill-formed byte decodes to U+FFFD.
+    const auto [cp, length, _] = json::decode_utf8(text);
     text.remove_prefix(length);
     switch (cp) {
       case U'"': out += "\\\""; break;
@@ -99,7 +54,7 @@ std::string debug_quoted(std::string_view text) {
         if (escaped(cp)) {
           append_hex_escape(out, cp);
         } else {
-          append_utf8(out, cp);
+          json::append_utf8(out, cp);
         }
     }
   }

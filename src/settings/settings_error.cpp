@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "src/lib/commands/error_record.hpp"
 #include "src/settings/debug_text.hpp"
@@ -28,6 +29,10 @@ const KindNames& names(SettingsError::Kind kind) { return kNames[static_cast<std
 bool has_payload(const SettingsError& error) { return error.kind != SettingsError::Kind::NotConfigured; }
 
 }  // namespace
+
+SettingsError keyring_error_to_settings_error(platform::CredentialError error) {
+  return {SettingsError::Kind::KeyringAccess, std::move(error.message)};
+}
 
 std::string display_settings_error(const SettingsError& error) {
   std::string text(names(error.kind).display_prefix);

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/platform/credential_store.hpp"
+
 namespace ve::settings {
 
 struct SettingsError {
@@ -16,6 +18,10 @@ struct SettingsError {
   bool operator==(const SettingsError&) const = default;
 };
 
+// A credential-store failure as the readers report it: KeyringAccess with the
+// failure's own user text ("No matching entry found in secure storage", …).
+SettingsError keyring_error_to_settings_error(platform::CredentialError error);
+
 // "File system error: …", "Parsing error: …", "Error reading from keyring: …",
 // "Error converting to UTF8: …", "Settings not configured".
 std::string display_settings_error(const SettingsError& error);
@@ -23,7 +29,8 @@ std::string display_settings_error(const SettingsError& error);
 // Parsing("Settings not configured"); NotConfigured bare.
 std::string debug_settings_error(const SettingsError& error);
 
-// {"type":"parsing","message":"…"}; NotConfigured is {"type":"notConfigured"}.
+// The record inside the command result envelope, which writes it through this
+// hook: {"type":"parsing","message":"…"}; NotConfigured is {"type":"notConfigured"}.
 void to_json(nlohmann::ordered_json& j, const SettingsError& error);
 
 }  // namespace ve::settings
