@@ -2,19 +2,21 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <shared_mutex>
 #include <string>
 
 namespace ve::db {
 
+// The page's settings of one SQL Server, password included; kept in memory only.
 struct DbConfig {
   std::string host;
-  std::optional<std::uint32_t> port;
+  std::uint16_t port = 0;
   std::string database;
   std::string username;
   std::string password;
-  std::optional<std::string> instance;
+  std::string instance;  // carried and stored, never used to connect
+
+  bool operator==(const DbConfig&) const = default;
 };
 
 // Many readers or one writer; held only to look up or insert, never across I/O.

@@ -3,6 +3,7 @@
 #include "config/access_list.hpp"
 #include "src/db/local_migrations.hpp"
 #include "src/db/types.hpp"
+#include "src/lib/background.hpp"
 #include "src/lib/page_calls.hpp"
 #include "src/lib/window_events.hpp"
 #include "src/platform/app_service.hpp"
@@ -14,6 +15,7 @@
 #include "src/platform/services.hpp"
 #include "src/platform/sql_service.hpp"
 #include "src/platform/store_service.hpp"
+#include "src/poller/poll_loop.hpp"
 #include "src/sftp/types.hpp"
 #include "src/tray/tray.hpp"
 #include "src/watcher/watcher_state.hpp"
@@ -65,6 +67,7 @@ void assemble_shell(platform::ShellBuilder& builder, ShellServices s, Background
       .manage(std::make_shared<db::DbInstances>())
       .manage(std::make_shared<sftp::SFTPInstances>())
       .manage(std::make_shared<watcher::WatcherState>())
+      .manage(std::make_shared<poller::PollerState>())
       .invoke_handler(route_page_call)
       .on_window_event(hide_window_on_close)
       .setup([starts = std::move(starts)](platform::App& app) { return setup_app(app, starts); });
@@ -78,8 +81,11 @@ std::expected<void, std::string> setup_app(platform::App& app, const BackgroundS
 }
 
 BackgroundStarts default_background_starts() {
-  // The worker and the watcher dispatcher join here when their subsystems land.
-  return BackgroundStarts{.create_tray = tray::create_tray, .start_worker = {}, .start_watcher = {}};
+  return BackgroundStarts{
+      .create_tray = tray::create_tray,
+      .start_worker = [](platform::AppHandle app) { start_worker(app, program_background()); },
+      .start_watcher = [](platform::AppHandle app) { start_watcher(app, program_background()); },
+  };
 }
 
 }  // namespace ve::lib

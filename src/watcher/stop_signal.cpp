@@ -22,6 +22,11 @@ bool StopReceiver::wait_for(std::chrono::milliseconds timeout) const {
   return state_->cv.wait_for(g, timeout, [this] { return state_->fired; });
 }
 
+void StopReceiver::wait() const {
+  std::unique_lock g(state_->m);
+  state_->cv.wait(g, [this] { return state_->fired; });
+}
+
 std::pair<StopSender, StopReceiver> make_stop_signal() {
   auto state = std::make_shared<detail::StopState>();
   return {StopSender(state), StopReceiver(state)};

@@ -43,6 +43,8 @@ class StopReceiver {
   bool stopped() const;
   // True when the signal fired within `timeout`.
   bool wait_for(std::chrono::milliseconds timeout) const;
+  // Until the signal fires.
+  void wait() const;
 
  private:
   friend std::pair<StopSender, StopReceiver> make_stop_signal();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/db/types.hpp"
+#include "src/poller/poll_loop.hpp"
 #include "src/sftp/types.hpp"
 #include "src/watcher/watcher_state.hpp"
 #include "tests/support/fake_desktop.hpp"
@@ -93,7 +94,7 @@ TEST(Startup, SharedStateIsRegisteredEmptyInOrder) {
   lib::assemble_shell(builder, recording_services(journal), {});
   EXPECT_EQ(builder.state_order(),
             (std::vector<std::type_index>{typeid(db::DbInstances), typeid(sftp::SFTPInstances),
-                                          typeid(watcher::WatcherState)}));
+                                          typeid(watcher::WatcherState), typeid(poller::PollerState)}));
   auto state = builder.take_state();
   EXPECT_TRUE(static_cast<db::DbInstances*>(state.at(typeid(db::DbInstances)).get())->connections.empty());
   EXPECT_TRUE(static_cast<sftp::SFTPInstances*>(state.at(typeid(sftp::SFTPInstances)).get())->sessions.empty());

@@ -1,6 +1,6 @@
 // Real TLS peers for HTTP client tests: a test CA and certificates made with the
-// openssl CLI, the loopback server of tests/peers/https_server.py, and a bare
-// listener that tells whether anything tried to connect.
+// openssl CLI, the loopback servers of tests/peers, and a bare listener that tells
+// whether anything tried to connect.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -64,11 +64,13 @@ class TestCertificates {
   }
 };
 
-// tests/peers/https_server.py on a free loopback port; stopped by its PID.
+// A server script of tests/peers (https_server.py unless named) on a free loopback
+// port; stopped by its PID.
 class HttpsPeer {
  public:
-  HttpsPeer(const std::filesystem::path& cert, const std::filesystem::path& key) {
-    auto script = std::filesystem::path(__FILE__).parent_path().parent_path() / "peers" / "https_server.py";
+  HttpsPeer(const std::filesystem::path& cert, const std::filesystem::path& key,
+            const std::string& script_name = "https_server.py") {
+    auto script = std::filesystem::path(__FILE__).parent_path().parent_path() / "peers" / script_name;
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();

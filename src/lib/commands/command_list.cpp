@@ -1,8 +1,13 @@
 // Every command of the program. Adding one: declare its body in its subsystem's
 // header (CommandResult name(const ArgReader&)), include that header here and add
 // its line.
+#include "src/db/commands.hpp"
+#include "src/lib/background_commands.hpp"
 #include "src/lib/commands/command_table.hpp"
 #include "src/lib/commands/constant_commands.hpp"
+#include "src/lib/commands/folder_picker.hpp"
+#include "src/lib/printers/printer_commands.hpp"
+#include "src/sftp/commands.hpp"
 
 namespace ve::commands {
 
@@ -10,6 +15,19 @@ const CommandTable& app_commands() {
   static const CommandTable table{
       {"is_dev_mode", RunsOn::UiThread, is_dev_mode},
       {"get_pioneer_vendor_key", RunsOn::UiThread, get_pioneer_vendor_key},
+      {"pick_folder", RunsOn::UiThread, pick_folder},
+      {"restart_worker", RunsOn::UiThread, lib::restart_worker},
+      {"restart_watcher", RunsOn::UiThread, lib::restart_watcher},
+      {"list_printers", RunsOn::UiThread, printers::list_printers},
+      {"print_pdf", RunsOn::UiThread, printers::print_pdf},
+      {"test_db_connection", RunsOn::Task, db::test_db_connection},
+      {"db_connect", RunsOn::Task, db::db_connect},
+      {"db_select", RunsOn::Task, db::db_select},
+      {"db_execute", RunsOn::Task, db::db_execute},
+      {"test_sftp_connection", RunsOn::Task, sftp::test_sftp_connection},
+      {"sftp_connect", RunsOn::Task, sftp::sftp_connect},
+      {"test_sftp_path", RunsOn::Task, sftp::test_sftp_path},
+      {"send_csv_to_sftp", RunsOn::Task, sftp::send_csv_to_sftp},
   };
   return table;
 }

@@ -1,5 +1,6 @@
 #include "src/lib/commands/dispatcher.hpp"
 
+#include <deque>
 #include <exception>
 #include <utility>
 
@@ -33,6 +34,31 @@ void run(const CommandBody& body, CommandCall call) {
   }
 }
 
+// UI-thread commands never overlap. One that runs a nested main loop (the folder
+// picker) would otherwise let the page's next call run inside it; such calls wait
+// here and run, in order, once the running one has answered. Re-entry can only
+// come from the same thread, so the queue is the thread's own.
+void run_in_turn(const CommandBody& body, CommandCall call) {
+  struct Waiting {
+    CommandBody body;
+    CommandCall call;
+  };
+  thread_local bool running = false;
+  thread_local std::deque<Waiting> waiting;
+  if (running) {
+    waiting.push_back({body, std::move(call)});
+    return;
+  }
+  running = true;
+  run(body, std::move(call));
+  while (!waiting.empty()) {
+    Waiting next = std::move(waiting.front());
+    waiting.pop_front();
+    run(next.body, std::move(next.call));
+  }
+  running = false;
+}
+
 }  // namespace
 
 bool dispatch_command(CommandCall&& call) { return dispatch_command(app_commands(), std::move(call)); }
@@ -41,7 +67,7 @@ bool dispatch_command(const CommandTable& table, CommandCall&& call) {
   const CommandEntry* entry = table.find(call.name);
   if (!entry) return false;
   if (entry->runs_on == RunsOn::UiThread) {
-    run(entry->body, std::move(call));
+    run_in_turn(entry->body, std::move(call));
     return true;
   }
   // The runtime takes copyable tasks; the call is shared with the task alone.

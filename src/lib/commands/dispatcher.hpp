@@ -19,7 +19,9 @@ struct CommandCall {
 
 // True when the name is in the table: the call is then the command's, and it is
 // answered once, a UiThread command before this returns, a Task command from its
-// task. False leaves the call untouched and unanswered for the caller to refuse.
+// task. A UiThread call that arrives while another runs on this thread (through
+// that one's nested main loop) waits and answers after it. False leaves the call
+// untouched and unanswered for the caller to refuse.
 bool dispatch_command(CommandCall&& call);
 bool dispatch_command(const CommandTable& table, CommandCall&& call);
 

@@ -52,10 +52,21 @@ Decoded<bool> decode_boolean(const nlohmann::json& value) {
   return value.get<bool>();
 }
 
+Decoded<std::uint16_t> decode_u16(const nlohmann::json& value) {
+  auto decoded = decode_unsigned(value, std::numeric_limits<std::uint16_t>::max(), "u16");
+  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  return static_cast<std::uint16_t>(*decoded);
+}
+
 Decoded<std::uint32_t> decode_u32(const nlohmann::json& value) {
   auto decoded = decode_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32");
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   return static_cast<std::uint32_t>(*decoded);
+}
+
+Decoded<double> decode_f64(const nlohmann::json& value) {
+  if (!value.is_number()) return std::unexpected(invalid_type(value, "f64"));
+  return value.get<double>();
 }
 
 Decoded<std::vector<std::uint8_t>> decode_bytes(const nlohmann::json& value) { return decode_list(value, decode_u8); }

@@ -55,7 +55,9 @@ class GtkDesktop : public Desktop {
 }  // namespace
 
 std::expected<int, ShellError> ShellBuilder::run(const config::AppConfiguration& config) {
-  TaskRuntime tasks(std::max(4u, std::thread::hardware_concurrency()));
+  // Poll loops and watchers never return, so the runtime is never joined: its
+  // tasks end with the process.
+  auto& tasks = *new TaskRuntime(std::max(4u, std::thread::hardware_concurrency()));
   auto app = std::make_shared<App>(config, take_state(), tasks, page_services());
 
   auto started = initialize_services(*app);

@@ -1,0 +1,139 @@
+// The folder picker as the page uses it: the real GTK chooser, driven with xdotool,
+// and the page's other calls while it is open.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+
+import { WINDOW_TITLE, makeAppHome } from './support/app.mjs';
+import { startSession } from './support/driver.mjs';
+import { listWindows, xdotool } from './support/x11.mjs';
+import { waitFor } from './support/wait.mjs';
+
+describe('folder picker', () => {
+  let home;
+  let session;
+  let driver;
+  let appPid;
+  let calls = 0;
+
+  // Starts a page call and leaves it running; the page keeps its answer.
+  async function start(cmd, args = {}) {
+    const id = `call${++calls}`;
+    await driver.executeScript(
+      `const [id, cmd, args] = arguments;
+       window.__calls = window.__calls || {};
+       window.__calls[id] = { state: 'pending' };
+       window.webkit.messageHandlers.bridge.postMessage({ cmd, args }).then(
+         (reply) => { window.__calls[id] = { state: 'answered', reply }; },
+         (e) => { window.__calls[id] = { state: 'failed', error: String(e) }; });`,
+      id, cmd, args);
+    return id;
+  }
+
+  const state = (id) => driver.executeScript('return window.__calls[arguments[0]];', id);
+
+  async function answer(id) {
+    const s = await waitFor(`the answer to ${id}`, async () => {
+      const s = await state(id);
+      return s.state === 'pending' ? null : s;
+    });
+    assert.equal(s.state, 'answered', `the bridge failed: ${s.error}`);
+    return s.reply;
+  }
+
+  // The app's mapped top-level windows other than the main one.
+  async function dialogs() {
+    return (await listWindows()).filter((w) => w.pid === appPid && w.toplevel && w.mapped && w.name !== WINDOW_TITLE);
+  }
+
+  // The chooser that is open now; `after` is one that has closed already and must not count.
+  async function openDialog(after) {
+    const dialog = await waitFor('the folder chooser to open', async () =>
+      (await dialogs()).find((w) => w.id !== after?.id));
+    // No window manager gives it the focus; the keys below go to the focused window.
+    await xdotool('windowfocus', '--sync', String(dialog.id));
+    return dialog;
+  }
+
+  // Presses `key` until the chooser closes: a key that lands while the chooser is still
+  // completing the typed path is taken by the completion.
+  async function pressUntilClosed(dialog, key) {
+    for (let tries = 0; tries < 5; tries++) {
+      await xdotool('key', key);
+      try {
+        return await waitFor('the folder chooser to close', async () =>
+          !(await dialogs()).some((w) => w.id === dialog.id), { timeout: 1_000 });
+      } catch {
+        // still open: press again
+      }
+    }
+    throw new Error(`the folder chooser did not close on ${key}`);
+  }
+
+  async function choose(folder, after) {
+    const dialog = await openDialog(after);
+    await xdotool('key', '--clearmodifiers', 'ctrl+l');
+    await xdotool('type', '--delay', '20', folder);
+    await pressUntilClosed(dialog, 'Return');
+  }
+
+  async function cancel() {
+    const dialog = await openDialog();
+    await pressUntilClosed(dialog, 'Escape');
+    return dialog;
+  }
+
+  before(async () => {
+    home = await makeAppHome();
+    // GTK's chooser starts in Recent files, where a typed folder cannot be accepted; this
+    // desktop's settings start it in the working folder instead.
+    const settings = join(home.env.XDG_CONFIG_HOME, 'glib-2.0', 'settings');
+    await mkdir(settings, { recursive: true });
+    await writeFile(join(settings, 'keyfile'), "[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n");
+    session = await startSession(
+      { ...home, env: { ...home.env, GSETTINGS_BACKEND: 'keyfile' } },
+      { logName: 'webdriver-folder-picker.log' },
+    );
+    ({ driver, appPid } = session);
+  });
+
+  after(async () => {
+    await session?.stop();
+    await home?.remove();
+  });
+
+  test('a chosen folder comes back as its full path, backslashes and all', async () => {
+    const folder = join(home.home, 'labels out', 'back\\slash');
+    await mkdir(folder, { recursive: true });
+    const call = await start('pick_folder', { app: 'ignored', extra: 1 });
+    await choose(folder);
+    assert.deepEqual(await answer(call), { ok: true, value: folder });
+  });
+
+  test('cancelling the chooser answers null', async () => {
+    const call = await start('pick_folder');
+    await cancel();
+    assert.deepEqual(await answer(call), { ok: true, value: null });
+  });
+
+  test('calls made while the chooser is open wait for it, then run in order', async () => {
+    const first = await start('pick_folder');
+    await openDialog();
+    const devMode = await start('is_dev_mode');
+    const second = await start('pick_folder');
+    // The page stays responsive (this script runs), but neither call has run.
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal((await state(devMode)).state, 'pending');
+    assert.equal((await state(second)).state, 'pending');
+    assert.equal((await dialogs()).length, 1, 'a second chooser opened while the first was open');
+
+    const folder = join(home.home, 'second');
+    await mkdir(folder);
+    const firstDialog = await cancel();
+    assert.deepEqual(await answer(first), { ok: true, value: null });
+    assert.deepEqual(await answer(devMode), { ok: true, value: false });
+    await choose(folder, firstDialog);
+    assert.deepEqual(await answer(second), { ok: true, value: folder });
+  });
+});

@@ -1,0 +1,11 @@
+// The commands that start the background worker and the watcher dispatcher
+// again; both run on the UI thread, only spawn tasks and resolve with null.
+#pragma once
+#include "src/lib/commands/command_table.hpp"
+
+namespace ve::lib {
+
+commands::CommandResult restart_worker(const commands::ArgReader& args);
+commands::CommandResult restart_watcher(const commands::ArgReader& args);
+
+}  // namespace ve::lib

@@ -1,0 +1,12 @@
+#include "src/lib/commands/folder_picker.hpp"
+
+#include "src/platform/folder_dialog.hpp"
+
+namespace ve::commands {
+
+CommandResult pick_folder(const ArgReader&) {
+  auto path = platform::choose_folder();
+  return path ? nlohmann::ordered_json(*path) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace ve::commands

@@ -1,0 +1,27 @@
+#include "src/lib/printers/printer_commands.hpp"
+
+#include "src/lib/commands/command_response.hpp"
+#include "src/lib/printers/printers.hpp"
+#include "src/platform/temp_file.hpp"
+
+namespace ve::printers {
+
+commands::CommandResult list_printers(const commands::ArgReader&) {
+  return commands::CommandResponse<std::vector<PrinterInfo>, PrinterError>::success(
+      printer_list(platform::cups_spooler()));
+}
+
+commands::CommandResult print_pdf(const commands::ArgReader& args) {
+  auto pdf = args.bytes("pdfBytes");
+  if (!pdf) return std::unexpected(pdf.error());
+  auto printer = args.text("printerName");
+  if (!printer) return std::unexpected(printer.error());
+  auto copies = args.optional_u32("copies");
+  if (!copies) return std::unexpected(copies.error());
+
+  PrintRequest request{std::move(*pdf), std::move(*printer), copies->value_or(1)};
+  return commands::CommandResponse<void, PrinterError>(
+      print_document(platform::cups_spooler(), request, platform::temp_dir()));
+}
+
+}  // namespace ve::printers

@@ -1,0 +1,19 @@
+// Bytes from outside (a server's answer, a database value) turned into UTF-8 text.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace ve::platform {
+
+bool is_utf8(std::string_view bytes);
+
+// Every byte that does not begin a well-formed sequence, and every sequence cut
+// short, becomes one U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+// Decodes by the named character set (an HTTP charset label, any case); UTF-8 when
+// the label is empty or names a set this system cannot convert. Undecodable bytes
+// become U+FFFD.
+std::string decode_text(std::string_view bytes, std::string_view charset);
+
+}  // namespace ve::platform

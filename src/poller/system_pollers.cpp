@@ -1,0 +1,13 @@
+// Adding a system's loop: declare it in its subsystem's header
+// (void name(platform::AppHandle, const poller::LoopControl&)), include that
+// header here and add its line under the pharmacy type that selects it.
+#include "src/poller/system_pollers.hpp"
+
+namespace ve::poller {
+
+const PollerRegistry& system_pollers() {
+  static const PollerRegistry registry{};
+  return registry;
+}
+
+}  // namespace ve::poller

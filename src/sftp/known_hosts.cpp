@@ -1,0 +1,134 @@
+#include "src/sftp/known_hosts.hpp"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "config/app_config.hpp"
+#include "src/platform/atomic_file.hpp"
+#include "src/platform/known_folders.hpp"
+
+namespace ve::sftp {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two first connections may race; the read, the check and the rewrite go together.
+std::mutex file_mutex;
+
+std::string base64(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+// OpenSSH's host field: the bare name for port 22, "[name]:port" otherwise.
+std::string entry_name(std::string_view host, std::uint16_t port) {
+  std::string name(host);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return port == 22 ? name : "[" + name + "]:" + std::to_string(port);
+}
+
+// A blank, comma or control character would split or forge the file's fields.
+bool fits_a_line(std::string_view name) {
+  return std::none_of(name.begin(), name.end(),
+                      [](unsigned char c) { return c <= 0x20 || c == 0x7F || c == ',' || c == '#'; });
+}
+
+// The key's algorithm name leads its wire form as a length-prefixed string.
+std::optional<std::string> key_type(std::string_view key) {
+  if (key.size() < 4) return std::nullopt;
+  std::size_t length = 0;
+  for (int i = 0; i < 4; ++i) length = (length << 8) | static_cast<unsigned char>(key[i]);
+  if (length == 0 || length > key.size() - 4) return std::nullopt;
+  std::string type(key.substr(4, length));
+  if (!fits_a_line(type)) return std::nullopt;
+  return type;
+}
+
+struct Entry {
+  std::string hosts, type, key;
+};
+
+std::optional<Entry> parse_line(const std::string& line) {
+  std::istringstream fields(line);
+  Entry e;
+  if (!(fields >> e.hosts >> e.type >> e.key)) return std::nullopt;
+  // Markers and hashed names are not ours to interpret.
+  if (e.hosts.starts_with('#') || e.hosts.starts_with('@') || e.hosts.starts_with('|')) return std::nullopt;
+  return e;
+}
+
+bool names(const std::string& hosts, std::string_view name) {
+  std::istringstream list(hosts);
+  for (std::string item; std::getline(list, item, ',');)
+    if (item == name) return true;
+  return false;
+}
+
+std::expected<std::string, std::string> read_file(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    if (ec) return std::unexpected(file.string() + ": " + ec.message());
+    return std::string();
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open()) return std::unexpected("cannot open " + file.string());
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace
+
+fs::path default_known_hosts_file() { return platform::app_data_dir(config::identifier) / "known_hosts"; }
+
+std::string host_key_fingerprint(std::string_view key) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr);
+  std::string text = base64(std::string_view(reinterpret_cast<const char*>(digest), length));
+  while (text.ends_with('=')) text.pop_back();
+  return "SHA256:" + text;
+}
+
+std::expected<void, std::string> check_host_key(const fs::path& file, std::string_view host, std::uint16_t port,
+                                                std::string_view key) {
+  const std::string name = entry_name(host, port);
+  if (!fits_a_line(name)) return std::unexpected("Cannot record a host key for the host name " + name);
+  const auto type = key_type(key);
+  if (!type) return std::unexpected("The host key of " + name + " cannot be read");
+  const std::string encoded = base64(key);
+
+  std::lock_guard lock(file_mutex);
+  auto content = read_file(file);
+  if (!content) return std::unexpected("Cannot read the recorded host keys: " + content.error());
+  bool recorded = false;
+  std::istringstream lines(*content);
+  for (std::string line; std::getline(lines, line);) {
+    auto entry = parse_line(line);
+    if (!entry || !names(entry->hosts, name)) continue;
+    if (entry->type == *type && entry->key == encoded) return {};
+    recorded = true;
+  }
+  if (recorded)
+    return std::unexpected("Host key verification failed: " + name + " presented the key " + host_key_fingerprint(key) +
+                           ", which is not the one recorded in " + file.string() +
+                           "; remove that host's line to accept a changed key");
+
+  if (!content->empty() && !content->ends_with('\n')) *content += '\n';
+  *content += name + " " + *type + " " + encoded + "\n";
+  if (auto written = platform::write_file_atomically(file, *content); !written)
+    return std::unexpected("Cannot record the host key of " + name + ": " + written.error());
+  return {};
+}
+
+}  // namespace ve::sftp

@@ -1,0 +1,41 @@
+// Bytes from outside turned into UTF-8 text.
+#include "src/platform/text_encoding.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ve::platform {
+namespace {
+
+const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+
+TEST(TextEncoding, IllFormedPartsBecomeOneReplacementEach) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xA6", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xA6"},
+      {"a\xFF" "b", "a" + R + "b"},
+      {"\xC0\xAF", R + R},                  // overlong
+      {"\xED\xA0\x80", R + R + R},          // surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},  // past U+10FFFF
+      {"\xE2\x82", R},                      // cut short at the end
+      {"\xE2\x82" "A", R + "A"},
+      {"\xF0\x9F\x93", R},
+      {std::string("\0", 1), std::string("\0", 1)},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(utf8_lossy(bytes), text) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(is_utf8(bytes), bytes == text) << ::testing::PrintToString(bytes);
+  }
+}
+
+TEST(TextEncoding, DecodesByTheNamedCharset) {
+  EXPECT_EQ(decode_text("caf\xE9", "ISO-8859-1"), "caf\xC3\xA9");
+  EXPECT_EQ(decode_text("\x80", "windows-1252"), "\xE2\x82\xAC");
+  EXPECT_EQ(decode_text("\x80", "\"us-ascii\""), "\xE2\x82\xAC");
+  EXPECT_EQ(decode_text("a\xFF", "UTF-8"), "a" + R);
+  EXPECT_EQ(decode_text("a\xFF", ""), "a" + R);
+  EXPECT_EQ(decode_text("a\xFF", "no-such-charset"), "a" + R);
+  EXPECT_EQ(decode_text(std::string("\x00" "A\xD8\x00", 4), "utf-16be"), "A" + R);
+}
+
+}  // namespace
+}  // namespace ve::platform

@@ -1,0 +1,33 @@
+// Small real PDF documents for the printing tests, drawn with cairo.
+#pragma once
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ve::testing {
+
+// A shipping label of 4 x 6 inches, `pages` pages, each with its number as text.
+inline std::vector<std::uint8_t> label_pdf(int pages = 1) {
+  std::vector<std::uint8_t> bytes;
+  cairo_write_func_t append = [](void* out, const unsigned char* data, unsigned int length) {
+    auto* v = static_cast<std::vector<std::uint8_t>*>(out);
+    v->insert(v->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &bytes, 4 * 72, 6 * 72);
+  cairo_t* cr = cairo_create(surface);
+  for (int page = 1; page <= pages; ++page) {
+    cairo_move_to(cr, 36, 72);
+    cairo_set_font_size(cr, 24);
+    cairo_show_text(cr, ("label page " + std::to_string(page)).c_str());
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);  // finishes the document
+  return bytes;
+}
+
+}  // namespace ve::testing
