@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace ve::platform {
@@ -45,12 +46,27 @@ std::string_view trim(std::string_view s) {
 struct Transfer {
   HttpResponse response;
   const std::atomic<bool>* cancelled = nullptr;
+  long head_status = 0;               // of the status line read last
+  std::optional<long> final_status;   // once a final (non-1xx) head has ended
 };
 
+long status_code(std::string_view status_line) {
+  auto code = status_line.find(' ');
+  if (code == status_line.npos) return 0;
+  long value = 0;
+  for (auto i = code + 1; i < status_line.size() && std::isdigit(static_cast<unsigned char>(status_line[i])); ++i)
+    value = value * 10 + (status_line[i] - '0');
+  return value;
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& response = static_cast<Transfer*>(user)->response;
+  auto& transfer = *static_cast<Transfer*>(user);
+  auto& response = transfer.response;
   std::string_view line = trim(std::string_view(data, size * count));
-  if (line.starts_with("HTTP/")) {
+  if (line.empty()) {
+    if (transfer.head_status >= 200) transfer.final_status = transfer.head_status;
+  } else if (line.starts_with("HTTP/")) {
+    transfer.head_status = status_code(line);
     // A new status line: an interim (1xx) or earlier response is replaced.
     response.headers.clear();
     response.status_text.clear();
@@ -122,16 +138,72 @@ void set_trust(CURL* curl) {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
+bool is_connect_failure(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_USE_SSL_FAILED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_build_failure(CURLcode code) {
+  return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_BAD_FUNCTION_ARGUMENT;
+}
+
+HttpFailure build_failure(std::string reason) {
+  return {.stage = HttpFailure::Stage::Build, .reason = std::move(reason)};
+}
+
+HttpFailure transfer_failure(CURL* curl, CURLcode code, const Transfer& transfer, const char* error) {
+  HttpFailure failure{.status = transfer.final_status};
+  if (code == CURLE_ABORTED_BY_CALLBACK) {
+    failure.cancelled = true;
+    failure.reason = "request cancelled";
+  } else {
+    failure.reason = curl_easy_strerror(code);
+    failure.detail = error;
+  }
+  failure.timed_out = code == CURLE_OPERATION_TIMEDOUT;
+  // Zero until the connection, TLS included, was ready to carry the request.
+  curl_off_t ready = 0;
+  curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &ready);
+  if (is_build_failure(code)) failure.stage = HttpFailure::Stage::Build;
+  else if (is_connect_failure(code) || (failure.timed_out && ready == 0)) failure.stage = HttpFailure::Stage::Connect;
+  else if (transfer.final_status) failure.stage = HttpFailure::Stage::Receive;
+  return failure;
+}
+
 }  // namespace
 
+std::string HttpFailure::text() const { return detail.empty() ? reason : reason + ": " + detail; }
+
 std::expected<HttpResponse, std::string> send_http_request(const HttpRequest& request) {
-  if (!is_token(request.method)) return std::unexpected("invalid method: " + request.method);
+  auto response = perform_http_request(request);
+  if (!response) return std::unexpected(response.error().text());
+  return std::move(*response);
+}
+
+std::expected<HttpResponse, HttpFailure> perform_http_request(const HttpRequest& request) {
+  if (!is_token(request.method)) return std::unexpected(build_failure("invalid method: " + request.method));
   auto headers = header_list(request);
-  if (!headers) return std::unexpected(headers.error());
+  if (!headers) return std::unexpected(build_failure(headers.error()));
 
   init_curl_once();
   Easy easy(curl_easy_init(), curl_easy_cleanup);
-  if (!easy) return std::unexpected(std::string("could not start an HTTP request"));
+  if (!easy) return std::unexpected(build_failure("could not start an HTTP request"));
   CURL* curl = easy.get();
   Transfer transfer{.response = {}, .cancelled = request.cancelled};
   char error[CURL_ERROR_SIZE] = "";
@@ -154,12 +226,7 @@ std::expected<HttpResponse, std::string> send_http_request(const HttpRequest& re
   set_method(curl, request);
 
   CURLcode code = curl_easy_perform(curl);
-  if (code == CURLE_ABORTED_BY_CALLBACK) return std::unexpected(std::string("request cancelled"));
-  if (code != CURLE_OK) {
-    std::string text = curl_easy_strerror(code);
-    if (*error) text += std::string(": ") + error;
-    return std::unexpected(std::move(text));
-  }
+  if (code != CURLE_OK) return std::unexpected(transfer_failure(curl, code, transfer, error));
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
   char* effective = nullptr;
   curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);

@@ -33,8 +33,29 @@ struct HttpResponse {
   std::string url;  // where the response came from
 };
 
-// Redirects are not followed: a 3xx comes back as the response. Failures are
-// plain texts ("Couldn't connect to server: ...", "request cancelled").
+// Why a request failed, for callers that tell the cases apart.
+struct HttpFailure {
+  // Build: refused before anything was sent (a bad header, method or URL).
+  // Connect: no connection came about (name resolution, TCP, TLS handshake).
+  // Send: the request was not sent, or no response head came back.
+  // Receive: the response head arrived, its body did not.
+  enum class Stage { Build, Connect, Send, Receive };
+  Stage stage = Stage::Send;
+  bool timed_out = false;
+  bool cancelled = false;
+  std::optional<long> status;  // once the response head has arrived
+  std::string reason;          // "Couldn't connect to server"
+  std::string detail;          // its particulars, may be empty: "Failed to connect to ... : Connection refused"
+
+  // reason, then ": " and detail when there is one.
+  std::string text() const;
+};
+
+// Redirects are not followed: a 3xx comes back as the response.
+std::expected<HttpResponse, HttpFailure> perform_http_request(const HttpRequest& request);
+
+// The same, with the failure as its text ("Couldn't connect to server: ...",
+// "request cancelled").
 std::expected<HttpResponse, std::string> send_http_request(const HttpRequest& request);
 
 }  // namespace ve::platform

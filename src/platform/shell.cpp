@@ -15,6 +15,10 @@ void App::emit(std::string_view event, const nlohmann::json& payload) {
   if (desktop_) desktop_->emit(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+void App::emit(std::string_view event, const nlohmann::ordered_json& payload) {
+  if (desktop_) desktop_->emit(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 std::expected<void, std::string> App::create_tray(TrayIconSpec spec) {
   if (!desktop_) return std::unexpected(std::string("no desktop to hold a tray icon"));
   return desktop_->create_tray(*this, std::move(spec));

@@ -132,6 +132,8 @@ class App : public std::enable_shared_from_this<App> {
   std::expected<void, std::string> create_tray(TrayIconSpec spec);
   void run_on_ui(std::function<void()> fn);
   void emit(std::string_view event, const nlohmann::json& payload);
+  // Keeps the payload's members in the order they were added.
+  void emit(std::string_view event, const nlohmann::ordered_json& payload);
   void exit(int status);
   // The page service of that name, or null.
   PageService* page_service(std::string_view name) const;

@@ -36,6 +36,8 @@ import sys
 import threading
 import time
 
+# Runs from the source tree: no bytecode caches beside the modules.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from tdspeer import wire  # noqa: E402

@@ -2,18 +2,15 @@
 
 #include <odbcss.h>
 
-#include <charconv>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string_view>
 
+#include "src/db/sql_server/value_text.hpp"
+
 namespace ve::db::sql_server {
 namespace {
-
-using std::chrono::day;
-using std::chrono::month;
-using std::chrono::sys_days;
-using std::chrono::year;
 
 std::optional<SqlType> type_of(SQLSMALLINT sql_type, std::string_view name, SQLULEN size) {
   switch (sql_type) {
@@ -87,91 +84,11 @@ std::expected<std::optional<std::string>, ReadFailure> pieces(SQLHSTMT st, SQLUS
   }
 }
 
-std::int32_t days_since(const SQL_DATE_STRUCT& d, sys_days epoch) {
-  auto date = sys_days{year{d.year} / month{static_cast<unsigned>(d.month)} / day{static_cast<unsigned>(d.day)}};
-  return static_cast<std::int32_t>((date - epoch).count());
+std::int32_t days_since(const SQL_DATE_STRUCT& d, std::chrono::sys_days epoch) {
+  return days_between(d.year, d.month, d.day, epoch);
 }
-
-const sys_days kDayOne = sys_days{year{1} / 1 / 1};
-const sys_days kDay1900 = sys_days{year{1900} / 1 / 1};
 
 SQL_DATE_STRUCT date_part(const SQL_TIMESTAMP_STRUCT& t) { return {t.year, t.month, t.day}; }
-
-std::uint64_t nanoseconds_of_day(unsigned hours, unsigned minutes, unsigned seconds, std::uint64_t fraction_ns) {
-  return ((hours * 60ull + minutes) * 60ull + seconds) * 1'000'000'000ull + fraction_ns;
-}
-
-Time time_at(std::uint64_t ns, SQLSMALLINT scale) {
-  std::uint64_t unit = 1;
-  for (int i = scale; i < 9; ++i) unit *= 10;
-  return {ns / unit, static_cast<std::uint8_t>(scale)};
-}
-
-// Reads digits from the front of `text`; false when there are none.
-bool number(std::string_view& text, std::uint64_t& out, std::size_t max_digits = 19) {
-  std::size_t n = 0;
-  while (n < text.size() && n < max_digits && text[n] >= '0' && text[n] <= '9') ++n;
-  if (n == 0) return false;
-  std::from_chars(text.data(), text.data() + n, out);
-  text.remove_prefix(n);
-  return true;
-}
-
-bool skip(std::string_view& text, char c) {
-  if (text.empty() || text.front() != c) return false;
-  text.remove_prefix(1);
-  return true;
-}
-
-// "HH:MM:SS" with an optional ".fffffff": nanoseconds since midnight.
-std::optional<std::uint64_t> clock(std::string_view& text) {
-  std::uint64_t h = 0, m = 0, s = 0;
-  if (!number(text, h) || !skip(text, ':') || !number(text, m) || !skip(text, ':') || !number(text, s)) return {};
-  std::uint64_t fraction = 0;
-  if (skip(text, '.')) {
-    const std::size_t before = text.size();
-    if (!number(text, fraction, 9)) return {};
-    for (std::size_t digits = before - text.size(); digits < 9; ++digits) fraction *= 10;
-  }
-  return nanoseconds_of_day(static_cast<unsigned>(h), static_cast<unsigned>(m), static_cast<unsigned>(s), fraction);
-}
-
-// "12.3400", "-1.5000": ten-thousandths.
-std::optional<std::int64_t> money(std::string_view text) {
-  const bool negative = skip(text, '-');
-  std::uint64_t whole = 0, fraction = 0;
-  if (!number(text, whole, 15)) return {};
-  if (skip(text, '.')) {
-    const std::size_t before = text.size();
-    if (!number(text, fraction, 4)) return {};
-    for (std::size_t digits = before - text.size(); digits < 4; ++digits) fraction *= 10;
-  }
-  if (!text.empty()) return {};
-  const auto units = static_cast<std::int64_t>(whole * 10000 + fraction);
-  return negative ? -units : units;
-}
-
-// "2024-01-15 10:30:00.1234567 -05:00": the UTC date and time, and the offset.
-std::optional<DateTimeOffset> date_time_offset(std::string_view text, SQLSMALLINT scale) {
-  std::uint64_t y = 0, mo = 0, d = 0, oh = 0, om = 0;
-  if (!number(text, y) || !skip(text, '-') || !number(text, mo) || !skip(text, '-') || !number(text, d) ||
-      !skip(text, ' '))
-    return {};
-  auto ns = clock(text);
-  if (!ns || !skip(text, ' ') || text.empty()) return {};
-  const int sign = text.front() == '-' ? -1 : 1;
-  text.remove_prefix(1);
-  if (!number(text, oh) || !skip(text, ':') || !number(text, om) || !text.empty()) return {};
-  const std::int64_t offset = sign * static_cast<std::int64_t>(oh * 60 + om);
-  constexpr std::int64_t kDay = 86'400'000'000'000;
-  auto local = sys_days{year{static_cast<int>(y)} / month{static_cast<unsigned>(mo)} / day{static_cast<unsigned>(d)}};
-  std::int64_t utc_ns = static_cast<std::int64_t>(*ns) - offset * 60'000'000'000;
-  auto days = (local - kDayOne).count();
-  while (utc_ns < 0) utc_ns += kDay, --days;
-  while (utc_ns >= kDay) utc_ns -= kDay, ++days;
-  return DateTimeOffset{{Date{static_cast<std::int32_t>(days)}, time_at(static_cast<std::uint64_t>(utc_ns), scale)},
-                        static_cast<std::int16_t>(offset)};
-}
 
 template <class T, class Make>
 Read map(std::expected<std::optional<T>, ReadFailure> read, Make make) {
@@ -187,7 +104,7 @@ Read timestamp(SQLHSTMT st, SQLUSMALLINT index, const ColumnInfo& info) {
       case SqlType::SmallDateTime:
         return SmallDateTime{static_cast<std::uint16_t>(days_since(date_part(t), kDay1900)),
                              static_cast<std::uint16_t>(t.hour * 60 + t.minute)};
-      case SqlType::DateTime2: return DateTime2{{days_since(date_part(t), kDayOne)}, time_at(ns, info.scale)};
+      case SqlType::DateTime2: return DateTime2{{days_since(date_part(t), kDayOne)}, time_of_day(ns, info.scale)};
       default: {
         // The driver hands datetime's 1/300 s over as whole milliseconds, rounded.
         const std::uint64_t ms = t.fraction / 1'000'000;
@@ -227,7 +144,7 @@ std::expected<std::vector<ColumnInfo>, std::string> describe_columns(SQLHSTMT st
     if (!type)
       return std::unexpected("Conversion error: column `" + column_name + "` has the type " + std::string(type_text) +
                              ", which has no JSON form");
-    columns.push_back({{std::move(column_name), *type}, digits});
+    columns.push_back({{std::move(column_name), *type}, static_cast<std::uint8_t>(std::clamp<SQLSMALLINT>(digits, 0, 9))});
   }
   return columns;
 }
@@ -242,7 +159,7 @@ Read read_value(SQLHSTMT st, SQLUSMALLINT index, const ColumnInfo& info) {
       return map(fixed<unsigned char>(st, index, SQL_C_BIT), [](unsigned char v) -> Value { return v != 0; });
     case SqlType::Money:
       return parsed(st, index, info, [](std::string_view t) -> std::optional<Value> {
-        if (auto units = money(t)) return Money{*units};
+        if (auto units = parse_money(t)) return Money{*units};
         return std::nullopt;
       });
     case SqlType::Decimal:
@@ -268,13 +185,12 @@ Read read_value(SQLHSTMT st, SQLUSMALLINT index, const ColumnInfo& info) {
                  [](const SQL_DATE_STRUCT& d) -> Value { return Date{days_since(d, kDayOne)}; });
     case SqlType::Time:
       return parsed(st, index, info, [&](std::string_view t) -> std::optional<Value> {
-        auto ns = clock(t);
-        if (!ns || !t.empty()) return std::nullopt;
-        return time_at(*ns, info.scale);
+        if (auto v = parse_time(t, info.scale)) return *v;
+        return std::nullopt;
       });
     case SqlType::DateTimeOffset:
       return parsed(st, index, info, [&](std::string_view t) -> std::optional<Value> {
-        if (auto v = date_time_offset(t, info.scale)) return *v;
+        if (auto v = parse_date_time_offset(t, info.scale)) return *v;
         return std::nullopt;
       });
     case SqlType::DateTime:

@@ -1,5 +1,6 @@
 // Result columns through ODBC: what each column holds, and its value in a fetched row.
 #pragma once
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@ namespace ve::db::sql_server {
 
 struct ColumnInfo {
   Column column;
-  SQLSMALLINT scale = 0;  // fractional-second digits of the time kinds
+  std::uint8_t scale = 0;  // fractional-second digits of the time kinds
 };
 
 // The columns of the current result set. Fails, with a "Conversion error: …" text, on

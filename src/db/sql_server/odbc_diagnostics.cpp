@@ -49,7 +49,9 @@ Failure describe(const DiagRecord& r) {
   if (r.sqlstate == "08S01") return failed("An error occured during the attempt of performing I/O: " + r.message, true);
   if (r.native >= 2400 && r.native <= 2405) return failed("Encoding error: " + r.message, false);
   if (from_client(r)) return failed("Protocol error: " + r.message, true);
-  if (r.native == 0) return failed("Protocol error: " + r.message, false);
+  // HY000 is the driver's catch-all for a stream it can no longer read; every further
+  // call on the statement would answer the same.
+  if (r.native == 0) return failed("Protocol error: " + r.message, r.sqlstate == "HY000");
   return failed(token_error(r), false);
 }
 

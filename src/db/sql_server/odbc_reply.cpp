@@ -42,17 +42,13 @@ class ReplyReader {
  private:
   // Takes the step's diagnostics; true when the connection cannot carry on.
   bool noted_stop(SQLRETURN rc) {
-    auto failure = first_failure(diagnostics(SQL_HANDLE_STMT, st_), rc == SQL_ERROR);
+    auto records = diagnostics(SQL_HANDLE_STMT, st_);
+    // A failed step without any record ends a failed statement's results; several in
+    // a row mean the driver is stuck.
+    silent_failures_ = rc == SQL_ERROR && records.empty() ? silent_failures_ + 1 : 0;
+    auto failure = first_failure(records, rc == SQL_ERROR);
     if (failure) fail(failure->error);
-    if (failure && failure->transport) return true;
-    // A dead connection answers every further call with the same error.
-    return rc == SQL_ERROR && dead();
-  }
-
-  bool dead() const {
-    SQLUINTEGER state = SQL_CD_FALSE;
-    return SQL_SUCCEEDED(SQLGetConnectAttr(connection_.dbc.get(), SQL_ATTR_CONNECTION_DEAD, &state, 0, nullptr)) &&
-           state == SQL_CD_TRUE;
+    return (failure && failure->transport) || silent_failures_ >= 3;
   }
 
   void count() {
@@ -119,6 +115,7 @@ class ReplyReader {
   Connection::Keep keep_;
   bool first_set_only_;
   bool seen_columns_ = false;
+  int silent_failures_ = 0;
   Reply reply_;
 };
 

@@ -7,6 +7,7 @@
 #include "src/lib/commands/constant_commands.hpp"
 #include "src/lib/commands/folder_picker.hpp"
 #include "src/lib/printers/printer_commands.hpp"
+#include "src/pioneer_api/commands.hpp"
 #include "src/sftp/commands.hpp"
 
 namespace ve::commands {
@@ -28,6 +29,8 @@ const CommandTable& app_commands() {
       {"sftp_connect", RunsOn::Task, sftp::sftp_connect},
       {"test_sftp_path", RunsOn::Task, sftp::test_sftp_path},
       {"send_csv_to_sftp", RunsOn::Task, sftp::send_csv_to_sftp},
+      {"test_pioneer_connection", RunsOn::Task, pioneer_api::test_pioneer_connection},
+      {"handle_pioneer_api_request", RunsOn::Task, pioneer_api::handle_pioneer_api_request},
   };
   return table;
 }

@@ -1,0 +1,62 @@
+// Watches one folder's direct entries by rescanning it at an interval and comparing
+// modification times, so it works the same on local disks and network shares.
+// The first scan only records what is there; changes after it are reported.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace ve::platform {
+
+enum class FolderChangeKind { Created, Modified, Removed };
+
+struct FolderChange {
+  FolderChangeKind kind;
+  std::vector<std::filesystem::path> paths;
+};
+
+struct FolderWatchError {
+  std::string message;
+};
+
+using FolderWatchItem = std::variant<FolderChange, FolderWatchError>;
+
+class FolderPoller {
+ public:
+  // `handler` is called from the poller's own thread and must not block.
+  FolderPoller(std::chrono::milliseconds interval, std::function<void(FolderWatchItem)> handler);
+  ~FolderPoller();  // stops the scanning thread and waits for it
+  FolderPoller(const FolderPoller&) = delete;
+  FolderPoller& operator=(const FolderPoller&) = delete;
+
+  // Starts watching `folder`. A folder that cannot be read now is reported once
+  // through the handler and nothing is watched; the call itself does not fail.
+  void watch(const std::filesystem::path& folder);
+
+ private:
+  struct Entry {
+    std::filesystem::path path;
+    std::filesystem::file_time_type mtime;
+  };
+  void run();
+  bool scan(std::vector<Entry>& out, std::string& error) const;
+  void report_changes(const std::vector<Entry>& now);
+
+  const std::chrono::milliseconds interval_;
+  const std::function<void(FolderWatchItem)> handler_;
+  std::filesystem::path folder_;
+  std::vector<Entry> known_;
+  bool failing_ = false;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace ve::platform
