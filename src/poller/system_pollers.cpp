@@ -3,10 +3,14 @@
 // header here and add its line under the pharmacy type that selects it.
 #include "src/poller/system_pollers.hpp"
 
+#include "src/prime_rx/poller.hpp"
+
 namespace ve::poller {
 
 const PollerRegistry& system_pollers() {
-  static const PollerRegistry registry{};
+  static const PollerRegistry registry{
+      {"PrimeRX", prime_rx::run_prime_rx_poller},
+  };
   return registry;
 }
 

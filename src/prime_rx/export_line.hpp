@@ -1,0 +1,42 @@
+// export.csv, the file through which the PrimeRx pharmacy system learns of
+// deliveries: one line per delivered order, "order id,tracking number,delivery
+// date" and a line feed, appended, never a header. Ordinary values go as they
+// are; a value holding a comma, a quote or a line break is quoted (quotes
+// doubled), so it can never start a line of its own or shift the columns.
+#pragma once
+#include <sys/types.h>
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ve::prime_rx {
+
+// A line that was appended; it can be taken back while nothing came after it.
+class ExportedLine {
+ public:
+  ExportedLine(std::filesystem::path file, off_t before, off_t after)
+      : file_(std::move(file)), before_(before), after_(after) {}
+  // Cuts the file back to its length before the line, unless it has changed since.
+  void take_back() const;
+
+ private:
+  std::filesystem::path file_;
+  off_t before_;
+  off_t after_;
+};
+
+// The line as it is written, line feed included.
+std::string export_line(std::string_view order_id, std::string_view tracking_number, std::string_view date);
+
+// Appends the order's line to export.csv in `folder`, creating the file when it is
+// missing. An empty folder is refused ("export path not configured") rather than
+// taken as the working folder. "Failed to open export.csv: …" or "Failed to write
+// to export.csv: …" otherwise; a failed write leaves no part of the line behind.
+// Logs the file and the line when `verbose`.
+std::expected<ExportedLine, std::string> append_export_line(const std::filesystem::path& folder,
+                                                            std::string_view order_id, std::string_view tracking_number,
+                                                            std::string_view date, bool verbose);
+
+}  // namespace ve::prime_rx

@@ -1,0 +1,37 @@
+#include "src/prime_rx/poll_interval.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "src/prime_rx/poll_log.hpp"
+
+namespace ve::prime_rx {
+
+std::uint64_t seconds_from_hours(float hours) {
+  const float seconds = std::round(hours * 3600.0f);
+  // 2^64 is exact in float; every float below it fits the integer.
+  constexpr float kBeyond = 18446744073709551616.0f;
+  if (std::isnan(seconds) || seconds <= 0.0f) return 0;
+  if (seconds >= kBeyond) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(seconds);
+}
+
+settings::SettingsRead<std::uint64_t> get_prime_rx_interval(const platform::App& app) {
+  const PollLog log(settings::read_verbose_logging(app).value_or(false));
+  auto hours = settings::read_prime_rx_refresh_rate(app);
+  if (!hours) {
+    log.info("Could not read interval between prime rx polls: " + settings::display_settings_error(hours.error()));
+    return std::unexpected(settings::SettingsError{settings::SettingsError::Kind::NotConfigured, {}});
+  }
+  return seconds_from_hours(*hours);
+}
+
+std::chrono::seconds prime_rx_pause(std::uint64_t interval_seconds) {
+  constexpr std::uint64_t kShortest = 30;
+  constexpr auto kLongest = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::years(100));
+  if (interval_seconds < kShortest) return std::chrono::seconds(kShortest);
+  if (interval_seconds > static_cast<std::uint64_t>(kLongest.count())) return kLongest;
+  return std::chrono::seconds(static_cast<std::int64_t>(interval_seconds));
+}
+
+}  // namespace ve::prime_rx
