@@ -3,10 +3,14 @@
 // header here and add its line under the pharmacy type that selects it.
 #include "src/poller/system_pollers.hpp"
 
+#include "src/pioneer_api/shipment_poller.hpp"
+
 namespace ve::poller {
 
 const PollerRegistry& system_pollers() {
-  static const PollerRegistry registry{};
+  static const PollerRegistry registry{
+      {"PioneerApi", pioneer_api::run_pioneer_poller},
+  };
   return registry;
 }
 
