@@ -3,6 +3,7 @@
 #include <string>
 
 #include "src/pioneer_api/log_text.hpp"
+#include "src/platform/http_status.hpp"
 #include "src/platform/log.hpp"
 
 namespace ve::pioneer_api {
@@ -17,7 +18,9 @@ void log_pioneer_exchange(const PioneerExchange& exchange, const ExchangeLogOpti
   line("Headers: ", R"({"prx-timestamp":")" + std::string(exchange.timestamp) +
                         R"(","prx-signature":"[REDACTED]","prx-api-key":"[REDACTED]"})");
   if (exchange.payload) line("Payload: ", *exchange.payload);
-  if (exchange.status) line("Response status: ", std::to_string(*exchange.status));
+  if (exchange.status)
+    line("Response status: ", options.status_reason ? platform::status_with_reason(*exchange.status)
+                                                    : std::to_string(*exchange.status));
   if (exchange.body)
     line("Response body: ", options.body_limit ? truncate_for_log(*exchange.body, *options.body_limit)
                                                : std::string(*exchange.body));

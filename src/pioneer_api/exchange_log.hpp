@@ -4,7 +4,7 @@
 //   [PioneerAPI][{tag}] URL: {url}
 //   [PioneerAPI][{tag}] Headers: {"prx-timestamp":"…","prx-signature":"[REDACTED]","prx-api-key":"[REDACTED]"}
 //   [PioneerAPI][{tag}] Payload: {payload}                  when given
-//   [PioneerAPI][{tag}] Response status: {status}           when given
+//   [PioneerAPI][{tag}] Response status: {status}           when given ("500", or "500 Internal Server Error")
 //   [PioneerAPI][{tag}] Response body: {body}               when given
 //   [PioneerAPI][{tag}] Transport error: {transport error}  when given
 // The signature and the API key are never written. The URL's user information is
@@ -31,6 +31,7 @@ struct PioneerExchange {
 struct ExchangeLogOptions {
   std::string_view target = kCommandsLogTarget;
   std::optional<std::size_t> body_limit = 10000;  // bytes; nothing: the whole body
+  bool status_reason = false;                     // the status followed by its standard reason phrase
 };
 
 void log_pioneer_exchange(const PioneerExchange& exchange, const ExchangeLogOptions& options = {});

@@ -41,9 +41,11 @@ inline std::string call_command(FakeApp& app, const std::string& command, nlohma
   return log.outcome();
 }
 
-// The messages of the PioneerRx commands' lines, each after its level: "ERROR [PioneerAPI]…".
-inline std::vector<std::string> pioneer_log_lines(const std::string& text) {
-  const std::string target = "[vazazovid_urirudav_uri::pioneer_api::commands][";
+// The messages of the lines of one target (the PioneerRx commands' unless named),
+// each after its level: "ERROR [PioneerAPI]…".
+inline std::vector<std::string> pioneer_log_lines(
+    const std::string& text, std::string_view of_target = "vazazovid_urirudav_uri::pioneer_api::commands") {
+  const std::string target = "[" + std::string(of_target) + "][";
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
     const auto end = text.find('\n', start);
