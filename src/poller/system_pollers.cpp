@@ -3,10 +3,14 @@
 // header here and add its line under the pharmacy type that selects it.
 #include "src/poller/system_pollers.hpp"
 
+#include "src/computer_rx/poll_loop.hpp"
+
 namespace ve::poller {
 
 const PollerRegistry& system_pollers() {
-  static const PollerRegistry registry{};
+  static const PollerRegistry registry{
+      {"ComputerRX", computer_rx::run_computer_rx_poller},
+  };
   return registry;
 }
 

@@ -1,6 +1,7 @@
 // Every command of the program. Adding one: declare its body in its subsystem's
 // header (CommandResult name(const ArgReader&)), include that header here and add
 // its line.
+#include "src/computer_rx/commands.hpp"
 #include "src/db/commands.hpp"
 #include "src/lib/background_commands.hpp"
 #include "src/lib/commands/command_table.hpp"
@@ -31,6 +32,8 @@ const CommandTable& app_commands() {
       {"send_csv_to_sftp", RunsOn::Task, sftp::send_csv_to_sftp},
       {"test_pioneer_connection", RunsOn::Task, pioneer_api::test_pioneer_connection},
       {"handle_pioneer_api_request", RunsOn::Task, pioneer_api::handle_pioneer_api_request},
+      {"sync_computer_orders", RunsOn::Task, computer_rx::sync_computer_orders},
+      {"clear_canceled_computer_orders", RunsOn::Task, computer_rx::clear_canceled_computer_orders},
   };
   return table;
 }
