@@ -1,6 +1,7 @@
 // Every command of the program. Adding one: declare its body in its subsystem's
 // header (CommandResult name(const ArgReader&)), include that header here and add
 // its line.
+#include "src/computer_rx/commands.hpp"
 #include "src/db/commands.hpp"
 #include "src/lib/background_commands.hpp"
 #include "src/lib/commands/command_table.hpp"
@@ -34,6 +35,8 @@ const CommandTable& app_commands() {
       {"handle_pioneer_api_request", RunsOn::Task, pioneer_api::handle_pioneer_api_request},
       {"sync_prime_orders", RunsOn::Task, prime_rx::sync_prime_orders},
       {"clear_canceled_prime_orders", RunsOn::Task, prime_rx::clear_canceled_prime_orders},
+      {"sync_computer_orders", RunsOn::Task, computer_rx::sync_computer_orders},
+      {"clear_canceled_computer_orders", RunsOn::Task, computer_rx::clear_canceled_computer_orders},
   };
   return table;
 }
