@@ -3,10 +3,15 @@
 // pharmacy type that selects it.
 #include "src/watcher/system_folder_watchers.hpp"
 
+#include "src/computer_rx/check_files.hpp"
+#include "src/computer_rx/folder_watcher.hpp"
+
 namespace ve::watcher {
 
 const WatcherRegistry& system_folder_watchers() {
-  static const WatcherRegistry registry{};
+  static const WatcherRegistry registry{
+      {"ComputerRX", {computer_rx::check_if_computer_files_exist, computer_rx::watch_computer_rx_folder}},
+  };
   return registry;
 }
 

@@ -1,0 +1,29 @@
+// How the ComputerRx intake (order files, import, folder watcher) writes its log
+// lines: one target, lines only when the pharmacy's verbose flag is set, and
+// paths in their quoted form.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/platform/log.hpp"
+
+namespace ve::computer_rx {
+
+inline constexpr std::string_view kWatcherTarget = "vazazovid_urirudav_uri::computer_rx::watcher";
+
+inline void log_if(bool verbose, log::Level level, std::string_view message) {
+  if (verbose) log::write(level, kWatcherTarget, message);
+}
+
+// In double quotes, backslashes and quotes escaped: "C:\\in\\a.tab".
+std::string quoted_path(const std::filesystem::path& path);
+// ["a.tab", "b.tab"]
+std::string quoted_paths(const std::vector<std::filesystem::path>& paths);
+
+// The file system's text for an errno, worded as the file readers word theirs:
+// "No such file or directory (os error 2)".
+std::string os_error_text(int err);
+
+}  // namespace ve::computer_rx

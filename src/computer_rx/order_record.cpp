@@ -1,0 +1,106 @@
+#include "src/computer_rx/order_record.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include "src/computer_rx/folder_watcher_log.hpp"
+
+namespace ve::computer_rx {
+namespace {
+
+constexpr std::size_t kRowZeroColumns = 16;
+
+settings::SettingsError parsing(std::string message) {
+  return {settings::SettingsError::Kind::Parsing, std::move(message)};
+}
+
+std::string item_list(const TabRows& rows, bool long_form) {
+  std::string text = "The Order Contains: \n";
+  for (const auto& row : rows) {
+    if (long_form && row.size() >= 5) text += row[2] + " for " + row[4] + "," + row[3] + ".\n\n";
+    if (!long_form && row.size() >= 3) text += row[2] + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::expected<db::ComputerRecord, settings::SettingsError> convert_to_multiple_obj(
+    const TabRows& rows, const settings::StoredLocation& location, const settings::StoredLocationDefaults& defaults,
+    bool verbose) {
+  if (rows.empty()) {
+    // The row list is empty here, so its debug form is always "[]".
+    log_if(verbose, log::Level::Info, "ERROR ON ConvertToMultipleObj: []");
+    return std::unexpected(parsing("Error converting to multiple object"));
+  }
+  const TabRow& c = rows.front();
+  if (c.size() < kRowZeroColumns) {
+    log_if(verbose, log::Level::Error,
+           fmt::format("convert_to_multiple_obj: row has {} columns, expected at least 16", c.size()));
+    return std::unexpected(parsing(fmt::format("Malformed .TAB row: {} columns, expected at least 16", c.size())));
+  }
+  const bool long_form = !c[3].empty() || !c[4].empty();
+
+  db::ComputerRecord r;
+  r.ticket_number = c[1];
+  r.description = item_list(rows, long_form);
+  r.rx_list = join_rx_numbers(rows);
+  r.reference_number = c[2];
+  r.price_set_text = defaults.defaultPriceLevelString;
+  r.price_set_id = defaults.defaultPriceLevelId;
+  r.declared_value = c[15];
+
+  auto& from = r.collection_location;
+  from.contact_name = location.contact;
+  from.company_name = location.company;
+  from.address_line_1 = location.address1;
+  from.city = location.city;
+  from.state = location.state;
+  from.postal_code = location.zipCode;
+  from.country = "USA";
+  from.phone = location.phoneNumber;
+
+  auto& to = r.delivery_location;
+  (long_form ? to.company_name : to.contact_name) = c[9];
+  to.address_line_1 = c[10];
+  to.address_line_2 = c[11];
+  to.city = c[12];
+  to.state = c[13];
+  to.postal_code = c[14];
+  to.country = "USA";
+
+  r.status = db::order_status::fresh;
+  r.created_date = format_created_date(local_time_now());
+  return r;
+}
+
+std::string join_rx_numbers(const TabRows& rows) {
+  std::string joined;
+  bool first = true;
+  for (const auto& row : rows) {
+    if (row.size() < 3) continue;
+    if (!first) joined += ", ";
+    joined += row[2];
+    first = false;
+  }
+  return joined;
+}
+
+int hour_of_12(const std::tm& local) { return local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12; }
+
+const char* am_pm(const std::tm& local) { return local.tm_hour < 12 ? "AM" : "PM"; }
+
+std::string format_created_date(const std::tm& local) {
+  return fmt::format("{}/{}/{}  {}:{:02} {}", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, hour_of_12(local),
+                     local.tm_min, am_pm(local));
+}
+
+std::tm local_time_now() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace ve::computer_rx

@@ -1,0 +1,49 @@
+#include "src/computer_rx/tab_file.hpp"
+
+#include "src/pioneer_api/white_space.hpp"
+#include "src/settings/settings_file.hpp"
+
+namespace ve::computer_rx {
+namespace {
+
+bool is_blank(std::string_view line) { return pioneer_api::trim_white_space(line).empty(); }
+
+TabRow split_columns(std::string_view line) {
+  TabRow row;
+  for (;;) {
+    const auto tab = line.find('\t');
+    row.emplace_back(pioneer_api::trim_white_space(line.substr(0, tab)));
+    if (tab == std::string_view::npos) return row;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+}  // namespace
+
+std::string strip_quote_chars(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '"' && c != '\'') out += c;
+  return out;
+}
+
+TabRows split_tab_rows(std::string_view text) {
+  TabRows rows;
+  while (!text.empty()) {
+    const auto lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (!is_blank(line)) rows.push_back(split_columns(line));
+  }
+  return rows;
+}
+
+std::expected<TabRows, std::string> parse_tab_file(const std::filesystem::path& path) {
+  auto text = settings::read_utf8_file(path);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return split_tab_rows(strip_quote_chars(*text));
+}
+
+}  // namespace ve::computer_rx
