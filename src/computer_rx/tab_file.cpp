@@ -1,18 +1,18 @@
 #include "src/computer_rx/tab_file.hpp"
 
-#include "src/pioneer_api/white_space.hpp"
+#include "src/text/white_space.hpp"
 #include "src/settings/settings_file.hpp"
 
 namespace ve::computer_rx {
 namespace {
 
-bool is_blank(std::string_view line) { return pioneer_api::trim_white_space(line).empty(); }
+bool is_blank(std::string_view line) { return text::trim_white_space(line).empty(); }
 
 TabRow split_columns(std::string_view line) {
   TabRow row;
   for (;;) {
     const auto tab = line.find('\t');
-    row.emplace_back(pioneer_api::trim_white_space(line.substr(0, tab)));
+    row.emplace_back(text::trim_white_space(line.substr(0, tab)));
     if (tab == std::string_view::npos) return row;
     line.remove_prefix(tab + 1);
   }

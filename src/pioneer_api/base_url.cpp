@@ -1,11 +1,11 @@
 #include "src/pioneer_api/base_url.hpp"
 
-#include "src/pioneer_api/white_space.hpp"
+#include "src/text/white_space.hpp"
 
 namespace ve::pioneer_api {
 
 std::expected<WebUrl, std::string> parse_pioneer_base_url(std::string_view configured) {
-  auto url = parse_web_url(trim_white_space(configured));
+  auto url = parse_web_url(text::trim_white_space(configured));
   if (!url) return url;
   url->path = "/";
   url->query.reset();

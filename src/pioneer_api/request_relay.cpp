@@ -10,7 +10,7 @@
 #include "src/pioneer_api/redaction.hpp"
 #include "src/pioneer_api/signing.hpp"
 #include "src/pioneer_api/web_url.hpp"
-#include "src/pioneer_api/white_space.hpp"
+#include "src/text/white_space.hpp"
 #include "src/platform/log.hpp"
 #include "src/settings/settings_readers.hpp"
 
@@ -24,7 +24,7 @@ bool carries_error_message(const std::string& body) {
   const auto value = nlohmann::json::parse(body, nullptr, false);
   if (!value.is_object()) return false;
   const auto it = value.find("errorMessage");
-  return it != value.end() && it->is_string() && !trim_white_space(it->get_ref<const std::string&>()).empty();
+  return it != value.end() && it->is_string() && !text::trim_white_space(it->get_ref<const std::string&>()).empty();
 }
 
 // The page signs its requests with the pharmacy's keys: they go to the saved

@@ -11,7 +11,7 @@
 #include "src/pioneer_api/redaction.hpp"
 #include "src/pioneer_api/request_body.hpp"
 #include "src/pioneer_api/signing.hpp"
-#include "src/pioneer_api/timestamps.hpp"
+#include "src/text/timestamps.hpp"
 #include "src/platform/http_status.hpp"
 #include "src/poller/courier.hpp"
 
@@ -64,7 +64,7 @@ std::expected<void, PollerError> post_signature_to_pioneer_api(const DeliveredSh
   const auto config = settings::read_pioneer_api_settings(app);
   if (!config) return fail("Settings error: " + settings::display_settings_error(config.error()));
 
-  const std::string timestamp = millisecond_timestamp(std::chrono::system_clock::now());
+  const std::string timestamp = text::millisecond_timestamp(std::chrono::system_clock::now());
   const std::string signature = pioneer_signature(timestamp, config->shared_key);
 
   if (!shipment.sale_transaction_id) return fail("Missing sale_transaction_id");

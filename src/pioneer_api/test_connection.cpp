@@ -7,8 +7,8 @@
 #include "src/pioneer_api/log_text.hpp"
 #include "src/pioneer_api/pioneer_post.hpp"
 #include "src/pioneer_api/signing.hpp"
-#include "src/pioneer_api/timestamps.hpp"
-#include "src/pioneer_api/white_space.hpp"
+#include "src/text/timestamps.hpp"
+#include "src/text/white_space.hpp"
 
 namespace ve::pioneer_api {
 
@@ -27,7 +27,7 @@ commands::CommandResult test_pioneer_connection(const commands::ArgReader& args)
   if (base->scheme != "https")
     return std::unexpected("The PioneerRx API URL must use https: " + mask_userinfo(base->prefix()));
 
-  const std::string timestamp = rfc3339_timestamp(std::chrono::system_clock::now());
+  const std::string timestamp = text::rfc3339_timestamp(std::chrono::system_clock::now());
   const std::string url = base->prefix() + "/api/enterprise/IsAuthenticated";
   auto answer = post_to_pioneer(url, signed_pioneer_headers(timestamp, *shared_key, *api_key), "");
   if (!answer) {
@@ -36,7 +36,7 @@ commands::CommandResult test_pioneer_connection(const commands::ArgReader& args)
                           .transport_error = text});
     return std::unexpected(std::move(text));
   }
-  const bool welcome = answer->status >= 200 && answer->status <= 299 && trim_white_space(answer->body) == "true";
+  const bool welcome = answer->status >= 200 && answer->status <= 299 && text::trim_white_space(answer->body) == "true";
   if (!welcome)
     log_pioneer_exchange({.tag = tag, .url = url, .timestamp = timestamp, .status = answer->status, .body = answer->body});
   return std::move(answer->body);

@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "src/platform/log.hpp"
 
 namespace ve::platform {
 namespace {
@@ -10,35 +14,62 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-// The file's object laid over the defaults; nothing when the file is missing.
-std::expected<ordered_json, std::string> read_store_file(const fs::path& file, const ordered_json& defaults) {
+constexpr std::string_view kLogTarget = "vazazovid_urirudav_uri::store";
+
+struct StoreFile {
+  ordered_json data;
+  std::optional<std::string> damage;  // why the file on disk could not be taken
+};
+
+std::expected<std::string, std::string> read_whole(const fs::path& file) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
-    if (errno == ENOENT) return defaults;
     const int err = errno;
-    return std::unexpected("cannot read " + file.string() + ": " + std::strerror(err) + " (os error " +
-                           std::to_string(err) + ")");
+    return std::unexpected(std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")");
   }
   std::string text;
   char buf[8192];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
   const bool failed = std::ferror(f);
   std::fclose(f);
-  if (failed) return std::unexpected("cannot read " + file.string());
+  if (failed) return std::unexpected(std::string("read error"));
+  return text;
+}
 
+// The file's object laid over the defaults; the defaults alone when the file is
+// missing or damaged, with the damage named.
+StoreFile read_store_file(const fs::path& file, const ordered_json& defaults) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return {defaults, std::nullopt};
+  auto text = read_whole(file);
+  if (!text) return {defaults, "it cannot be read: " + text.error()};
   ordered_json parsed;
   try {
-    parsed = ordered_json::parse(text);
+    parsed = ordered_json::parse(*text);
   } catch (const ordered_json::parse_error& e) {
-    return std::unexpected("the store file " + file.string() + " is not valid JSON (" + e.what() +
-                           "); it was left as it is and not loaded");
+    return {defaults, std::string("it is not valid JSON (") + e.what() + ")"};
   }
-  if (!parsed.is_object())
-    return std::unexpected("the store file " + file.string() +
-                           " does not hold a JSON object; it was left as it is and not loaded");
+  if (!parsed.is_object()) return {defaults, std::string("it does not hold a JSON object")};
   ordered_json data = defaults;
   for (auto& [key, value] : parsed.items()) data[key] = std::move(value);
-  return data;
+  return {std::move(data), std::nullopt};
+}
+
+// "settings.json.bad-20261215T101500Z", with "-2", "-3"... when that is taken.
+fs::path aside_name(const fs::path& file) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  fs::path aside = file;
+  aside += std::string(".bad-") + stamp;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+    aside = file;
+    aside += std::string(".bad-") + stamp + "-" + std::to_string(n);
+  }
+  return aside;
 }
 
 }  // namespace
@@ -46,10 +77,13 @@ std::expected<ordered_json, std::string> read_store_file(const fs::path& file, c
 std::expected<std::shared_ptr<KeyValueStore>, std::string> KeyValueStore::open(fs::path file, ordered_json defaults,
                                                                               bool auto_save) {
   if (!defaults.is_object()) defaults = ordered_json::object();
-  auto data = read_store_file(file, defaults);
-  if (!data) return std::unexpected(data.error());
+  auto read = read_store_file(file, defaults);
+  if (read.damage)
+    log::warn(kLogTarget, "the store file " + file.string() + " is damaged (" + *read.damage +
+                              "); the defaults are used and the file is kept aside when the store is next saved");
   std::shared_ptr<KeyValueStore> store(new KeyValueStore(std::move(file), std::move(defaults), auto_save));
-  store->data_ = std::move(*data);
+  store->data_ = std::move(read.data);
+  store->damage_ = std::move(read.damage);
   return store;
 }
 
@@ -112,15 +146,27 @@ std::size_t KeyValueStore::length() const {
 }
 
 std::expected<void, std::string> KeyValueStore::reload() {
-  auto data = read_store_file(file_, defaults_);
-  if (!data) return std::unexpected(data.error());
+  auto read = read_store_file(file_, defaults_);
+  if (read.damage)
+    return std::unexpected("the store file " + file_.string() + " was not loaded again: " + *read.damage);
   std::lock_guard lock(mutex_);
-  data_ = std::move(*data);
+  data_ = std::move(read.data);
   return {};
 }
 
 std::expected<void, std::string> KeyValueStore::save() {
   std::lock_guard writing(save_mutex_);
+  if (damage_) {
+    // Whatever the user had in the damaged file stays on disk beside the new one.
+    const fs::path aside = aside_name(file_);
+    std::error_code ec;
+    fs::rename(file_, aside, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+      return std::unexpected("the damaged store file " + file_.string() + " could not be moved aside, so it was not " +
+                             "overwritten: " + ec.message());
+    if (!ec) log::warn(kLogTarget, "the damaged store file " + file_.string() + " was moved aside to " + aside.string());
+    damage_.reset();
+  }
   std::string text;
   {
     std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,9 @@ namespace ve::platform {
 class KeyValueStore {
  public:
   // The file's members laid over the defaults; a missing file gives the defaults.
-  // A file that is not one JSON object is refused and left exactly as it is.
-  // Blocking: reads the file.
+  // So does a file that cannot be read or is not one JSON object: it is left as it
+  // is and renamed to "{name}.bad-{UTC time}" just before the first save, so the
+  // user's old content is never overwritten. Blocking: reads the file.
   static std::expected<std::shared_ptr<KeyValueStore>, std::string> open(std::filesystem::path file,
                                                                          nlohmann::ordered_json defaults,
                                                                          bool auto_save);
@@ -39,7 +41,7 @@ class KeyValueStore {
   nlohmann::ordered_json entries() const;  // [[key, value], ...]
   std::size_t length() const;
 
-  // Reads the file again (missing: the defaults); a bad file leaves memory as it was.
+  // Reads the file again (missing: the defaults); a damaged file leaves memory as it was.
   std::expected<void, std::string> reload();
   // Writes the whole object as it is when the write starts, atomically; blocking.
   std::expected<void, std::string> save();
@@ -53,6 +55,7 @@ class KeyValueStore {
   const bool auto_save_;
   mutable std::mutex mutex_;
   nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
+  std::optional<std::string> damage_;  // set while the damaged file is still in place; guarded by save_mutex_
   std::mutex save_mutex_;  // one write at a time, so the last to finish holds the newest content
 };
 

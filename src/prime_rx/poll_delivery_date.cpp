@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/pioneer_api/timestamps.hpp"
+#include "src/text/timestamps.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -22,7 +22,7 @@ DeliveryDate delivery_date(const std::vector<poller::StatusUpdate>& updates, std
   const auto found = std::find_if(updates.begin(), updates.end(),
                                   [](const poller::StatusUpdate& u) { return mentions_delivered(u.description); });
   if (found != updates.end()) return {found->date, "status update"};
-  return {pioneer_api::rfc3339_timestamp(now), "current time (fallback)"};
+  return {text::rfc3339_timestamp(now), "current time (fallback)"};
 }
 
 }  // namespace ve::prime_rx

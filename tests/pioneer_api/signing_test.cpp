@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "src/pioneer_api/timestamps.hpp"
+#include "src/text/timestamps.hpp"
 
 namespace ve::pioneer_api {
 namespace {
@@ -48,8 +48,8 @@ TEST(PioneerSigning, TimestampsShowOnlyTheFractionDigitsTheTimeNeeds) {
            Case{999999999ns, "2025-03-07T14:05:09.999999999+00:00", "2025-03-07T14:05:09.999Z"},
        }) {
     const auto time = time_point_cast<system_clock::duration>(base + c.fraction);
-    EXPECT_EQ(rfc3339_timestamp(time), c.rfc3339);
-    EXPECT_EQ(millisecond_timestamp(time), c.milliseconds);
+    EXPECT_EQ(text::rfc3339_timestamp(time), c.rfc3339);
+    EXPECT_EQ(text::millisecond_timestamp(time), c.milliseconds);
   }
 }
 

@@ -109,18 +109,27 @@ TEST_F(Store, SavesByItselfUnlessTold) {
   EXPECT_EQ(json::parse(read_text(folder() / "auto.json")), json({{"k", 1}}));
 }
 
-// Settings the user had must never be replaced by defaults because they did not parse.
-TEST_F(Store, AFileThatIsNotAJsonObjectIsRefusedAndLeftAsItIs) {
-  for (const std::string& content : std::vector<std::string>{R"({"settings": {"pharmacy")", "[1,2]", "",
-                                                             "{\"a\":\"\xff\"}"}) {
-    write_text(folder() / "settings.json", content);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      Answer a = call("load", {{"path", "settings.json"}, {"options", {{"defaults", {{"settings", 1}}}}}});
-      EXPECT_FALSE(a.resolved) << content;
-      EXPECT_THAT(a.value.dump(), HasSubstr("it was left as it is and not loaded")) << content;
-    }
-    EXPECT_EQ(read_text(folder() / "settings.json"), content);
-    EXPECT_EQ(call("get_store", {{"path", "settings.json"}}).value, nullptr) << content;
+// Settings the user had must never be replaced by defaults because they did not
+// parse: the damaged file opens as the defaults and is kept aside at the first save.
+TEST_F(Store, ADamagedFileOpensAsTheDefaultsAndIsKeptAsideAtTheFirstSave) {
+  const std::vector<std::string> damaged{R"({"settings": {"pharmacy")", "[1,2]", "", "{\"a\":\"\xff\"}"};
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    const std::string& content = damaged[i];
+    const std::string name = "settings" + std::to_string(i) + ".json";
+    write_text(folder() / name, content);
+    json rid = load(name, {{"defaults", {{"settings", 1}}}, {"autoSave", false}});
+    EXPECT_EQ(call("get", {{"rid", rid}, {"key", "settings"}}).value, json::array({1, true})) << content;
+    EXPECT_EQ(read_text(folder() / name), content) << "opening changes nothing on disk";
+
+    ASSERT_TRUE(call("set", {{"rid", rid}, {"key", "settings"}, {"value", 2}}).resolved);
+    ASSERT_TRUE(call("save", {{"rid", rid}}).resolved) << content;
+    ASSERT_TRUE(call("save", {{"rid", rid}}).resolved) << content;
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(folder()))
+      if (entry.path().filename().string().starts_with(name + ".bad-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << "one copy, also after a second save: " << content;
+    EXPECT_EQ(read_text(aside[0]), content);
+    EXPECT_EQ(json::parse(read_text(folder() / name)), json({{"settings", 2}}));
   }
 }
 

@@ -1,8 +1,8 @@
-#include "src/pioneer_api/timestamps.hpp"
+#include "src/text/timestamps.hpp"
 
 #include <fmt/format.h>
 
-namespace ve::pioneer_api {
+namespace ve::text {
 namespace {
 
 using namespace std::chrono;
@@ -41,4 +41,4 @@ std::string millisecond_timestamp(system_clock::time_point time) {
   return text + fmt::format(".{:03}Z", ns / 1'000'000);
 }
 
-}  // namespace ve::pioneer_api
+}  // namespace ve::text

@@ -1,8 +1,8 @@
-#include "src/pioneer_api/white_space.hpp"
+#include "src/text/white_space.hpp"
 
 #include "src/json/utf8.hpp"
 
-namespace ve::pioneer_api {
+namespace ve::text {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -23,4 +23,4 @@ std::string_view trim_white_space(std::string_view text) {
   return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
-}  // namespace ve::pioneer_api
+}  // namespace ve::text
