@@ -5,7 +5,7 @@ import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
 
-import { APP_BINARY, ARTIFACTS, PRODUCT_VERSION, WINDOW_TITLE, makeAppHome } from './support/app.mjs';
+import { APP_BINARY, ARTIFACTS, makeAppHome } from './support/app.mjs';
 import { startSession } from './support/driver.mjs';
 import { descendantsOf, isRunning } from './support/processes.mjs';
 import { waitFor, within } from './support/wait.mjs';
@@ -34,12 +34,12 @@ describe('main window under WebDriver', () => {
     await home?.remove();
   });
 
-  test('shows the product name and the version the backend reports', async () => {
-    const name = await driver.wait(until.elementLocated(By.css('h1#product-name')), ELEMENT_TIMEOUT);
-    await driver.wait(until.elementTextIs(name, WINDOW_TITLE), ELEMENT_TIMEOUT);
-    // The version arrives through the bridge after the first render.
-    const version = await driver.wait(until.elementLocated(By.id('product-version')), ELEMENT_TIMEOUT);
-    await driver.wait(until.elementTextIs(version, `Version ${PRODUCT_VERSION}`), ELEMENT_TIMEOUT);
+  test('shows the red header with the product logo served from the embedded page', async () => {
+    const logo = await driver.wait(until.elementLocated(By.css('header img')), ELEMENT_TIMEOUT);
+    assert.equal(await logo.getAttribute('src'), 'app://main/images/logo_white.png');
+    await driver.wait(async () => (await logo.getAttribute('naturalWidth')) === '1200', ELEMENT_TIMEOUT);
+    const header = await driver.findElement(By.css('header'));
+    assert.equal(await header.getCssValue('background-color'), 'rgb(211, 0, 0)');
   });
 
   test('the window is 1360x800 and a screenshot of it is saved', async () => {

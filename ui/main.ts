@@ -1,10 +1,14 @@
 import { createApp } from 'vue'
-import App from './App.vue'
-import { createAppRouter } from './router'
+import { registerPlugins } from './adapters/register'
+import App from './shell/App.vue'
+import { forwardConsoleToLog } from './shell/console-bridge'
+import { globalErrorHandlers } from './shell/error-handlers'
 import { installLinkOpener } from './shell/link-opener'
+import { createAppRouter } from './shell/router'
 import './style.css'
 
+registerPlugins()
+forwardConsoleToLog()
 installLinkOpener()
 
-const router = createAppRouter()
-createApp(App).use(router).mount('#app')
+createApp(App).use(createAppRouter()).use(globalErrorHandlers).mount('#app')

@@ -12,8 +12,7 @@ function required(name) {
 export const APP_BINARY = required('APP_BINARY');
 export const ARTIFACTS = required('ARTIFACTS');
 export const WINDOW_TITLE = 'Verudoraz Evoruduz';
-export const PRODUCT_VERSION = '1.0.7';
-const IDENTIFIER = 'com.rerovezavivu.verudoraz-evoruduz';
+export const IDENTIFIER = 'com.rerovezavivu.verudoraz-evoruduz';
 
 // Every path the app (and WebKit) derives from the environment points into one temp dir,
 // so launches share nothing unless a test hands them the same home.

@@ -1,0 +1,82 @@
+// Page start-up against the real backend: the settings file and the credential store decide
+// between the first-run screens and the main screens.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { By, until } from 'selenium-webdriver';
+
+import { IDENTIFIER, makeAppHome } from './support/app.mjs';
+import { startSession } from './support/driver.mjs';
+import { startKeyring } from './support/keyring.mjs';
+import { waitFor } from './support/wait.mjs';
+
+const ELEMENT_TIMEOUT = 15_000;
+
+const headerButtons = (driver) =>
+  driver.executeScript("return [...document.querySelectorAll('header button')].map((b) => b.textContent.trim())");
+
+describe('first start with an empty app-data folder', () => {
+  let home;
+  let session;
+
+  before(async () => {
+    home = await makeAppHome();
+    session = await startSession(home, { logName: 'webdriver-first-start.log' });
+  });
+
+  after(async () => {
+    await session?.stop();
+    await home?.remove();
+  });
+
+  test('shows the header without navigation and logs that setup is needed', async () => {
+    const { driver } = session;
+    await driver.wait(until.elementLocated(By.id('setup-wizard')), ELEMENT_TIMEOUT);
+    await driver.wait(until.elementLocated(By.css('header img[src="/images/logo_white.png"]')), ELEMENT_TIMEOUT);
+    assert.deepEqual(await headerButtons(driver), []);
+    await waitFor('the first-run line in the log file', async () =>
+      (await home.readLog()).includes('First-time setup detected, skipping plugin initialization'));
+  });
+});
+
+describe('start with stored settings and credentials', () => {
+  let home;
+  let keyring;
+  let session;
+
+  before(async () => {
+    home = await makeAppHome();
+    keyring = await startKeyring(home);
+    const dataDir = join(home.env.XDG_DATA_HOME, IDENTIFIER);
+    await mkdir(dataDir, { recursive: true });
+    await writeFile(join(dataDir, 'settings.json'), JSON.stringify({
+      settings: {
+        pharmacy: { currentSelection: 'CustomQR', settings: { delimiterSelect: '3', firstNamePosition: 1, verboseLogging: false } },
+        courier: { apiUrl: 'https://api.localhost:9', apiKey: '' },
+        location: {
+          address1: '1 Main St', company: 'Rx', suite: '', city: 'Town', state: 'TX', zipCode: '75001',
+          contact: 'Ann', phoneNumber: '5550100',
+        },
+        printer: { selectedPrinter: 'Label', includeDescription: false, includeSpecialInstructions: false },
+      },
+      previousVersion: '1.0.7',
+    }));
+    await keyring.store(IDENTIFIER, 'courier-api-key', 'e2e-courier-key');
+    session = await startSession(home, { logName: 'webdriver-stored-settings.log' });
+  });
+
+  after(async () => {
+    await session?.stop();
+    await keyring?.stop();
+    await home?.remove();
+  });
+
+  // Passes once the Custom QR adapter is registered; until then its system fails to initialise.
+  test('shows the header with Home and Settings', { todo: 'needs the Custom QR pharmacy adapter' }, async () => {
+    const { driver } = session;
+    await driver.wait(until.elementLocated(By.css('main')), ELEMENT_TIMEOUT);
+    assert.deepEqual(await headerButtons(driver), ['Home', 'Settings']);
+    assert.ok(!(await home.readLog()).includes('First-time setup detected'));
+  });
+});

@@ -1,0 +1,10 @@
+// One instance of each pharmacy adapter, registered in the order of the system list.
+// A system whose adapter is not in this list fails its initialisation with "No plugin found for {id}".
+import type { PharmacyPlugin } from './plugin'
+import { pluginRegistry } from './registry'
+
+const adapters: Array<() => PharmacyPlugin> = []
+
+export function registerPlugins(): void {
+  for (const create of adapters) pluginRegistry.register(create())
+}

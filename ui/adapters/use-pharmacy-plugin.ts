@@ -1,0 +1,151 @@
+// How screens call the active adapter: results become plain values, failures a text in `error`.
+import { computed, readonly, ref, type Ref } from 'vue'
+import { AppSettings } from '../settings/app-settings'
+import type { CustomerData, OrderTabStatus, PharmacyOrder, PharmacyPlugin, PluginResult, PriceSetRef, ShipmentInfo } from './plugin'
+import { pluginRegistry } from './registry'
+
+type CreateOrderAnswer = { success: true; data: Record<string, unknown> } | { success: false; error: string }
+
+const noPlugin = 'No plugin active'
+
+export function usePharmacyPlugin() {
+  const isInitializing = ref(false)
+  const error: Ref<string | null> = ref(null)
+  const active = () => pluginRegistry.getActive()
+
+  // Adapter errors keep only their message; a success gives the data.
+  function settle<T, F>(result: PluginResult<T>, onFailure: F): T | F {
+    if (result.status === 'success') return result.data
+    error.value = result.error.message
+    return onFailure
+  }
+
+  // The board wrappers answer the same text for no adapter and for an adapter without the member.
+  async function boardCall<K extends keyof PharmacyPlugin, T, F>(
+    member: K,
+    unsupported: string,
+    onFailure: F,
+    run: (plugin: PharmacyPlugin) => Promise<PluginResult<T>>,
+  ): Promise<T | F> {
+    error.value = null
+    const plugin = active()
+    if (!plugin?.[member]) {
+      error.value = unsupported
+      return onFailure
+    }
+    return settle(await run(plugin), onFailure)
+  }
+
+  const done = <T>(result: PluginResult<T>) => (result.status === 'success' ? { ...result, data: true as const } : result)
+
+  return {
+    // The adapter itself, not a read-only copy: its own methods may keep state.
+    currentPlugin: computed(() => pluginRegistry.active.value),
+    isInitializing: readonly(isInitializing),
+    error: readonly(error),
+
+    async searchCustomer(query: string): Promise<CustomerData | null> {
+      error.value = null
+      const plugin = active()
+      if (!plugin) return (error.value = noPlugin), null
+      if (!plugin.searchCustomer) return (error.value = 'This plugin does not support searching for customers'), null
+      return settle(await plugin.searchCustomer(query), null)
+    },
+
+    async afterShipmentCreated(shipment: ShipmentInfo, customer: CustomerData): Promise<boolean> {
+      error.value = null
+      const plugin = active()
+      if (!plugin) return (error.value = noPlugin), false
+      if (!plugin.afterShipmentCreated) {
+        error.value = 'This plugin does not support the after shipment created '
+        return true
+      }
+      return settle(done(await plugin.afterShipmentCreated(shipment, customer)), false)
+    },
+
+    async validateSettings(): Promise<boolean> {
+      error.value = null
+      const plugin = active()
+      if (!plugin) return (error.value = noPlugin), false
+      return settle(await plugin.validateSettings(AppSettings.current.pharmacy.settings), false)
+    },
+
+    async processCSVFiles(): Promise<string | false> {
+      error.value = null
+      const plugin = active()
+      if (!plugin) return (error.value = noPlugin), false
+      if (!plugin.processCSVFiles) return (error.value = 'This plugin does not support CSV processing'), false
+      return settle(await plugin.processCSVFiles(), false)
+    },
+
+    // Reports through its answer and leaves `error` alone.
+    async createNewOrder(order: PharmacyOrder): Promise<CreateOrderAnswer> {
+      const plugin = active()
+      if (!plugin) return { success: false, error: noPlugin }
+      if (!plugin.createNewOrder) return { success: false, error: 'This plugin does not support order creation' }
+      const result = await plugin.createNewOrder(order)
+      return result.status === 'success'
+        ? { success: true, data: result.data }
+        : { success: false, error: result.error.message }
+    },
+
+    fetchOrdersByStatus: (status: OrderTabStatus): Promise<PharmacyOrder[]> =>
+      boardCall('fetchOrdersByStatus', 'This plugin does not support order fetching', [], (p) =>
+        p.fetchOrdersByStatus!(status),
+      ),
+
+    fetchOrdersByIds: (ids: string[]): Promise<PharmacyOrder[]> =>
+      boardCall('fetchOrdersByIds', 'This plugin does not support order fetching', [], (p) => p.fetchOrdersByIds!(ids)),
+
+    updateOrder: (order: PharmacyOrder): Promise<boolean> =>
+      boardCall('updateOrder', 'This plugin does not support order updates', false, async (p) =>
+        done(await p.updateOrder!(order)),
+      ),
+
+    cancelOrder: (id: string): Promise<boolean> =>
+      boardCall('cancelOrder', 'This plugin does not support order cancellation', false, async (p) =>
+        done(await p.cancelOrder!(id)),
+      ),
+
+    markOrderInProgress: (id: string, trackingNumber: string, priceSet: PriceSetRef): Promise<PharmacyOrder | null> =>
+      boardCall('markOrderInProgress', 'This plugin does not support order status updates', null, (p) =>
+        p.markOrderInProgress!(id, trackingNumber, priceSet),
+      ),
+
+    syncOrders: (): Promise<boolean> =>
+      boardCall('syncOrders', 'This plugin does not support order synchronization', false, async (p) =>
+        done(await p.syncOrders!()),
+      ),
+
+    cancelOrders: (): Promise<boolean> =>
+      boardCall('cancelOrders', 'This plugin does not support canceling orders.', false, async (p) =>
+        done(await p.cancelOrders!()),
+      ),
+
+    async initializePlugin(): Promise<boolean> {
+      error.value = null
+      isInitializing.value = true
+      try {
+        const settings = AppSettings.current
+        const id = settings.pharmacy.currentSelection
+        const plugin = pluginRegistry.get(id)
+        if (!plugin) {
+          error.value = `Plugin ${id} not found`
+          return false
+        }
+        const result = await plugin.initialize(settings.pharmacy.settings, { settings })
+        if (result.status === 'success') {
+          pluginRegistry.setActive(plugin)
+          return true
+        }
+        error.value = result.error.message
+        return false
+      } catch (thrown) {
+        error.value = thrown instanceof Error ? thrown.message : 'Unknown error'
+        return false
+      } finally {
+        isInitializing.value = false
+      }
+    },
+  }
+}

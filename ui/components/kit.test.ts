@@ -1,0 +1,53 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, describe, expect, it } from 'vitest'
+import { defineComponent, h, ref } from 'vue'
+import Field from './Field.vue'
+import Input from './Input.vue'
+import Select from './Select.vue'
+
+afterEach(() => {
+  document.body.innerHTML = ''
+})
+
+describe('Field and Input', () => {
+  it('ties the label to the input and shows a message only when there is one', async () => {
+    const text = ref('a')
+    const message = ref<string | undefined>(undefined)
+    const wrapper = mount(
+      defineComponent(() => () =>
+        h(Field, { label: 'City', for: 'location_city', message: message.value }, () =>
+          h(Input, { id: 'location_city', modelValue: text.value, 'onUpdate:modelValue': (v: unknown) => (text.value = v as string), invalid: !!message.value }),
+        ),
+      ),
+    )
+    expect(wrapper.get('label').attributes('for')).toBe('location_city')
+    expect(wrapper.find('[role="alert"]').exists()).toBe(false)
+
+    await wrapper.get('input').setValue('<b>Town</b>')
+    expect(text.value).toBe('<b>Town</b>')
+
+    message.value = '<i>City is required</i>'
+    await flushPromises()
+    expect(wrapper.get('[role="alert"]').text()).toBe('<i>City is required</i>')
+    expect(wrapper.get('input').attributes('aria-invalid')).toBe('true')
+  })
+})
+
+describe('Select', () => {
+  it('shows the chosen option and the placeholder before a choice', async () => {
+    const chosen = ref<string | undefined>(undefined)
+    const options = [{ value: 'RX', label: 'RX' }, { value: 'BZQ', label: 'BZQ' }]
+    const wrapper = mount(
+      defineComponent(() => () =>
+        h(Select, { id: 'libertySearch', options, placeholder: 'Select...', modelValue: chosen.value,
+          'onUpdate:modelValue': (v: unknown) => (chosen.value = v as string) }),
+      ),
+      { attachTo: document.body },
+    )
+    expect(wrapper.get('#libertySearch').text()).toContain('Select...')
+    chosen.value = 'BZQ'
+    await flushPromises()
+    expect(wrapper.get('#libertySearch').text()).toContain('BZQ')
+    wrapper.unmount()
+  })
+})

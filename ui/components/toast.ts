@@ -1,0 +1,2 @@
+// The page's toasts; they appear in the one toaster of app-provider.
+export { toast } from 'vue-sonner'

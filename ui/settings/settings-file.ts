@@ -1,0 +1,65 @@
+// Reading and writing the settings: the file "settings.json" through the shell's
+// store, the secrets through the credential store.
+import { getPioneerVendorKey } from '../adapters/pioneer-vendor-key'
+import { loadStore, type Store } from '../shell/store'
+import { courierKeyCredential, getCredential, getCredentialService, pharmacySecrets, setCredential } from './credentials'
+import { mergeWithDefaults } from './merge'
+import { defaultLocationDefaults, defaultSettings, type StoredSettings } from './model'
+import { isSoftwareId } from './software'
+import { toStoredSettings } from './stored-form'
+
+let store: Promise<Store> | undefined
+
+/** Opens the store at the first call; a failed open is tried again at the next call. */
+export function getSettingsStore(): Promise<Store> {
+  store ??= loadStore('settings.json', { autoSave: false, defaults: {} }).catch((err: unknown) => {
+    store = undefined
+    throw err
+  })
+  return store
+}
+
+/** Written to the file at once, so that the update notice shows once per update. */
+export async function storePreviousVersion(version: string): Promise<void> {
+  const s = await getSettingsStore()
+  await s.set('previousVersion', version)
+  await s.save()
+}
+
+export type LoadedSettings = { settings: StoredSettings; isFirstTime: boolean; previousVersion?: string }
+
+function hasPharmacyRecord(stored: unknown): boolean {
+  const pharmacy = (stored as { pharmacy?: { settings?: unknown } } | null | undefined)?.pharmacy
+  return pharmacy !== undefined && pharmacy !== null && pharmacy.settings !== undefined && pharmacy.settings !== null
+}
+
+export async function loadSettings(): Promise<LoadedSettings> {
+  const s = await getSettingsStore()
+  const service = await getCredentialService()
+  const stored = await s.get<unknown>('settings')
+  const previousVersion = await s.get<string>('previousVersion')
+  if (!hasPharmacyRecord(stored)) return { settings: defaultSettings(), isFirstTime: true }
+
+  const settings = mergeWithDefaults(stored)
+  settings.courier.apiKey = (await getCredential(service, courierKeyCredential)) ?? ''
+  const pharmacy = settings.pharmacy
+  const slot = isSoftwareId(pharmacy.currentSelection) ? pharmacySecrets[pharmacy.currentSelection] : undefined
+  if (slot) slot.fill(pharmacy.settings, (await getCredential(service, slot.name)) ?? '')
+  if (pharmacy.currentSelection === 'PioneerApi') pharmacy.settings.apiKey = await getPioneerVendorKey()
+  if (pharmacy.currentSelection === 'PrimeRX' || pharmacy.currentSelection === 'ComputerRX') {
+    pharmacy.settings.locationDefaults ??= defaultLocationDefaults()
+  }
+  return { settings, isFirstTime: false, previousVersion }
+}
+
+export async function saveSettings(settings: StoredSettings): Promise<void> {
+  // The stored form first: an unknown system fails before any secret is written.
+  const stored = toStoredSettings(settings)
+  const s = await getSettingsStore()
+  const service = await getCredentialService()
+  await setCredential(service, courierKeyCredential, settings.courier.apiKey)
+  const slot = pharmacySecrets[settings.pharmacy.currentSelection]
+  if (slot) await setCredential(service, slot.name, slot.read(settings.pharmacy.settings))
+  await s.set('settings', stored)
+  await s.save()
+}

@@ -1,0 +1,139 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { pluginRegistry } from '../adapters/registry'
+import { AppSettings } from '../settings/app-settings'
+import App from './App.vue'
+import { useAppInit } from './app-init'
+import { setTransport } from './bridge'
+import { globalErrorHandlers } from './error-handlers'
+import { createAppRouter } from './router'
+import { fakePlugin } from './testing/fake-plugin'
+import { installFakeShell, type FakeShell, type FakeShellOptions } from './testing/fake-shell'
+
+let shell: FakeShell
+let mounted: Array<{ unmount(): void }> = []
+
+const validFile = (currentSelection: string) => ({
+  'settings.json': { settings: { pharmacy: { currentSelection, settings: {} } } },
+})
+const detection = (settings: unknown) => () => ({ status: 'success', data: { found: true, settings_path: '/x', settings } })
+const notFound = () => ({ status: 'success', data: { found: false, settings_path: null, settings: null } })
+
+// The state is page-wide; each test starts from "loading" as a page load does.
+function backToLoading() {
+  setTransport(() => new Promise(() => {}))
+  void useAppInit().initialize()
+}
+
+async function mountApp(options: FakeShellOptions) {
+  backToLoading()
+  shell = installFakeShell(options)
+  const router = createAppRouter()
+  const wrapper = mount(App, { global: { plugins: [router, globalErrorHandlers] }, attachTo: document.body })
+  mounted.push(wrapper)
+  await flushPromises()
+  await router.isReady()
+  return { wrapper, router }
+}
+
+const navButtons = (wrapper: ReturnType<typeof mount>) =>
+  wrapper.findAll('header button').map((b) => [b.text(), b.attributes('aria-current') === 'page'])
+
+beforeEach(() => {
+  pluginRegistry.clear()
+  pluginRegistry.register(fakePlugin('CustomQR').plugin)
+  for (const method of ['info', 'warn', 'error'] as const) vi.spyOn(console, method).mockImplementation(() => {})
+})
+
+afterEach(() => {
+  mounted.forEach((w) => w.unmount())
+  mounted = []
+  shell.uninstall()
+  document.body.innerHTML = ''
+  vi.restoreAllMocks()
+})
+
+describe('App', () => {
+  it('shows "Loading..." until the settings are in', async () => {
+    backToLoading()
+    shell = installFakeShell({ files: validFile('CustomQR') })
+    const wrapper = mount(App, { global: { plugins: [createAppRouter()] } })
+    mounted.push(wrapper)
+    expect(wrapper.text()).toBe('Loading...')
+    await flushPromises()
+    expect(wrapper.text()).not.toContain('Loading...')
+  })
+
+  it('first run: the header without navigation over the setup area', async () => {
+    const { wrapper } = await mountApp({ commands: { detect_old_settings: notFound, detect_old_settings_lumo_tray: notFound } })
+    expect(wrapper.find('header img').attributes('src')).toBe('/images/logo_white.png')
+    expect(navButtons(wrapper)).toEqual([])
+    expect(wrapper.find('#setup-wizard').exists()).toBe(true)
+  })
+
+  it('ready: Home and Settings, exactly one current, swapping on navigation', async () => {
+    const { wrapper, router } = await mountApp({ files: validFile('CustomQR') })
+    expect(navButtons(wrapper)).toEqual([['Home', true], ['Settings', false]])
+    await wrapper.findAll('header button')[1].trigger('click')
+    await flushPromises()
+    expect(router.currentRoute.value.path).toBe('/settings')
+    expect(navButtons(wrapper)).toEqual([['Home', false], ['Settings', true]])
+    expect(wrapper.find('header button[aria-current="page"]').classes()).toEqual(expect.arrayContaining(['bg-white', 'text-black']))
+  })
+
+  it('keeps the screen as it is when its own button is pressed again', async () => {
+    const { wrapper, router } = await mountApp({ files: validFile('CustomQR') })
+    const push = vi.spyOn(router, 'push')
+    const screen = wrapper.find('main').element.firstElementChild
+    await wrapper.findAll('header button')[0].trigger('click')
+    await flushPromises()
+    expect(push).not.toHaveBeenCalled()
+    expect(wrapper.find('main').element.firstElementChild).toBe(screen)
+  })
+})
+
+describe('AppSetup', () => {
+  const desktop = { pharmacySoftware: { default: 1 } }
+  const tray = { softwareType: '2' }
+
+  it.each([
+    ['both find settings', 'importer', detection(desktop), detection(tray)],
+    ['only the tray settings are found', 'importer', notFound, detection(tray)],
+    ['a detection says found but has no settings', 'wizard', detection(null), notFound],
+    ['a detection answers an error envelope', 'wizard', () => ({ status: 'error', error: { type: 'Parsing', message: 'bad' } }), notFound],
+  ])('%s: shows the %s', async (_, shown, first, second) => {
+    const { wrapper } = await mountApp({ commands: { detect_old_settings: first, detect_old_settings_lumo_tray: second } })
+    expect(shell.calls.filter((c) => c.cmd.startsWith('detect_')).map((c) => c.cmd)).toEqual([
+      'detect_old_settings', 'detect_old_settings_lumo_tray',
+    ])
+    expect(wrapper.find(shown === 'importer' ? '#legacy-import' : '#setup-wizard').exists()).toBe(true)
+  })
+
+  it('keeps the wizard and reports through the error hook when a detection is refused', async () => {
+    const { wrapper } = await mountApp({})
+    expect(wrapper.find('#setup-wizard').exists()).toBe(true)
+    expect(shell.commandsCalled('detect_old_settings_lumo_tray')).toEqual([])
+    expect(console.error).toHaveBeenCalledWith(expect.stringMatching(/^Vue error in .+:$/), 'Command detect_old_settings not found')
+  })
+
+  it('keeps the wizard when the second detection is refused after the first found settings', async () => {
+    const { wrapper } = await mountApp({ commands: { detect_old_settings: detection(desktop) } })
+    expect(wrapper.find('#setup-wizard').exists()).toBe(true)
+    expect(wrapper.find('#legacy-import').exists()).toBe(false)
+  })
+
+  it('offers no import over stored settings whose adapter failed, and keeps them for the wizard', async () => {
+    const { wrapper } = await mountApp({ files: validFile('Liberty'), commands: { detect_old_settings: detection(desktop) } })
+    expect(wrapper.find('#setup-wizard').exists()).toBe(true)
+    expect(shell.commandsCalled('detect_old_settings')).toEqual([])
+    expect(AppSettings.current.pharmacy.currentSelection).toBe('Liberty')
+  })
+
+  it('Start Fresh resets the settings to the defaults and opens the wizard', async () => {
+    const { wrapper } = await mountApp({ commands: { detect_old_settings: detection(desktop), detect_old_settings_lumo_tray: notFound } })
+    AppSettings.current.location.city = 'Imported'
+    await wrapper.get('#legacy-import button').trigger('click')
+    expect(AppSettings.current.location.city).toBe('')
+    expect(wrapper.find('#setup-wizard').exists()).toBe(true)
+  })
+})

@@ -1,0 +1,98 @@
+// An in-memory native side for component tests: the store, credential store,
+// app info, log and SQL services and the backend commands, behind the real bridge.
+import { setTransport, type Message } from '../bridge'
+
+type Json = Record<string, unknown>
+type Handler = (args: Json) => unknown
+
+export type FakeShellOptions = {
+  /** Contents of store files in the application-data folder, by path. */
+  files?: Record<string, Json>
+  /** Credential entries by user name (under the application identifier). */
+  credentials?: Record<string, string>
+  version?: string
+  /** Backend commands answered beside the built-in ones. */
+  commands?: Record<string, Handler>
+  /** Commands or services ("plugin:store|get") that reject with the given error. */
+  failing?: Record<string, unknown>
+}
+
+export const fakeIdentifier = 'com.example.fake-app'
+export const fakeVendorKey = 'VENDOR0001'
+
+// Page modules keep the handle of a store across tests, so a path keeps its id.
+const ridByPath = new Map<string, number>()
+const ridOf = (path: string) => {
+  if (!ridByPath.has(path)) ridByPath.set(path, ridByPath.size + 1)
+  return ridByPath.get(path)!
+}
+
+const clone = <T>(value: T): T => (value === undefined ? value : JSON.parse(JSON.stringify(value)))
+
+export function installFakeShell(options: FakeShellOptions = {}) {
+  const files = new Map(Object.entries(clone(options.files ?? {})))
+  const credentials = new Map(Object.entries(options.credentials ?? {}))
+  const memory = new Map<number, Json>()
+  const logs: Array<{ level: number; message: string }> = []
+  const calls: Message[] = []
+  const failing = { ...options.failing }
+
+  const pathOf = (rid: unknown) => [...ridByPath].find(([, r]) => r === rid)?.[0] ?? '?'
+  const storeOf = (rid: unknown): Json => {
+    const id = rid as number
+    if (!memory.has(id)) memory.set(id, clone(files.get(pathOf(id)) ?? {}))
+    return memory.get(id)!
+  }
+  const ownService = (service: unknown) => {
+    if (service !== fakeIdentifier) throw `credential service "${String(service)}" is not this application's`
+  }
+
+  const handlers: Record<string, Handler> = {
+    'plugin:app|name': () => 'Fake App',
+    'plugin:app|version': () => options.version ?? '1.0.7',
+    'plugin:app|identifier': () => fakeIdentifier,
+    'plugin:log|log': ({ level, message }) => void logs.push({ level: level as number, message: message as string }),
+    'plugin:sql|load': ({ db }) => db,
+    'plugin:store|load': ({ path }) => ridOf(path as string),
+    'plugin:store|get': ({ rid, key }) => {
+      const data = storeOf(rid)
+      return key as string in data ? [clone(data[key as string]), true] : [null, false]
+    },
+    'plugin:store|set': ({ rid, key, value }) => void (storeOf(rid)[key as string] = clone(value)),
+    'plugin:store|save': ({ rid }) => void files.set(pathOf(rid), clone(storeOf(rid))),
+    'plugin:keyring|get_password': ({ service, user }) => (ownService(service), credentials.get(user as string) ?? null),
+    'plugin:keyring|set_password': ({ service, user, password }) =>
+      void (ownService(service), credentials.set(user as string, password as string)),
+    get_pioneer_vendor_key: () => fakeVendorKey,
+    restart_worker: () => null,
+    restart_watcher: () => null,
+    ...options.commands,
+  }
+
+  setTransport(async (message) => {
+    calls.push(message)
+    const service = message.cmd.split('|')[0]
+    const failure = failing[message.cmd] ?? failing[service]
+    if (failure !== undefined) return { ok: false, error: failure }
+    const handler = handlers[message.cmd]
+    if (!handler) return { ok: false, error: `Command ${message.cmd} not found` }
+    try {
+      return { ok: true, value: handler(message.args) }
+    } catch (error) {
+      return { ok: false, error }
+    }
+  })
+
+  return {
+    /** The store files as last saved. */
+    files,
+    credentials,
+    logs,
+    calls,
+    failing,
+    commandsCalled: (cmd: string) => calls.filter((m) => m.cmd === cmd),
+    uninstall: () => setTransport(null),
+  }
+}
+
+export type FakeShell = ReturnType<typeof installFakeShell>
