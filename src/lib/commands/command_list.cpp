@@ -2,6 +2,7 @@
 // header (CommandResult name(const ArgReader&)), include that header here and add
 // its line.
 #include "src/db/commands.hpp"
+#include "src/legacy_settings/commands.hpp"
 #include "src/lib/background_commands.hpp"
 #include "src/lib/commands/command_table.hpp"
 #include "src/lib/commands/constant_commands.hpp"
@@ -31,6 +32,9 @@ const CommandTable& app_commands() {
       {"send_csv_to_sftp", RunsOn::Task, sftp::send_csv_to_sftp},
       {"test_pioneer_connection", RunsOn::Task, pioneer_api::test_pioneer_connection},
       {"handle_pioneer_api_request", RunsOn::Task, pioneer_api::handle_pioneer_api_request},
+      {"get_legacy_password", RunsOn::Task, legacy_settings::get_legacy_password},
+      {"detect_old_settings", RunsOn::Task, legacy_settings::detect_old_settings},
+      {"detect_old_settings_lumo_tray", RunsOn::Task, legacy_settings::detect_old_settings_lumo_tray},
   };
   return table;
 }
