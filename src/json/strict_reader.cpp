@@ -166,6 +166,13 @@ Read<double> Reader::read_number(std::string_view expected) {
   return n->whole.negative ? -magnitude : magnitude;
 }
 
+Read<Reader::Number> Reader::read_any_number(std::string_view expected) {
+  const auto c = peek_token();
+  if (!c) return std::unexpected(peek_error(kEofValue));
+  if (*c != '-' && !is_digit(*c)) return std::unexpected(invalid_type(expected));
+  return scan_number(true);
+}
+
 Read<Reader::Whole> Reader::read_whole_number(std::string_view name) {
   const auto c = peek_token();
   if (!c) return std::unexpected(peek_error(kEofValue));

@@ -45,6 +45,18 @@ constexpr std::string_view whole_type_name() {
 
 class Reader {
  public:
+  struct Whole {
+    bool negative = false;
+    std::uint64_t magnitude = 0;  // negative: up to 2^63
+  };
+  // A number as written: whole when it has neither fraction nor exponent and fits
+  // 64 bits (-0 is floating point), else the nearest double.
+  struct Number {
+    enum class Kind { whole, floating } kind = Kind::whole;
+    Whole whole;
+    double floating = 0;
+  };
+
   explicit Reader(std::string_view text) noexcept : text_(text) {}
 
   // Skips white space (space, tab, line feed, carriage return only) and shows the
@@ -71,6 +83,8 @@ class Reader {
   Read<T> read_whole();
   // Any number, whole or not; `expected` names the kind in the type error.
   Read<double> read_number(std::string_view expected);
+  // A number of any size and form, for readers that decide themselves what fits.
+  Read<Number> read_any_number(std::string_view expected);
   // Takes a null and says so, or leaves whatever else stands here.
   Read<bool> take_null();
   // Reads one value of any kind and nesting for its syntax only: nesting costs
@@ -94,16 +108,6 @@ class Reader {
   ReadError error_here(std::string_view message) const { return error_at(pos_, message); }
 
  private:
-  struct Whole {
-    bool negative = false;
-    std::uint64_t magnitude = 0;  // negative: up to 2^63
-  };
-  struct Number {
-    enum class Kind { whole, floating } kind = Kind::whole;
-    Whole whole;
-    double floating = 0;
-  };
-
   ReadError error_at(std::size_t cut, std::string_view message) const;
   ReadError peek_error(std::string_view message) const;
   Read<Whole> read_whole_number(std::string_view name);

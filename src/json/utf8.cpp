@@ -39,6 +39,41 @@ bool is_utf8(std::string_view bytes) noexcept {
   return true;
 }
 
+std::optional<Utf8Fault> first_utf8_fault(std::string_view bytes) noexcept {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::uint8_t lead = byte(i);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // Sequence length and the range of the second byte, which rules out overlong
+    // forms, surrogates and code points above U+10FFFF.
+    std::size_t length = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return Utf8Fault{i, 1};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      if (i + k == bytes.size()) return Utf8Fault{i, std::nullopt};
+      const std::uint8_t b = byte(i + k);
+      if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return Utf8Fault{i, k};
+    }
+    i += length;
+  }
+  return std::nullopt;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -3,6 +3,7 @@
 // its line.
 #include "src/computer_rx/commands.hpp"
 #include "src/db/commands.hpp"
+#include "src/legacy_settings/commands.hpp"
 #include "src/lib/background_commands.hpp"
 #include "src/lib/commands/command_table.hpp"
 #include "src/lib/commands/constant_commands.hpp"
@@ -37,6 +38,9 @@ const CommandTable& app_commands() {
       {"clear_canceled_prime_orders", RunsOn::Task, prime_rx::clear_canceled_prime_orders},
       {"sync_computer_orders", RunsOn::Task, computer_rx::sync_computer_orders},
       {"clear_canceled_computer_orders", RunsOn::Task, computer_rx::clear_canceled_computer_orders},
+      {"get_legacy_password", RunsOn::Task, legacy_settings::get_legacy_password},
+      {"detect_old_settings", RunsOn::Task, legacy_settings::detect_old_settings},
+      {"detect_old_settings_lumo_tray", RunsOn::Task, legacy_settings::detect_old_settings_lumo_tray},
   };
   return table;
 }
