@@ -2,6 +2,7 @@
 // header (CommandResult name(const ArgReader&)), include that header here and add
 // its line.
 #include "src/db/commands.hpp"
+#include "src/legacy_import/commands.hpp"
 #include "src/lib/background_commands.hpp"
 #include "src/lib/commands/command_table.hpp"
 #include "src/lib/commands/constant_commands.hpp"
@@ -31,6 +32,12 @@ const CommandTable& app_commands() {
       {"send_csv_to_sftp", RunsOn::Task, sftp::send_csv_to_sftp},
       {"test_pioneer_connection", RunsOn::Task, pioneer_api::test_pioneer_connection},
       {"handle_pioneer_api_request", RunsOn::Task, pioneer_api::handle_pioneer_api_request},
+      {"preview_legacy_prime_rx_orders_import", RunsOn::Task, legacy_import::preview_legacy_prime_rx_orders_import},
+      {"preview_legacy_computer_rx_orders_import", RunsOn::Task, legacy_import::preview_legacy_computer_rx_orders_import},
+      {"preview_legacy_pioneer_orders_import", RunsOn::Task, legacy_import::preview_legacy_pioneer_orders_import},
+      {"migrate_legacy_prime_rx_orders", RunsOn::Task, legacy_import::migrate_legacy_prime_rx_orders},
+      {"migrate_legacy_computer_rx_orders", RunsOn::Task, legacy_import::migrate_legacy_computer_rx_orders},
+      {"migrate_legacy_pioneer_orders", RunsOn::Task, legacy_import::migrate_legacy_pioneer_orders},
   };
   return table;
 }
