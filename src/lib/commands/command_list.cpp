@@ -4,6 +4,7 @@
 #include "src/computer_rx/commands.hpp"
 #include "src/db/commands.hpp"
 #include "src/legacy_settings/commands.hpp"
+#include "src/legacy_import/commands.hpp"
 #include "src/lib/background_commands.hpp"
 #include "src/lib/commands/command_table.hpp"
 #include "src/lib/commands/constant_commands.hpp"
@@ -41,6 +42,12 @@ const CommandTable& app_commands() {
       {"get_legacy_password", RunsOn::Task, legacy_settings::get_legacy_password},
       {"detect_old_settings", RunsOn::Task, legacy_settings::detect_old_settings},
       {"detect_old_settings_lumo_tray", RunsOn::Task, legacy_settings::detect_old_settings_lumo_tray},
+      {"preview_legacy_prime_rx_orders_import", RunsOn::Task, legacy_import::preview_legacy_prime_rx_orders_import},
+      {"preview_legacy_computer_rx_orders_import", RunsOn::Task, legacy_import::preview_legacy_computer_rx_orders_import},
+      {"preview_legacy_pioneer_orders_import", RunsOn::Task, legacy_import::preview_legacy_pioneer_orders_import},
+      {"migrate_legacy_prime_rx_orders", RunsOn::Task, legacy_import::migrate_legacy_prime_rx_orders},
+      {"migrate_legacy_computer_rx_orders", RunsOn::Task, legacy_import::migrate_legacy_computer_rx_orders},
+      {"migrate_legacy_pioneer_orders", RunsOn::Task, legacy_import::migrate_legacy_pioneer_orders},
   };
   return table;
 }

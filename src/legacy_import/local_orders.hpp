@@ -1,0 +1,31 @@
+// The local database as the legacy order commands use it: one connection per call,
+// opened on the file the shell created (never created here), a set of the keys a
+// table already holds, and one insert at a time inside the caller's transaction.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/db/sqlite.hpp"
+#include "src/legacy_import/text_set.hpp"
+#include "src/settings/settings_readers.hpp"
+
+namespace ve::platform {
+class App;
+}
+
+namespace ve::legacy_import {
+
+settings::SettingsError file_system_error(std::string text);
+
+// FileSystem with SQLite's text when the file is missing or cannot be opened.
+settings::SettingsRead<db::sqlite::Connection> open_local_database(const platform::App& app);
+
+// Every text value of the query's one column.
+settings::SettingsRead<TextSet> read_key_set(db::sqlite::Connection& connection, std::string_view query);
+
+// Runs the statement with `values` bound by position; true when it added a row.
+db::sqlite::Result<bool> insert_row(db::sqlite::Connection& connection, std::string_view sql,
+                                    const std::vector<db::sqlite::Value>& values);
+
+}  // namespace ve::legacy_import

@@ -1,0 +1,32 @@
+// The PrimeRx and ComputerRx orders of the predecessor's stores as rows of tables
+// prime and computer: the insert that adds a row only when its key is new, and a
+// stored line turned into that statement's values. Texts go in exactly as stored,
+// an empty one as the empty text, never NULL; flags as 1 or 0.
+#pragma once
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/db/sqlite.hpp"
+
+namespace ve::legacy_import {
+
+struct OrderRow {
+  std::string key;  // OrderId or TicketNumber, untrimmed
+  std::string document_id;
+  std::vector<db::sqlite::Value> values;  // in binding order, the key again last
+};
+
+extern const std::string_view kInsertPrimeOrder;     // 44 parameters
+extern const std::string_view kInsertComputerOrder;  // 43 parameters
+
+// The line's record as a row, or the reader's error text.
+std::expected<OrderRow, std::string> prime_rx_row(std::string_view line);
+std::expected<OrderRow, std::string> computer_rx_row(std::string_view line);
+
+// The line's key alone, or the reader's error text.
+std::expected<std::string, std::string> prime_rx_key(std::string_view line);
+std::expected<std::string, std::string> computer_rx_key(std::string_view line);
+
+}  // namespace ve::legacy_import

@@ -1,0 +1,93 @@
+#include "src/legacy_import/document_facts.hpp"
+#include "src/legacy_import/entry_date.hpp"
+#include "src/legacy_import/import_log.hpp"
+#include "src/legacy_import/legacy_import.hpp"
+#include "src/legacy_import/local_orders.hpp"
+#include "src/legacy_import/pioneer_shipments.hpp"
+#include "src/legacy_import/store_index.hpp"
+
+namespace ve::legacy_import {
+namespace {
+
+constexpr std::string_view kCommand = "migrate_legacy_pioneer_orders";
+constexpr std::string_view kReadText = "Failed to read legacy PioneerApi line: ";
+constexpr std::string_view kParseText = "Failed to parse legacy PioneerApi line as JSON: ";
+
+std::vector<db::sqlite::Value> shipment_values(PioneerShipment& s, const std::optional<DocumentFacts>& facts) {
+  const bool finished = finished_by_predecessor(facts);
+  db::sqlite::Value completed = nullptr;
+  if (finished) completed = date_or_now(facts->completed_at);
+  const std::string id = s.shipment_id;
+  return {nullptr,
+          std::string(kPioneerApi),
+          std::move(s.tracking_number),
+          s.sales_receipt,
+          std::move(s.sales_receipt),
+          std::string(finished ? "delivered" : "created"),
+          date_or_now(s.created_at),
+          std::move(s.sales_transaction_id),
+          std::move(s.shipment_id),
+          std::move(completed),
+          id};
+}
+
+ImportOutcome run(const ImportContext& context) {
+  auto path = legacy_pioneer_db_path(context.roaming_folder);
+  if (!path) return std::unexpected(std::move(path.error()));
+  LegacyImportResult result{.found_file = store_found(*path), .file_path = store_path_text(*path)};
+  if (!result.found_file) return result;
+
+  auto first = StoreFile::open(*path);
+  if (!first) return std::unexpected(file_system_error(std::move(first.error())));
+  auto second = StoreFile::open(*path);
+  if (!second) return std::unexpected(file_system_error(std::move(second.error())));
+  auto connection = open_local_database(context.app);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+  auto transaction = db::sqlite::Transaction::begin(*connection);
+  if (!transaction) return std::unexpected(file_system_error(std::move(transaction.error().message)));
+  const LineLog log(read_verbose_flag(context.app));
+
+  auto index = index_store(*first, [] {});
+  if (!index) return std::unexpected(file_system_error(std::move(index.error())));
+  std::optional<std::string> insert_failure;
+  auto read = for_each_line(*second, [&](const StoreLine& line) {
+    if (!line.readable) {
+      ++result.parse_errors;
+      log.fault(kReadText, kNotUtf8);
+      return true;
+    }
+    ++result.total_lines;
+    auto shipment = pioneer_shipment(line.text);
+    if (!shipment) {
+      ++result.parse_errors;
+      log.fault(kParseText, shipment.error());
+      return true;
+    }
+    if (!shipment->complete()) {
+      ++result.skipped_missing_fields;
+      return true;
+    }
+    const auto facts = scan_document(line.text);
+    if (index->removes(line.number, facts && facts->id ? &*facts->id : nullptr)) return true;
+    ++result.parsed_rows;
+    auto added = insert_row(*connection, kInsertShipment, shipment_values(*shipment, facts));
+    if (!added) {
+      insert_failure = std::move(added.error().message);
+      return false;
+    }
+    ++(*added ? result.inserted_rows : result.skipped_duplicates);
+    return true;
+  });
+  // Leaving without a commit rolls the whole run back.
+  if (insert_failure) return std::unexpected(file_system_error(std::move(*insert_failure)));
+  if (!read) return std::unexpected(file_system_error(std::move(read.error())));
+  if (auto committed = transaction->commit(); !committed)
+    return std::unexpected(file_system_error(std::move(committed.error().message)));
+  return result;
+}
+
+}  // namespace
+
+ImportOutcome migrate_pioneer_orders(const ImportContext& context) { return summarised(kCommand, run(context)); }
+
+}  // namespace ve::legacy_import

@@ -1,0 +1,39 @@
+// The first pass over a store: which documents its deletion lines remove, and which
+// lines a later line of the same document replaces. The stores are append-only, so
+// a document's last line is its current state; the earlier ones are history.
+#pragma once
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/legacy_import/store_file.hpp"
+#include "src/legacy_import/text_set.hpp"
+
+namespace ve::legacy_import {
+
+class StoreIndex {
+ public:
+  // The "_id" of a deletion line ("$$deleted" the literal true, "_id" a string).
+  bool deleted(std::string_view id) const { return deleted_.contains(id); }
+  // A later line carries the same non-empty "_id".
+  bool superseded(std::size_t line) const { return line < superseded_.size() && superseded_[line]; }
+  // The line at `line`, whose top-level "_id" is `id` (null: none), is no current
+  // document. An empty "_id" names no document, as the imports see it.
+  bool removes(std::size_t line, const std::string* id) const {
+    return superseded(line) || (id && !id->empty() && deleted(*id));
+  }
+
+ private:
+  friend std::expected<StoreIndex, std::string> index_store(StoreFile&, const std::function<void()>&);
+  TextSet deleted_;
+  std::vector<bool> superseded_;
+};
+
+// Reads the whole store; a line that is not JSON is passed over, one that cannot be
+// read is told to `unreadable`. Fails only when the system cannot read the file.
+std::expected<StoreIndex, std::string> index_store(StoreFile& file, const std::function<void()>& unreadable);
+
+}  // namespace ve::legacy_import
