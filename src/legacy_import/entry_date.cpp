@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "src/pioneer_api/timestamps.hpp"
+#include "src/text/timestamps.hpp"
 
 namespace ve::legacy_import {
 namespace {
@@ -41,7 +41,7 @@ std::optional<std::string> rfc3339_from_millis(std::int64_t milliseconds) {
   return text + "+00:00";
 }
 
-std::string now_rfc3339() { return pioneer_api::rfc3339_timestamp(system_clock::now()); }
+std::string now_rfc3339() { return text::rfc3339_timestamp(system_clock::now()); }
 
 std::string date_or_now(std::optional<std::int64_t> milliseconds) {
   if (milliseconds) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/pioneer_api/white_space.hpp"
+#include "src/text/white_space.hpp"
 
 namespace ve::legacy_import {
 
@@ -22,7 +22,7 @@ const std::string_view kInsertShipment =
 namespace {
 
 std::string normalised(const std::optional<std::string>& text) {
-  return text ? std::string(pioneer_api::trim_white_space(*text)) : std::string();
+  return text ? std::string(text::trim_white_space(*text)) : std::string();
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
@@ -52,7 +52,7 @@ std::expected<PioneerShipment, std::string> pioneer_shipment(std::string_view li
 
 bool finished_by_predecessor(const std::optional<DocumentFacts>& facts) {
   if (!facts || !facts->status) return false;
-  const auto status = pioneer_api::trim_white_space(*facts->status);
+  const auto status = text::trim_white_space(*facts->status);
   return equals_ignoring_case(status, "delivered") || equals_ignoring_case(status, "closed");
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "src/json/utf8.hpp"
-#include "src/pioneer_api/white_space.hpp"
+#include "src/text/white_space.hpp"
 
 namespace ve::legacy_import {
 namespace {
@@ -102,7 +102,7 @@ std::expected<std::optional<StoreLine>, std::string> StoreFile::next() {
     if (!*raw) return std::nullopt;
     const std::size_t number = next_number_++;
     if (!json::is_utf8(**raw)) return StoreLine{number, {}, false};
-    const auto text = pioneer_api::trim_white_space(**raw);
+    const auto text = text::trim_white_space(**raw);
     if (!text.empty()) return StoreLine{number, text, true};
   }
 }
