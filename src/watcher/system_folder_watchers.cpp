@@ -3,10 +3,14 @@
 // pharmacy type that selects it.
 #include "src/watcher/system_folder_watchers.hpp"
 
+#include "src/prime_rx/watcher.hpp"
+
 namespace ve::watcher {
 
 const WatcherRegistry& system_folder_watchers() {
-  static const WatcherRegistry registry{};
+  static const WatcherRegistry registry{
+      {"PrimeRX", {.watch = prime_rx::watch_prime_rx_folder}},
+  };
   return registry;
 }
 

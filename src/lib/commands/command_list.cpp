@@ -8,6 +8,7 @@
 #include "src/lib/commands/folder_picker.hpp"
 #include "src/lib/printers/printer_commands.hpp"
 #include "src/pioneer_api/commands.hpp"
+#include "src/prime_rx/process_csv_files.hpp"
 #include "src/sftp/commands.hpp"
 
 namespace ve::commands {
@@ -31,6 +32,7 @@ const CommandTable& app_commands() {
       {"send_csv_to_sftp", RunsOn::Task, sftp::send_csv_to_sftp},
       {"test_pioneer_connection", RunsOn::Task, pioneer_api::test_pioneer_connection},
       {"handle_pioneer_api_request", RunsOn::Task, pioneer_api::handle_pioneer_api_request},
+      {"process_csv_files", RunsOn::Task, prime_rx::process_csv_files},
   };
   return table;
 }
