@@ -60,8 +60,10 @@ bool FolderPoller::scan(std::vector<Entry>& out, std::string& error) const {
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code time_ec;
     auto mtime = it->last_write_time(time_ec);
+    std::error_code size_ec;
+    const std::uintmax_t size = it->is_regular_file(size_ec) ? it->file_size(size_ec) : 0;
     // An entry that vanished between listing and stat is simply not there.
-    if (!time_ec) out.push_back({it->path(), mtime});
+    if (!time_ec && !size_ec) out.push_back({it->path(), mtime, size});
   }
   if (ec) {
     error = ec.message() + ": " + folder_.string();
@@ -82,7 +84,8 @@ void FolderPoller::report_changes(const std::vector<Entry>& now) {
       handler_(FolderChange{FolderChangeKind::Created, {after->path}});
       ++after;
     } else {
-      if (before->mtime != after->mtime) handler_(FolderChange{FolderChangeKind::Modified, {after->path}});
+      if (before->mtime != after->mtime || before->size != after->size)
+        handler_(FolderChange{FolderChangeKind::Modified, {after->path}});
       ++before;
       ++after;
     }

@@ -1,9 +1,11 @@
 // Watches one folder's direct entries by rescanning it at an interval and comparing
-// modification times, so it works the same on local disks and network shares.
+// modification times and sizes, so it works the same on local disks and network
+// shares (whose coarse times can stay the same across a quick second write).
 // The first scan only records what is there; changes after it are reported.
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -43,6 +45,7 @@ class FolderPoller {
   struct Entry {
     std::filesystem::path path;
     std::filesystem::file_time_type mtime;
+    std::uintmax_t size;  // 0 for what is not a regular file
   };
   void run();
   bool scan(std::vector<Entry>& out, std::string& error) const;

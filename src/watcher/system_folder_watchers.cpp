@@ -5,12 +5,14 @@
 
 #include "src/computer_rx/check_files.hpp"
 #include "src/computer_rx/folder_watcher.hpp"
+#include "src/prime_rx/watcher.hpp"
 
 namespace ve::watcher {
 
 const WatcherRegistry& system_folder_watchers() {
   static const WatcherRegistry registry{
       {"ComputerRX", {computer_rx::check_if_computer_files_exist, computer_rx::watch_computer_rx_folder}},
+      {"PrimeRX", {.watch = prime_rx::watch_prime_rx_folder}},
   };
   return registry;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "src/platform/item_queue.hpp"
 #include "tests/support/files.hpp"
 
@@ -44,6 +46,19 @@ TEST(FolderPoller, ReportsWhatChangesAfterTheFirstScanOneEntryAtATime) {
   EXPECT_EQ(removed.paths, std::vector<fs::path>{dir.path() / "new.tab"});
 
   EXPECT_FALSE(rec.items.pop_for(100ms)) << "nothing else changed";
+}
+
+TEST(FolderPoller, AGrowingFileIsModifiedEvenWhenItsTimeStaysTheSame) {
+  testing::TempFolder dir;
+  testing::write_text(dir.path() / "orders.csv", "a\n");
+  const auto mtime = fs::last_write_time(dir.path() / "orders.csv");
+  Recorder rec;
+  rec.poller.watch(dir.path());
+  std::ofstream(dir.path() / "orders.csv", std::ios::app) << "b\n";
+  fs::last_write_time(dir.path() / "orders.csv", mtime);
+  auto modified = rec.next_change();
+  EXPECT_EQ(modified.kind, FolderChangeKind::Modified);
+  EXPECT_EQ(modified.paths, std::vector<fs::path>{dir.path() / "orders.csv"});
 }
 
 TEST(FolderPoller, DoesNotDescendIntoSubfolders) {

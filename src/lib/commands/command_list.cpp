@@ -12,6 +12,7 @@
 #include "src/lib/printers/printer_commands.hpp"
 #include "src/pioneer_api/commands.hpp"
 #include "src/prime_rx/order_commands.hpp"
+#include "src/prime_rx/process_csv_files.hpp"
 #include "src/sftp/commands.hpp"
 
 namespace ve::commands {
@@ -48,6 +49,7 @@ const CommandTable& app_commands() {
       {"migrate_legacy_prime_rx_orders", RunsOn::Task, legacy_import::migrate_legacy_prime_rx_orders},
       {"migrate_legacy_computer_rx_orders", RunsOn::Task, legacy_import::migrate_legacy_computer_rx_orders},
       {"migrate_legacy_pioneer_orders", RunsOn::Task, legacy_import::migrate_legacy_pioneer_orders},
+      {"process_csv_files", RunsOn::Task, prime_rx::process_csv_files},
   };
   return table;
 }

@@ -1,0 +1,122 @@
+// Speed of the PrimeRx import: 10,000 rows of import.csv taken into an empty
+// local database by the import run (a duplicate check and an insertion per row,
+// each committing on its own, then the archive copy and the rewrite), against a
+// bare insertion of the same orders in one transaction. Prints rows per second of
+// both and their ratio. Works in a temporary folder beside the given one (the
+// system's temporary folder by default), which is removed afterwards.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "src/db/local_database.hpp"
+#include "src/db/local_migrations.hpp"
+#include "src/db/migrations.hpp"
+#include "src/db/order_records.hpp"
+#include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_run.hpp"
+#include "src/prime_rx/record_builder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sqlite = ve::db::sqlite;
+using ve::prime_rx::DeliveryRecord;
+
+constexpr int kRows = 10'000;
+
+std::vector<DeliveryRecord> rows() {
+  std::vector<DeliveryRecord> out;
+  for (int n = 0; n < kRows; ++n)
+    out.push_back({"P" + std::to_string(100000 + n), "Jos\u00e9", "Mart\u00edn " + std::to_string(n),
+                   std::to_string(100 + n % 900) + " Main Street", n % 4 ? "" : "Apt 4, Rear", "Springfield", "IL",
+                   "62704-1234", "(217) 555-0100", "RX" + std::to_string(n) + "/RX" + std::to_string(n + 1), "2",
+                   n % 7 ? "" : "Leave at \"back\" door"});
+  return out;
+}
+
+sqlite::Connection fresh_database(const fs::path& folder) {
+  fs::create_directories(folder);
+  auto created = sqlite::Connection::open(folder / ve::db::local_database_file, sqlite::Access::ReadWriteCreate);
+  if (!created) throw std::runtime_error(created.error().message);
+  if (auto migrated = ve::db::migrate(*created, ve::db::local_database_migrations()); !migrated)
+    throw std::runtime_error(migrated.error());
+  auto opened = ve::db::open_database(ve::db::database_url(folder));
+  if (!opened) throw std::runtime_error(opened.error().message);
+  return std::move(*opened);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double bare_insert(sqlite::Connection& db, const std::vector<ve::db::PrimeRecord>& records) {
+  std::string columns, marks;
+  ve::db::visit_columns(records.front(), [&](std::string_view column, std::string_view, const auto&) {
+    columns += (columns.empty() ? "" : ", ") + std::string(column);
+    marks += marks.empty() ? "?" : ", ?";
+  });
+  const std::string sql = "INSERT INTO prime (" + columns + ") VALUES (" + marks + ")";
+  const auto start = std::chrono::steady_clock::now();
+  auto tx = sqlite::Transaction::begin(db);
+  if (!tx) throw std::runtime_error(tx.error().message);
+  for (const auto& record : records) {
+    auto insert = db.prepare(sql);
+    if (!insert) throw std::runtime_error(insert.error().message);
+    int index = 0;
+    ve::db::visit_columns(record, [&](std::string_view, std::string_view, const auto& value) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) (void)insert->bind(++index, value);
+      else (void)insert->bind(++index, static_cast<std::int64_t>(value));
+    });
+    if (auto done = insert->step(); !done) throw std::runtime_error(done.error().message);
+  }
+  if (auto committed = tx->commit(); !committed) throw std::runtime_error(committed.error().message);
+  return seconds_since(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+  const fs::path work = base / ("ve-prime-import-bench-" + std::to_string(::getpid()));
+  try {
+    const auto input = rows();
+    std::vector<const DeliveryRecord*> pointers;
+    for (const auto& r : input) pointers.push_back(&r);
+    const std::string text = ve::prime_rx::import_file_text(pointers, false);
+    fs::create_directories(work / "import");
+    const fs::path file = work / "import" / "import.csv";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+
+    auto run_db = fresh_database(work / "run");
+    const ve::prime_rx::LocationData location{"Acme", "1 Main", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
+    const ve::prime_rx::DefaultData defaults{"PL-3", "Same Day"};
+    auto start = std::chrono::steady_clock::now();
+    const auto inserted = ve::prime_rx::run_prime_import(file.string(), location, defaults, run_db, false, false);
+    const double run_seconds = seconds_since(start);
+    if (inserted.size() != input.size()) throw std::runtime_error("the run inserted " + std::to_string(inserted.size()));
+
+    std::vector<ve::db::PrimeRecord> records;
+    for (const auto& r : input) records.push_back(ve::prime_rx::build_prime_record(r, location, defaults));
+    auto bare_db = fresh_database(work / "bare");
+    const double bare_seconds = bare_insert(bare_db, records);
+
+    std::printf("import.csv: %d rows, %zu bytes, in %s\n", kRows, text.size(), base.c_str());
+    std::printf("import run:  %8.3f s  %10.0f rows/s\n", run_seconds, kRows / run_seconds);
+    std::printf("bare insert: %8.3f s  %10.0f rows/s (one transaction)\n", bare_seconds, kRows / bare_seconds);
+    std::printf("the run takes %.1f times as long\n", run_seconds / bare_seconds);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "prime_import: %s\n", e.what());
+    fs::remove_all(work);
+    return 1;
+  }
+  fs::remove_all(work);
+  return 0;
+}

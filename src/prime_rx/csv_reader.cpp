@@ -1,0 +1,57 @@
+#include "src/prime_rx/csv_reader.hpp"
+
+namespace ve::prime_rx {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+CsvReader::CsvReader(std::string_view text) : text_(text) {
+  if (text_.starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
+}
+
+char CsvReader::take() {
+  const char c = text_[at_++];
+  if (c == '\n') ++line_;
+  return c;
+}
+
+bool CsvReader::next(CsvRecord& record) {
+  record.position = {record_, line_, at_};
+  record.fields.clear();
+  while (!at_end() && (text_[at_] == '\r' || text_[at_] == '\n')) take();
+  if (at_end()) return false;
+  for (;;) {
+    read_field(record.fields.emplace_back());
+    if (at_end()) break;
+    // A separator at the very end still opens one more, empty, field.
+    if (take() != ',') break;
+  }
+  ++record_;
+  return true;
+}
+
+void CsvReader::read_field(std::string& value) {
+  if (!at_end() && text_[at_] == '"') {
+    take();
+    for (;;) {
+      if (at_end()) return;
+      const char c = take();
+      if (c != '"') {
+        value.push_back(c);
+      } else if (!at_end() && text_[at_] == '"') {
+        value.push_back(take());
+      } else {
+        break;
+      }
+    }
+  }
+  const std::size_t start = at_;
+  while (!at_end() && !ends_field(text_[at_])) ++at_;
+  value.append(text_.substr(start, at_ - start));
+}
+
+}  // namespace ve::prime_rx

@@ -1,0 +1,125 @@
+#include "src/prime_rx/import_archive.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "src/prime_rx/local_time.hpp"
+
+namespace ve::prime_rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPrefix = "import-";
+constexpr std::string_view kSuffix = ".csv";
+constexpr std::size_t kStampLength = 19;
+constexpr int kMaxSameSecondCopies = 1000;
+
+struct Copy {
+  std::string stamp;
+  std::uint64_t number = 0;  // 0 for the first copy of its second
+  fs::path path;
+};
+
+bool digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "0" stands for any digit.
+bool is_stamp(std::string_view s) {
+  constexpr std::string_view kForm = "0000-00-00_00-00-00";
+  if (s.size() != kForm.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (kForm[i] == '0' ? !(s[i] >= '0' && s[i] <= '9') : s[i] != kForm[i]) return false;
+  return true;
+}
+
+// Names of our own copies only: import-<stamp>.csv or import-<stamp>-<n>.csv.
+std::optional<Copy> as_copy(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return std::nullopt;
+  const std::string name = entry.path().filename().string();
+  std::string_view n = name;
+  if (!n.starts_with(kPrefix) || !n.ends_with(kSuffix)) return std::nullopt;
+  n.remove_prefix(kPrefix.size());
+  n.remove_suffix(kSuffix.size());
+  if (n.size() < kStampLength || !is_stamp(n.substr(0, kStampLength))) return std::nullopt;
+  Copy copy{std::string(n.substr(0, kStampLength)), 0, entry.path()};
+  const std::string_view rest = n.substr(kStampLength);
+  if (rest.empty()) return copy;
+  if (rest.size() > 10 || rest[0] != '-' || !digits(rest.substr(1))) return std::nullopt;
+  copy.number = std::stoull(std::string(rest.substr(1)));
+  return copy;
+}
+
+std::expected<std::vector<Copy>, std::string> list_copies(const fs::path& folder) {
+  std::vector<Copy> copies;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec))
+    if (auto copy = as_copy(*it)) copies.push_back(std::move(*copy));
+  if (ec) return std::unexpected(os_error_text(ec));
+  std::sort(copies.begin(), copies.end(),
+            [](const Copy& a, const Copy& b) { return std::tie(a.stamp, a.number) < std::tie(b.stamp, b.number); });
+  return copies;
+}
+
+std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view content, bool& taken) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  taken = fd < 0 && errno == EEXIST;
+  if (fd < 0) return std::unexpected(os_error_text(std::error_code(errno, std::generic_category())));
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      std::error_code ignored;
+      fs::remove(path, ignored);
+      return std::unexpected(os_error_text(std::error_code(err, std::generic_category())));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return {};
+}
+
+}  // namespace
+
+std::string os_error_text(const std::error_code& ec) {
+  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+std::expected<fs::path, std::string> archive_import_copy(const fs::path& archive_folder, std::string_view content,
+                                                         std::chrono::system_clock::time_point now) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(archive_folder, ec)) && !fs::create_directory(archive_folder, ec) && ec)
+    return std::unexpected(os_error_text(ec));
+
+  auto copies = list_copies(archive_folder);
+  if (!copies) return std::unexpected(std::move(copies.error()));
+  for (std::size_t i = 0; copies->size() - i >= archive_copies_kept; ++i)
+    if (!fs::remove((*copies)[i].path, ec) && ec) return std::unexpected(os_error_text(ec));
+
+  const std::string stamp = local_file_stamp(now);
+  for (int number = 0; number < kMaxSameSecondCopies; ++number) {
+    const std::string name =
+        std::string(kPrefix) + stamp + (number ? "-" + std::to_string(number) : "") + std::string(kSuffix);
+    const fs::path path = archive_folder / name;
+    bool taken = false;
+    auto written = write_new_file(path, content, taken);
+    if (written) return path;
+    if (!taken) return std::unexpected(std::move(written.error()));
+  }
+  return std::unexpected(os_error_text(std::make_error_code(std::errc::file_exists)));
+}
+
+}  // namespace ve::prime_rx

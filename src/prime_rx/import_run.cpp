@@ -1,0 +1,111 @@
+#include "src/prime_rx/import_run.hpp"
+
+#include <mutex>
+#include <type_traits>
+
+#include "src/db/order_records.hpp"
+#include "src/platform/log.hpp"
+#include "src/prime_rx/import_clearing.hpp"
+#include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/record_builder.hpp"
+
+namespace ve::prime_rx {
+namespace {
+
+namespace sqlite = db::sqlite;
+
+constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::command";
+
+std::mutex g_import_turn;
+
+const std::string& insert_statement() {
+  static const std::string sql = [] {
+    std::string columns, parameters;
+    const db::PrimeRecord blank;
+    visit_columns(blank, [&](std::string_view column, std::string_view, const auto&) {
+      if (!columns.empty()) {
+        columns += ", ";
+        parameters += ", ";
+      }
+      columns += column;
+      parameters += "?";
+    });
+    return "INSERT INTO prime (" + columns + ") VALUES (" + parameters + ")";
+  }();
+  return sql;
+}
+
+// A failed check counts as "not there": the UNIQUE order_id then refuses a
+// duplicate at the insertion, which is logged.
+bool already_imported(sqlite::Connection& database, const std::string& order_id) {
+  auto query = database.prepare("SELECT COUNT(*) FROM prime WHERE order_id = ?");
+  if (!query || !query->bind(1, order_id)) return false;
+  auto row = query->step();
+  if (!row || !*row) return false;
+  const sqlite::Value count = query->column(0);
+  const auto* n = std::get_if<std::int64_t>(&count);
+  return n && *n > 0;
+}
+
+sqlite::Result<std::int64_t> insert_order(sqlite::Connection& database, const db::PrimeRecord& record) {
+  auto insert = database.prepare(insert_statement());
+  if (!insert) return std::unexpected(std::move(insert.error()));
+  int index = 0;
+  sqlite::Result<> bound;
+  visit_columns(record, [&](std::string_view, std::string_view, const auto& value) {
+    using T = std::decay_t<decltype(value)>;
+    if (!bound) return;
+    if constexpr (std::is_same_v<T, std::string>) bound = insert->bind(++index, value);
+    else bound = insert->bind(++index, static_cast<std::int64_t>(value));
+  });
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  if (auto done = insert->step(); !done) return std::unexpected(std::move(done.error()));
+  return database.last_insert_rowid();
+}
+
+}  // namespace
+
+std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const LocationData& location,
+                                             const DefaultData& defaults, sqlite::Connection& database,
+                                             bool add_new_line, bool verbose) {
+  const std::lock_guard turn(g_import_turn);
+  auto say = [verbose](log::Level level, const std::string& line) {
+    if (verbose) log::write(level, kTarget, line);
+  };
+
+  say(log::Level::Info, "Checking for import.csv at: " + file_path);
+  auto rows = read_import_csv(file_path);
+  if (!rows) {
+    const std::string& e = rows.error();
+    if (e.find("No such file") != std::string::npos || e.find("os error 2") != std::string::npos)
+      say(log::Level::Info, "import.csv not found at " + file_path + ", watching for new file...");
+    else
+      say(log::Level::Error, "Error parsing import.csv at " + file_path + ": " + e);
+    return {};
+  }
+  if (rows->empty()) return {};
+  say(log::Level::Info, "Parsed " + std::to_string(rows->size()) + " record(s) from " + file_path);
+
+  std::vector<DeliveryRecord> inserted;
+  for (const DeliveryRecord& row : *rows) {
+    if (already_imported(database, row.OrderID)) {
+      say(log::Level::Info, "Order " + row.OrderID + " already exists in DB — skipping");
+      continue;
+    }
+    const db::PrimeRecord record = build_prime_record(row, location, defaults);
+    auto rowid = insert_order(database, record);
+    if (!rowid) {
+      say(log::Level::Error, "Failed to insert order " + record.order_id + ": " + rowid.error().message);
+      continue;
+    }
+    say(log::Level::Info, "Inserted order " + record.order_id + " with rowid " + std::to_string(*rowid));
+    inserted.push_back(row);
+  }
+
+  if (!inserted.empty())
+    if (auto cleared = clear_import_file(file_path, add_new_line, inserted, verbose); !cleared)
+      say(log::Level::Error, "Failed to clear import file: " + cleared.error());
+  return inserted;
+}
+
+}  // namespace ve::prime_rx

@@ -1,0 +1,83 @@
+#include "src/prime_rx/process_csv_files.hpp"
+
+#include <filesystem>
+
+#include "src/db/local_database.hpp"
+#include "src/lib/commands/record_decode.hpp"
+#include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_run.hpp"
+
+namespace ve::prime_rx {
+namespace {
+
+using commands::assign;
+using commands::decode_text;
+using commands::RecordField;
+
+template <auto Member, class R>
+constexpr RecordField<R> text_field(std::string_view key) {
+  return {key, [](const nlohmann::json& v, R& r) { return assign(r.*Member, decode_text(v)); }};
+}
+
+const std::array<RecordField<LocationData>, 8> kLocationFields = {{
+    text_field<&LocationData::company, LocationData>("company"),
+    text_field<&LocationData::address1, LocationData>("address1"),
+    text_field<&LocationData::suite, LocationData>("suite"),
+    text_field<&LocationData::city, LocationData>("city"),
+    text_field<&LocationData::state, LocationData>("state"),
+    text_field<&LocationData::zipCode, LocationData>("zipCode"),
+    text_field<&LocationData::contact, LocationData>("contact"),
+    text_field<&LocationData::phoneNumber, LocationData>("phoneNumber"),
+}};
+
+const std::array<RecordField<DefaultData>, 2> kDefaultFields = {{
+    text_field<&DefaultData::defaultPriceLevelId, DefaultData>("defaultPriceLevelId"),
+    text_field<&DefaultData::defaultPriceLevelString, DefaultData>("defaultPriceLevelString"),
+}};
+
+// The page builds the path as folder + "\import.csv", the other system's rule; on
+// this one that would name a file "folder\import.csv". Only the full path of a
+// file called import.csv is ever read, archived and rewritten, so a page cannot
+// point the rewrite at another file.
+std::expected<std::string, std::string> import_file_path(std::string path) {
+  const std::string given = path;
+  if (const std::size_t cut = path.find_last_of("/\\"); cut != std::string::npos && path[cut] == '\\') path[cut] = '/';
+  const std::filesystem::path file(path);
+  if (!file.is_absolute() || !is_import_file_name(file.filename().string()))
+    return std::unexpected("process_csv_files reads only the full path of a file named import.csv, not: " + given);
+  return path;
+}
+
+}  // namespace
+
+commands::Decoded<LocationData> decode_location_data(const nlohmann::json& value) {
+  return commands::decode_record(value, "struct LocationData", kLocationFields);
+}
+
+commands::Decoded<DefaultData> decode_default_data(const nlohmann::json& value) {
+  return commands::decode_record(value, "struct DefaultData", kDefaultFields);
+}
+
+commands::CommandResult process_csv_files(const commands::ArgReader& args) {
+  auto file_path = args.text("filePath");
+  if (!file_path) return std::unexpected(file_path.error());
+  auto location = args.record("locationData", decode_location_data);
+  if (!location) return std::unexpected(location.error());
+  auto defaults = args.record("defaultData", decode_default_data);
+  if (!defaults) return std::unexpected(defaults.error());
+  auto add_new_line = args.boolean("addNewLine");
+  if (!add_new_line) return std::unexpected(add_new_line.error());
+  auto verbose = args.boolean("verboseLogging");
+  if (!verbose) return std::unexpected(verbose.error());
+  auto path = import_file_path(std::move(*file_path));
+  if (!path) return std::unexpected(path.error());
+
+  auto database = db::open_database(db::get_database_url(*args.app()));
+  if (!database) return std::unexpected(database.error().message);
+  const auto inserted = run_prime_import(*path, *location, *defaults, *database, *add_new_line, *verbose);
+  nlohmann::ordered_json answer = nlohmann::ordered_json::array();
+  for (const DeliveryRecord& row : inserted) answer.push_back(row);
+  return answer;
+}
+
+}  // namespace ve::prime_rx

@@ -1,0 +1,165 @@
+#include "src/prime_rx/watcher.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "src/db/local_database.hpp"
+#include "src/platform/folder_poller.hpp"
+#include "src/platform/item_queue.hpp"
+#include "src/platform/log.hpp"
+#include "src/platform/notifications.hpp"
+#include "src/prime_rx/import_archive.hpp"
+#include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_run.hpp"
+#include "src/prime_rx/local_time.hpp"
+#include "src/settings/settings_readers.hpp"
+
+namespace ve::prime_rx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::FolderChange;
+using platform::FolderChangeKind;
+using platform::FolderWatchError;
+using platform::FolderWatchItem;
+using Items = platform::ItemQueue<FolderWatchItem>;
+using Say = std::function<void(log::Level, const std::string&)>;
+
+constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::watcher";
+constexpr std::chrono::milliseconds kPollInterval = 2s;
+constexpr std::chrono::milliseconds kStopCheck = 200ms;
+constexpr std::chrono::seconds kLongestSettle = 10s;
+
+bool concerns_import_file(const FolderChange& change) {
+  if (change.kind != FolderChangeKind::Created && change.kind != FolderChangeKind::Modified) return false;
+  for (const fs::path& path : change.paths)
+    if (is_import_file_name(path.filename().string())) return true;
+  return false;
+}
+
+struct FileLook {
+  bool present = false;
+  std::uintmax_t size = 0;
+  fs::file_time_type mtime{};
+  bool operator==(const FileLook&) const = default;
+};
+
+FileLook look_at(const fs::path& file) {
+  std::error_code size_ec, time_ec;
+  FileLook look;
+  look.size = fs::file_size(file, size_ec);
+  look.mtime = fs::last_write_time(file, time_ec);
+  look.present = !size_ec && !time_ec;
+  if (!look.present) look = {};
+  return look;
+}
+
+// The pharmacy system may still be writing: wait until the file looks the same
+// twice, one rescan apart, but not longer than kLongestSettle. False when the
+// stop signal came meanwhile.
+bool wait_until_settled(const fs::path& file, const watcher::StopReceiver& stop) {
+  const auto give_up = std::chrono::steady_clock::now() + kLongestSettle;
+  FileLook last = look_at(file);
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (stop.wait_for(kPollInterval)) return false;
+    const FileLook now = look_at(file);
+    if (now == last) return true;
+    last = now;
+  }
+  return true;
+}
+
+// Changes seen while the file settled are covered by the run that follows.
+void drop_queued_changes(Items& items, const Say& say) {
+  while (auto item = items.pop_for(0ms))
+    if (const auto* error = std::get_if<FolderWatchError>(&*item))
+      say(log::Level::Error, "PrimeRX file watch error: " + error->message);
+}
+
+void tell_page_and_user(platform::App& app, std::size_t inserted, const ShowNotification& notify, const Say& say) {
+  const nlohmann::ordered_json payload = {
+      {"newOrderCount", static_cast<std::uint64_t>(inserted)},
+      {"timestamp", local_us_time(std::chrono::system_clock::now())},
+  };
+  app.emit("prime-csv-processed", payload);
+  if (inserted == 0) return;
+  const std::string body = inserted == 1 ? "1 new order received" : std::to_string(inserted) + " new orders received";
+  if (auto shown = notify("Quenbrook — PrimeRX", body); !shown)
+    say(log::Level::Error, "Failed to show notification: " + shown.error());
+}
+
+}  // namespace
+
+void watch_prime_rx_folder(platform::AppHandle app, watcher::StopReceiver stop, bool verbose) {
+  run_prime_rx_watcher(std::move(app), stop, verbose, platform::show_notification);
+}
+
+void run_prime_rx_watcher(platform::AppHandle app, const watcher::StopReceiver& stop, bool verbose,
+                          const ShowNotification& notify) {
+  const Say say = [verbose](log::Level level, const std::string& line) {
+    if (verbose) log::write(level, kTarget, line);
+  };
+
+  auto prime = settings::read_prime_rx_settings(*app);
+  if (!prime) {
+    if (prime.error().kind == settings::SettingsError::Kind::NotConfigured)
+      say(log::Level::Warn, "PrimeRX not configured — file watcher not started");
+    else
+      say(log::Level::Error, "Failed to read PrimeRX settings: " + settings::display_settings_error(prime.error()));
+    return;
+  }
+  auto database = db::open_database(db::get_database_url(*app));
+  if (!database) {
+    say(log::Level::Error, "Failed to open DB pool for PrimeRX watcher: " + database.error().message);
+    return;
+  }
+
+  const fs::path folder(prime->settings.primeImportPath);
+  const std::string import_path = (folder / import_file_name).string();
+  const LocationData location = location_data_from(prime->location);
+  const DefaultData defaults{prime->settings.locationDefaults.defaultPriceLevelId,
+                             prime->settings.locationDefaults.defaultPriceLevelString};
+
+  // The poller reports a folder it cannot read only through its handler and then
+  // watches nothing; a task that could never see a change ends here instead.
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    const std::string e = os_error_text(ec ? ec : std::make_error_code(std::errc::not_a_directory));
+    say(log::Level::Error, "Failed to watch directory " + folder.string() + ": " + e);
+    return;
+  }
+  Items items;
+  platform::FolderPoller poller(kPollInterval, [&items](FolderWatchItem item) { items.push(std::move(item)); });
+  poller.watch(folder);
+  say(log::Level::Info, "PrimeRX watcher: watching " + folder.string() + " for import.csv");
+
+  for (;;) {
+    if (stop.stopped()) {
+      say(log::Level::Info, "PrimeRX file watcher cancelled");
+      return;
+    }
+    auto item = items.pop_for(kStopCheck);
+    if (!item) continue;
+    if (const auto* error = std::get_if<FolderWatchError>(&*item)) {
+      say(log::Level::Error, "PrimeRX file watch error: " + error->message);
+      continue;
+    }
+    if (!concerns_import_file(std::get<FolderChange>(*item))) continue;
+
+    say(log::Level::Info, "PrimeRX watcher: change detected in import.csv, processing...");
+    if (!wait_until_settled(import_path, stop)) {
+      say(log::Level::Info, "PrimeRX file watcher cancelled");
+      return;
+    }
+    drop_queued_changes(items, say);
+    const auto inserted = run_prime_import(import_path, location, defaults, *database,
+                                           prime->settings.createNewLine, verbose);
+    tell_page_and_user(*app, inserted.size(), notify, say);
+  }
+}
+
+}  // namespace ve::prime_rx
