@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "src/prime_rx/csv_writer.hpp"
 #include "src/prime_rx/poll_log.hpp"
 #include "src/settings/debug_text.hpp"
 
@@ -14,16 +15,6 @@ namespace ve::prime_rx {
 namespace {
 
 std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
-
-std::string csv_field(std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
-  std::string quoted = "\"";
-  for (char c : value) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
 
 std::string write_failure(int err) { return "Failed to write to export.csv: " + os_error(err); }
 
@@ -55,7 +46,10 @@ void ExportedLine::take_back() const {
 }
 
 std::string export_line(std::string_view order_id, std::string_view tracking_number, std::string_view date) {
-  return csv_field(order_id) + "," + csv_field(tracking_number) + "," + csv_field(date) + "\n";
+  const std::string_view fields[] = {order_id, tracking_number, date};
+  std::string line;
+  append_csv_record(line, fields);
+  return line;
 }
 
 std::expected<ExportedLine, std::string> append_export_line(const std::filesystem::path& folder,

@@ -99,7 +99,7 @@ class ComputerRxSync : public ::testing::Test {
     return tracking;
   }
 
-  testing::SharedCourier& shared = testing::SharedCourier::get();
+  testing::SharedCourier& shared = testing::SharedCourier::process_wide();
   testing::CourierStub& courier = shared.stub();
   testing::ComputerRxHome h;
 };

@@ -15,33 +15,11 @@
 #include "src/settings/settings_readers.hpp"
 #include "tests/db/local_database_support.hpp"
 #include "tests/support/courier_stub.hpp"
+#include "tests/support/shared_courier.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
 
 namespace ve::testing {
-
-class SharedCourier {
- public:
-  static SharedCourier& get() {
-    static SharedCourier courier;
-    return courier;
-  }
-  CourierStub& stub() { return *stub_; }
-
-  // A tracking number no other test of the process uses, so scripts never clash.
-  std::string tracking(const std::string& name) { return "R" + std::to_string(++next_) + "-" + name; }
-
- private:
-  SharedCourier() {
-    certificates_ = std::make_unique<TestCertificates>(folder_.path());
-    setenv("SSL_CERT_FILE", certificates_->ca.c_str(), 1);
-    stub_ = std::make_unique<CourierStub>(*certificates_);
-  }
-  TempFolder folder_;
-  std::unique_ptr<TestCertificates> certificates_;
-  std::unique_ptr<CourierStub> stub_;
-  int next_ = 0;
-};
 
 // Today's UTC date as the courier writes a delivery time, and as the payment file writes it.
 inline std::string courier_date_today() {

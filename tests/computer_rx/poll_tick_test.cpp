@@ -53,7 +53,7 @@ class ComputerRxTick : public ::testing::Test {
     return {};
   }
 
-  testing::SharedCourier& shared = testing::SharedCourier::get();
+  testing::SharedCourier& shared = testing::SharedCourier::process_wide();
   testing::CourierStub& courier = shared.stub();
   testing::PassFolders folders;
   testing::MigratedDatabase database;

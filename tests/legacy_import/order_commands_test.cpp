@@ -97,9 +97,9 @@ const PrimeCase kPrimeCases[] = {
      {"A1|0"}},
 };
 
-class PrimeRxCommands : public ::testing::TestWithParam<PrimeCase> {};
+class LegacyPrimeRxCommands : public ::testing::TestWithParam<PrimeCase> {};
 
-TEST_P(PrimeRxCommands, PreviewCountsWhatTheImportThenDoes) {
+TEST_P(LegacyPrimeRxCommands, PreviewCountsWhatTheImportThenDoes) {
   const auto& c = GetParam();
   LegacyHome home;
   home.create_database();
@@ -119,7 +119,7 @@ TEST_P(PrimeRxCommands, PreviewCountsWhatTheImportThenDoes) {
   EXPECT_EQ(home.rows("SELECT order_id, status FROM prime ORDER BY id"), c.rows_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, PrimeRxCommands, ::testing::ValuesIn(kPrimeCases),
+INSTANTIATE_TEST_SUITE_P(Stores, LegacyPrimeRxCommands, ::testing::ValuesIn(kPrimeCases),
                          [](const auto& info) {
                            std::string n = info.param.name;
                            for (auto& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -173,9 +173,9 @@ const ComputerCase kComputerCases[] = {
      {1, 1, 0, 0, 0, 1}, {1, 1, 1, 0, 0, 0}, {"T1|4294967296"}},
 };
 
-class ComputerRxCommands : public ::testing::TestWithParam<ComputerCase> {};
+class LegacyComputerRxCommands : public ::testing::TestWithParam<ComputerCase> {};
 
-TEST_P(ComputerRxCommands, PreviewCountsWhatTheImportThenDoes) {
+TEST_P(LegacyComputerRxCommands, PreviewCountsWhatTheImportThenDoes) {
   const auto& c = GetParam();
   LegacyHome home;
   home.create_database();
@@ -194,7 +194,7 @@ TEST_P(ComputerRxCommands, PreviewCountsWhatTheImportThenDoes) {
   EXPECT_EQ(home.rows("SELECT ticket_number, status FROM computer ORDER BY id"), c.rows_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ComputerRxCommands, ::testing::ValuesIn(kComputerCases),
+INSTANTIATE_TEST_SUITE_P(Stores, LegacyComputerRxCommands, ::testing::ValuesIn(kComputerCases),
                          [](const auto& info) {
                            std::string n = info.param.name;
                            for (auto& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

@@ -17,6 +17,7 @@
 #include "tests/db/local_database_support.hpp"
 #include "tests/settings/settings_home.hpp"
 #include "tests/support/courier_stub.hpp"
+#include "tests/support/shared_courier.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
 
@@ -31,36 +32,6 @@ inline std::string today_at(const std::string& time_of_day) {
                 static_cast<unsigned>(date.day()));
   return std::string(text) + "T" + time_of_day;
 }
-
-// One loopback courier for a whole suite; the process trusts its CA meanwhile.
-class SharedCourier {
- public:
-  SharedCourier() : certificates_(folder_.path()) {
-    setenv("SSL_CERT_FILE", certificates_.ca.c_str(), 1);
-    stub_.emplace(certificates_);
-  }
-  ~SharedCourier() {
-    stub_.reset();
-    unsetenv("SSL_CERT_FILE");
-  }
-  CourierStub& stub() { return *stub_; }
-
-  // A status answer with the given code and (date, description) updates.
-  void answer(const std::string& tracking, int code,
-              const std::vector<std::pair<std::string, std::string>>& updates = {}) {
-    nlohmann::json body{{"ID", "c-" + tracking}, {"TrackingNumber", tracking}, {"StatusCode", code},
-                        {"VpodDownload", nullptr}, {"StatusUpdates", nlohmann::json::array()}};
-    for (const auto& [date, description] : updates)
-      body["StatusUpdates"].push_back(
-          {{"Date", date}, {"Description", description}, {"Exception", false}, {"LocalTime", "10:00"}});
-    stub_->answer("/api/Orders/" + tracking, 200, body.dump());
-  }
-
- private:
-  TempFolder folder_;
-  TestCertificates certificates_;
-  std::optional<CourierStub> stub_;
-};
 
 class PollBench {
  public:
