@@ -1,7 +1,6 @@
 #include "src/computer_rx/file_import.hpp"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "src/computer_rx/order_record_debug.hpp"
 #include "src/computer_rx/order_record_store.hpp"
 #include "src/computer_rx/tab_file.hpp"
+#include "src/platform/file_stamp.hpp"
 #include "src/platform/notifications.hpp"
 #include "src/settings/settings_readers.hpp"
 
@@ -27,22 +27,11 @@ using log::Level;
 // Inserted (true) or skipped as stored already (false), or why the file failed.
 using Outcome = std::expected<bool, std::string>;
 
-struct FileStamp {
-  long long size = 0, seconds = 0, nanoseconds = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> stamp_of(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileStamp{st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-}
-
 // One attempt: the wait before it doubles as the window in which the file must hold still.
 std::expected<TabRows, std::string> read_once_written(const fs::path& path, int attempt, const ImportHooks& hooks) {
-  const auto before = stamp_of(path);
+  const auto before = platform::file_stamp(path);
   hooks.sleep(std::chrono::seconds(attempt));
-  const auto after = stamp_of(path);
+  const auto after = platform::file_stamp(path);
   if (after && before != after) return std::unexpected(std::string("the file is still being written"));
   if (after && after->size == 0) return std::unexpected(std::string("the file is empty"));
   return parse_tab_file(path);

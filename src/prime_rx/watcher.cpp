@@ -1,12 +1,12 @@
 #include "src/prime_rx/watcher.hpp"
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "src/db/local_database.hpp"
+#include "src/platform/file_stamp.hpp"
 #include "src/platform/folder_poller.hpp"
 #include "src/platform/item_queue.hpp"
 #include "src/platform/log.hpp"
@@ -41,32 +41,15 @@ bool concerns_import_file(const FolderChange& change) {
   return false;
 }
 
-struct FileLook {
-  bool present = false;
-  std::uintmax_t size = 0;
-  fs::file_time_type mtime{};
-  bool operator==(const FileLook&) const = default;
-};
-
-FileLook look_at(const fs::path& file) {
-  std::error_code size_ec, time_ec;
-  FileLook look;
-  look.size = fs::file_size(file, size_ec);
-  look.mtime = fs::last_write_time(file, time_ec);
-  look.present = !size_ec && !time_ec;
-  if (!look.present) look = {};
-  return look;
-}
-
 // The pharmacy system may still be writing: wait until the file looks the same
 // twice, one rescan apart, but not longer than kLongestSettle. False when the
 // stop signal came meanwhile.
 bool wait_until_settled(const fs::path& file, const watcher::StopReceiver& stop) {
   const auto give_up = std::chrono::steady_clock::now() + kLongestSettle;
-  FileLook last = look_at(file);
+  auto last = platform::file_stamp(file);
   while (std::chrono::steady_clock::now() < give_up) {
     if (stop.wait_for(kPollInterval)) return false;
-    const FileLook now = look_at(file);
+    const auto now = platform::file_stamp(file);
     if (now == last) return true;
     last = now;
   }
