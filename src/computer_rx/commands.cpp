@@ -17,7 +17,7 @@ std::unexpected<nlohmann::ordered_json> rejected(const std::string& text) {
 commands::CommandResult sync_computer_orders(const commands::ArgReader& args) {
   platform::App& app = *args.app();
   const bool verbose = settings::read_verbose_logging(app).value_or(false);
-  const VerboseLog log(kPollerTarget, verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   auto pool = open_computer_rx_pool(app);
   if (!pool) {
     const std::string text = "Error getting db pool: " + pool.error();

@@ -112,7 +112,7 @@ std::expected<year_month_day, std::string> parse_delivery_day(std::string_view d
 
 bool select_expired_deliveries(std::string_view ticket, std::string_view delivery_date, year_month_day cutoff,
                                bool verbose) {
-  const VerboseLog log(kDatabaseTarget, verbose);
+  const log::VerboseLog log(kDatabaseTarget, verbose);
   const std::string_view part = date_part(delivery_date);
   auto parsed = parse_delivery_day(delivery_date);
   if (!parsed) {
@@ -131,7 +131,7 @@ year_month_day utc_today() { return year_month_day(floor<days>(system_clock::now
 std::expected<std::vector<std::string>, std::string> delete_old_delivered(db::sqlite::Connection& pool,
                                                                            std::int64_t days_kept, bool verbose,
                                                                            year_month_day today) {
-  const VerboseLog log(kDatabaseTarget, verbose);
+  const log::VerboseLog log(kDatabaseTarget, verbose);
   log.info(fmt::format("delete_old_delivered: START | scanning for delivered orders older than {} days", days_kept));
   auto rows = fetch_delivered(pool);
   if (!rows) return std::unexpected(rows.error());

@@ -65,7 +65,7 @@ std::expected<void, std::string> fulfill_deliveries(const InProgressOrder& order
                                                     const std::optional<std::string>& signature,
                                                     const settings::StoredComputerRXPharmacySettings& computer_rx,
                                                     db::sqlite::Connection& pool, bool verbose) {
-  const VerboseLog log(kPollerTarget, verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   const std::string& ticket = order.ticket_number;
   const std::string date = get_delivery_date_time(answer, verbose, false);
 
@@ -102,7 +102,7 @@ std::optional<db::ComputerRecord> process_delivered_order(db::sqlite::Connection
                                                           const settings::StoredComputerRXPharmacySettings& computer_rx,
                                                           const InProgressOrder& order,
                                                           const poller::OrderStatusResponse& answer, bool verbose) {
-  const VerboseLog log(kPollerTarget, verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   const std::string& ticket = order.ticket_number;
   std::optional<std::string> signature;
   if (auto downloaded = poller::download_signature(courier, order.tracking_number, verbose); downloaded)

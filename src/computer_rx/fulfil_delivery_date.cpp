@@ -105,7 +105,7 @@ std::string format_delivery_date(const LocalDateTime& when, bool with_time) {
 }  // namespace
 
 std::string get_delivery_date_time(const poller::OrderStatusResponse& answer, bool verbose, bool with_time) {
-  const VerboseLog log(kPollerTarget, verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   log.info(fmt::format("get_delivery_date_time: searching for 'Delivered' status update | tracking_number={} | "
                        "with_time={}",
                        answer.tracking_number, with_time));

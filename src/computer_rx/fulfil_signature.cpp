@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kPreviewBytes = 80;
 
-void save_image(const VerboseLog& log, std::string_view ticket, const std::string& path, std::string_view bytes) {
+void save_image(const log::VerboseLog& log, std::string_view ticket, const std::string& path, std::string_view bytes) {
   // A missing signature would otherwise go unnoticed.
   if (auto saved = platform::write_file_atomically(path, bytes); !saved)
     log.error(fmt::format("[get_and_update_signatures] Saving signature FAILED | ticket_number={} | file_path={} | "
@@ -20,7 +20,7 @@ void save_image(const VerboseLog& log, std::string_view ticket, const std::strin
                           ticket, path, saved.error()));
 }
 
-void store_plain(const VerboseLog& log, std::string_view ticket, std::string_view signature, const std::string& path) {
+void store_plain(const log::VerboseLog& log, std::string_view ticket, std::string_view signature, const std::string& path) {
   const std::string cleaned = clean_base64_text(signature);
   log.info(fmt::format("[get_and_update_signatures] Cleaned base64 | ticket_number={} | original_len={} | "
                        "cleaned_len={} | cleaned_preview={}",
@@ -38,7 +38,7 @@ void store_plain(const VerboseLog& log, std::string_view ticket, std::string_vie
   log.info(fmt::format("[get_and_update_signatures] END (no-conversion branch) | ticket_number={}", ticket));
 }
 
-void store_converted(const VerboseLog& log, std::string_view ticket, std::string_view signature,
+void store_converted(const log::VerboseLog& log, std::string_view ticket, std::string_view signature,
                      const std::string& path) {
   const auto comma = signature.find(',');
   if (comma == std::string_view::npos) {
@@ -89,7 +89,7 @@ std::string_view log_preview(std::string_view text) {
 
 void get_and_update_signatures(std::string_view ticket, std::string_view signature, std::string_view folder,
                                bool verbose) {
-  const VerboseLog log(kPollerTarget, verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   const bool needs_conversion = signature.find("base64") != std::string_view::npos;
   log.info(fmt::format("[get_and_update_signatures] START | ticket_number={} | needs_conversion={} | "
                        "raw_base64_len={} | raw_base64_preview={}",

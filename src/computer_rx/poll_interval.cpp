@@ -16,7 +16,7 @@ std::uint64_t interval_seconds(float hours) {
 }
 
 settings::SettingsRead<std::uint64_t> get_computer_rx_interval(const platform::App& app) {
-  const VerboseLog log(kPollerTarget, settings::read_verbose_logging(app).value_or(false));
+  const log::VerboseLog log(kPollerTarget, settings::read_verbose_logging(app).value_or(false));
   auto rate = settings::read_computer_rx_refresh_rate(app);
   if (!rate) {
     log.info("Could not read interval between computer rx polls: " + settings::display_settings_error(rate.error()));

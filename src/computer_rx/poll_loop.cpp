@@ -29,7 +29,7 @@ bool pause_for(const poller::LoopControl& control, std::uint64_t seconds) {
 
 void run_computer_rx_pass(platform::App& app, db::sqlite::Connection& pool, bool verbose,
                           const poller::LoopControl& control) {
-  const VerboseLog log(kPollerTarget, verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   auto courier = settings::read_courier_settings(app);
   if (!courier) {
     if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)
@@ -51,7 +51,7 @@ void run_computer_rx_pass(platform::App& app, db::sqlite::Connection& pool, bool
 
 void run_computer_rx_poller(platform::AppHandle app, const poller::LoopControl& control) {
   const bool verbose = settings::read_verbose_logging(*app).value_or(false);
-  const VerboseLog log(kPollerTarget, verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   auto interval = get_computer_rx_interval(*app);
   if (!interval) {
     log.error("Error getting computer time interval: " + settings::display_settings_error(interval.error()));

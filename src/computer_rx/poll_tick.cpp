@@ -60,7 +60,7 @@ std::string order_list(const std::vector<InProgressOrder>& orders) {
   return fmt::format("{}", fmt::join(items, ", "));
 }
 
-void check_order(const VerboseLog& log, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
+void check_order(const log::VerboseLog& log, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
                  const settings::StoredComputerRXPharmacySettings& computer_rx, const InProgressOrder& order,
                  TickResult& result) {
   const std::string& ticket = order.ticket_number;
@@ -101,7 +101,7 @@ void announce(platform::App& app, const TickResult& result) {
     app.emit("computer-orders-canceled", nlohmann::ordered_json(db::OrderIdsPayload{result.canceled}));
 }
 
-void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const VerboseLog& log) {
+void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {
   auto deleted = delete_old_delivered(pool, days, log.verbose());
   if (!deleted) {
     log.error("ComputerRX poller: failed to clean up old delivered orders - " + deleted.error());
@@ -116,7 +116,7 @@ void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t day
 void run_computer_rx_tick(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
                           const settings::StoredComputerRXPharmacySettings& computer_rx,
                           std::int64_t delivery_history_days, bool verbose) {
-  const VerboseLog log(kPollerTarget, verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   log.info("ComputerRX poller: tick started");
   auto orders = in_progress_orders(pool);
   if (!orders) {

@@ -20,4 +20,24 @@ inline void info(std::string_view target, std::string_view message) { write(Leve
 inline void debug(std::string_view target, std::string_view message) { write(Level::Debug, target, message); }
 inline void trace(std::string_view target, std::string_view message) { write(Level::Trace, target, message); }
 
+// Background work of the pharmacy integrations logs only while the pharmacy's
+// verbose flag is on, error lines included; this carries the flag and the target
+// so each step does not test the flag itself.
+class VerboseLog {
+ public:
+  VerboseLog(std::string_view target, bool verbose) : target_(target), verbose_(verbose) {}
+
+  bool verbose() const { return verbose_; }
+  void info(std::string_view line) const { write(Level::Info, line); }
+  void warn(std::string_view line) const { write(Level::Warn, line); }
+  void error(std::string_view line) const { write(Level::Error, line); }
+
+ private:
+  void write(Level level, std::string_view line) const {
+    if (verbose_) log::write(level, target_, line);
+  }
+  std::string_view target_;
+  bool verbose_;
+};
+
 }  // namespace ve::log

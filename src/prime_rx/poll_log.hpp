@@ -9,19 +9,9 @@ namespace ve::prime_rx {
 
 inline constexpr std::string_view kPollerTarget = "vazazovid_urirudav_uri::prime_rx::poller";
 
-class PollLog {
+class PollLog : public log::VerboseLog {
  public:
-  explicit PollLog(bool verbose) : verbose_(verbose) {}
-  bool verbose() const { return verbose_; }
-  void info(std::string_view message) const {
-    if (verbose_) log::info(kPollerTarget, message);
-  }
-  void error(std::string_view message) const {
-    if (verbose_) log::error(kPollerTarget, message);
-  }
-
- private:
-  bool verbose_;
+  explicit PollLog(bool verbose) : VerboseLog(kPollerTarget, verbose) {}
 };
 
 }  // namespace ve::prime_rx
