@@ -44,7 +44,7 @@ export const testDbConnection = (args: { config: DbConnectionConfig }) =>
 /** Success data: the id of the kept connection settings. */
 export const dbConnect = (args: { config: DbConnectionConfig }) =>
   invoke<CommandResponse<string, DbError>>('db_connect', args)
-/** Parameters are written @p1, @p2, ... in the query and bound from `values` in order. */
+/** Parameters are written @P1, @P2, ... in the query and bound from `values` in order. */
 export const dbSelect = <Row = Record<string, unknown>>(args: { id: string; query: string; values: unknown[] }) =>
   invoke<CommandResponse<Row[], DbError>>('db_select', args)
 /** Success data: the number of rows the statement affected. */
