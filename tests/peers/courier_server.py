@@ -6,11 +6,18 @@ Listens on 127.0.0.1 on a free port, prints the port on the first line of
 standard output, and serves until it is terminated.
 
 Control requests (not logged):
-  POST /__script   body {"path": P, "status": S, "headers": [[name, value], ...],
+  POST /__script   body {"path": P, "method": M, "status": S, "headers": [[name, value], ...],
                    "body": text, "body_bytes": [0..255, ...], "delay": seconds}
-                   answers every later request whose raw path is P that way
+                   answers every later request whose raw path is P (and whose method
+                   is M, when the script names one) that way
+  POST /__catalog  body {"priceSets": [...], "serviceAreas": ["75001", ...]}: from then
+                   on the page's own calls are answered from it where no script is:
+                   GET /api/PriceSets, GET /api/ServiceAreas, GET /api/ServiceAreas/{zip}
+                   (true when listed) and POST /api/Orders (the posted order with an
+                   ID, a TrackingNumber "TRK" + number, TotalCost and arrival window)
   GET  /__log      the requests received since the last /__log, as
-                   [{"method": M, "path": target as sent, "headers": [[name, value], ...]}, ...]
+                   [{"method": M, "path": target as sent, "headers": [[name, value], ...],
+                     "body": text}, ...]
 Any other request is logged and answered by its script, or 404 "no script for P".
 """
 import json
@@ -19,10 +26,36 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import unquote
 
 scripts = {}
 received = []
+catalog = None
+orders_created = 0
 lock = threading.Lock()
+
+
+def from_catalog(method, path, body):
+    """The answer of the page's calls from the catalog: (status, JSON value), or None."""
+    global orders_created
+    if catalog is None:
+        return None
+    if method == "GET" and path == "/api/PriceSets":
+        return 200, catalog.get("priceSets", [])
+    if method == "GET" and path == "/api/ServiceAreas":
+        return 200, catalog.get("serviceAreas", [])
+    if method == "GET" and path.startswith("/api/ServiceAreas/"):
+        return 200, unquote(path[len("/api/ServiceAreas/"):]) in catalog.get("serviceAreas", [])
+    if method == "POST" and path == "/api/Orders":
+        try:
+            order = json.loads(body)
+        except ValueError:
+            return 400, {"Message": "The order is not JSON"}
+        orders_created += 1
+        created = {"ID": 1000 + orders_created, "TrackingNumber": f"TRK{orders_created:06d}", "TotalCost": 12.5,
+                   "CollectionArrivalWindow": {"EarliestTime": "2026-01-02T09:00:00"}}
+        return 200, {**order, **created}
+    return None
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -39,14 +72,21 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def read_body(self):
+        return self.rfile.read(int(self.headers.get("Content-Length") or 0))
+
     def do_POST(self):
-        if self.path != "/__script":
-            return self.do_GET()
-        length = int(self.headers.get("Content-Length") or 0)
-        script = json.loads(self.rfile.read(length))
-        with lock:
-            scripts[script["path"]] = script
-        self.send(204, b"")
+        global catalog
+        if self.path == "/__script":
+            script = json.loads(self.read_body())
+            with lock:
+                scripts[(script.get("method"), script["path"])] = script
+            return self.send(204, b"")
+        if self.path == "/__catalog":
+            with lock:
+                catalog = json.loads(self.read_body())
+            return self.send(204, b"")
+        return self.answer(self.read_body().decode("utf-8", "replace"))
 
     def do_GET(self):
         if self.path == "/__log":
@@ -54,12 +94,19 @@ class Handler(BaseHTTPRequestHandler):
                 body = json.dumps(received).encode()
                 received.clear()
             return self.send(200, body, [("Content-Type", "application/json")])
+        return self.answer("")
+
+    def answer(self, body):
         with lock:
             # The request target as sent: the handler's own path has "//" collapsed.
             target = self.requestline.split(" ")[1]
             received.append({"method": self.command, "path": target,
-                             "headers": [[k, v] for k, v in self.headers.items()]})
-            script = scripts.get(self.path)
+                             "headers": [[k, v] for k, v in self.headers.items()], "body": body})
+            script = scripts.get((self.command, self.path)) or scripts.get((None, self.path))
+            listed = None if script else from_catalog(self.command, self.path, body)
+        if listed is not None:
+            status, value = listed
+            return self.send(status, json.dumps(value).encode(), [("Content-Type", "application/json")])
         if script is None:
             return self.send(404, f"no script for {self.path}".encode(), [("Content-Type", "text/plain")])
         time.sleep(script.get("delay", 0))

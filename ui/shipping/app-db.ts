@@ -1,19 +1,140 @@
-// The page's one handle on the local database that it shares with the backend.
-import { loadDatabase, type SqlDatabase } from '../shell/sql'
+// The page's one handle on the local database that it shares with the backend:
+// the direct-ship shipment records and the board's `prime` and `computer` rows.
+import type { CustomerData, PluginResult } from '../adapters/plugin'
+import type { PharmacySelection } from '../settings/model'
+import { loadDatabase, type ExecuteResult, type SqlDatabase } from '../shell/sql'
+import {
+  computerRowUpdate,
+  mapComputerRow,
+  mapPrimeRow,
+  primeRowUpdate,
+  type ComputerOrderRecord,
+  type OrderStatus,
+  type PrimeOrderRecord,
+} from './order-rows'
+import type { PioneerRequests } from './pioneer-shipment-add'
+import { insertShipment, type CourierOrderAnswer } from './shipment-insert'
+
+export type ObjectUpdate = { success: true; data: ExecuteResult } | { success: false; data: string }
+
+const placeholders = (count: number) => Array(count).fill('?').join(',')
+
+// A rejection of the SQL service is a plain text; an error may nest its message one level.
+function failureText(err: unknown): string {
+  const message = (err as { message?: unknown } | null)?.message
+  if (typeof message === 'string') return message
+  const inner = (message as { message?: unknown } | null)?.message
+  return typeof inner === 'string' ? inner : 'Failed to update order'
+}
 
 export class AppDb {
-  private constructor(readonly _db: SqlDatabase) {}
+  private constructor(
+    readonly _db: SqlDatabase,
+    private readonly pioneer?: PioneerRequests,
+  ) {}
 
-  static async init(): Promise<AppDb> {
-    return new AppDb(await loadDatabase('sqlite:verudoraz-evoruduz.db'))
+  static async init(pioneer?: PioneerRequests): Promise<AppDb> {
+    return new AppDb(await loadDatabase('sqlite:verudoraz-evoruduz.db'), pioneer)
+  }
+
+  /** Nothing, or the failure of the PioneerRx write-back (the row is written all the same). */
+  insertShipment(order: CourierOrderAnswer, customer: CustomerData, pharmacy: PharmacySelection): Promise<PluginResult | undefined> {
+    return insertShipment(this._db, this.pioneer, order, customer, pharmacy)
+  }
+
+  private async prime(where: string, values: unknown[]): Promise<PrimeOrderRecord[]> {
+    return (await this._db.select(`SELECT * FROM prime WHERE ${where}`, values)).map(mapPrimeRow)
+  }
+
+  private async computer(where: string, values: unknown[]): Promise<ComputerOrderRecord[]> {
+    return (await this._db.select(`SELECT * FROM computer WHERE ${where}`, values)).map(mapComputerRow)
+  }
+
+  fetchPrimeOrdersByStatus(status: OrderStatus) {
+    return this.prime('status = ?', [status])
+  }
+
+  fetchComputerOrdersByStatus(status: OrderStatus) {
+    return this.computer('status = ?', [status])
+  }
+
+  async fetchPrimeOrdersByIds(ids: string[]) {
+    return ids.length ? this.prime(`order_id IN (${placeholders(ids.length)})`, ids) : []
+  }
+
+  async fetchComputerOrdersByIds(ids: string[]) {
+    return ids.length ? this.computer(`ticket_number IN (${placeholders(ids.length)})`, ids) : []
+  }
+
+  async fetchPrimeOrderById(id: string) {
+    return (await this.prime('order_id = ?', [id]))[0] ?? null
+  }
+
+  async fetchComputerOrderById(id: string) {
+    return (await this.computer('ticket_number = ?', [id]))[0] ?? null
+  }
+
+  updatePrimeOrderStatus(status: OrderStatus, id: string) {
+    return this._db.execute('UPDATE prime SET status = ? WHERE order_id = ?', [status, id])
+  }
+
+  updatePrimeOrderTrackingNumber(trackingNumber: string, id: string) {
+    return this._db.execute('UPDATE prime SET tracking_number = ? WHERE order_id = ?', [trackingNumber, id])
+  }
+
+  updatePrimeOrderPriceSet(priceSetId: string, priceSetText: string, id: string) {
+    return this._db.execute('UPDATE prime SET price_set_id = ?, price_set_text = ? WHERE order_id = ?', [
+      priceSetId,
+      priceSetText,
+      id,
+    ])
+  }
+
+  updateComputerOrderStatus(status: OrderStatus, ticket: string) {
+    return this._db.execute('UPDATE computer SET status = ? WHERE ticket_number = ?', [status, ticket])
+  }
+
+  updateComputerOrderTrackingNumber(trackingNumber: string, ticket: string) {
+    return this._db.execute('UPDATE computer SET tracking_number = ? WHERE ticket_number = ?', [trackingNumber, ticket])
+  }
+
+  updateComputerOrderPriceSet(priceSetId: string, priceSetText: string, ticket: string) {
+    return this._db.execute('UPDATE computer SET price_set_id = ?, price_set_text = ? WHERE ticket_number = ?', [
+      priceSetId,
+      priceSetText,
+      ticket,
+    ])
+  }
+
+  /** Reports success whether or not a row had that ticket number. */
+  async updateComputerOrderObject(record: ComputerOrderRecord, verbose: boolean): Promise<ObjectUpdate> {
+    try {
+      const { statement, values } = computerRowUpdate(record)
+      return { success: true, data: await this._db.execute(statement, values) }
+    } catch (err) {
+      if (verbose) console.info('UpdateComputerOrder error: ', err)
+      return { success: false, data: failureText(err) }
+    }
+  }
+
+  async updatePrimeOrderObject(record: PrimeOrderRecord, verbose: boolean): Promise<ObjectUpdate> {
+    try {
+      const { statement, values } = primeRowUpdate(record)
+      const result = await this._db.execute(statement, values)
+      if (!result?.rowsAffected) throw new Error(`Update failed: no order found with id ${record.orderId}`)
+      return { success: true, data: result }
+    } catch (err) {
+      if (verbose) console.info('updatePrimeOrder error: ', err)
+      return { success: false, data: failureText(err) }
+    }
   }
 }
 
 let instance: AppDb | undefined
 
 /** Opens the database and keeps it as the page's instance, replacing any earlier one. */
-export async function initAppDb(): Promise<void> {
-  instance = await AppDb.init()
+export async function initAppDb(pioneer?: PioneerRequests): Promise<void> {
+  instance = await AppDb.init(pioneer)
 }
 
 export function getAppDb(): AppDb {

@@ -15,7 +15,12 @@ export type FakeShellOptions = {
   commands?: Record<string, Handler>
   /** Commands or services ("plugin:store|get") that reject with the given error. */
   failing?: Record<string, unknown>
+  /** The far side of the HTTP client; a rejection is the client's own failure text. */
+  http?: (request: HttpRequest) => HttpAnswer | Promise<HttpAnswer>
 }
+
+export type HttpRequest = { method: string; url: string; headers: Record<string, string>; body: string }
+export type HttpAnswer = { status: number; statusText?: string; body?: string }
 
 export const fakeIdentifier = 'com.example.fake-app'
 export const fakeVendorKey = 'VENDOR0001'
@@ -36,6 +41,8 @@ export function installFakeShell(options: FakeShellOptions = {}) {
   const logs: Array<{ level: number; message: string }> = []
   const calls: Message[] = []
   const failing = { ...options.failing }
+  const httpRequests: HttpRequest[] = []
+  const httpBodies = new Map<number, string>()
 
   const pathOf = (rid: unknown) => [...ridByPath].find(([, r]) => r === rid)?.[0] ?? '?'
   const storeOf = (rid: unknown): Json => {
@@ -67,6 +74,19 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     get_pioneer_vendor_key: () => fakeVendorKey,
     restart_worker: () => null,
     restart_watcher: () => null,
+    'plugin:http|fetch': ({ clientConfig }) => {
+      const config = clientConfig as { method: string; url: string; headers: [string, string][]; data: number[] | null }
+      const body = config.data ? new TextDecoder().decode(Uint8Array.from(config.data)) : ''
+      httpRequests.push({ method: config.method, url: config.url, headers: Object.fromEntries(config.headers.map(([n, v]) => [n.toLowerCase(), v])), body })
+      return httpRequests.length
+    },
+    'plugin:http|fetch_send': async ({ rid }) => {
+      if (!options.http) throw 'no HTTP peer in this test'
+      const answer = await options.http(httpRequests[(rid as number) - 1])
+      httpBodies.set(rid as number, answer.body ?? '')
+      return { rid, status: answer.status, statusText: answer.statusText ?? '', headers: [], url: httpRequests[(rid as number) - 1].url }
+    },
+    'plugin:http|fetch_read_body': ({ rid }) => Array.from(new TextEncoder().encode(httpBodies.get(rid as number) ?? '')),
     ...options.commands,
   }
 
@@ -78,7 +98,7 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     const handler = handlers[message.cmd]
     if (!handler) return { ok: false, error: `Command ${message.cmd} not found` }
     try {
-      return { ok: true, value: handler(message.args) }
+      return { ok: true, value: await handler(message.args) }
     } catch (error) {
       return { ok: false, error }
     }
@@ -90,6 +110,8 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     credentials,
     logs,
     calls,
+    /** Every HTTP request sent; header names in lower case. */
+    httpRequests,
     failing,
     commandsCalled: (cmd: string) => calls.filter((m) => m.cmd === cmd),
     uninstall: () => setTransport(null),
