@@ -131,15 +131,17 @@ export class DatabasePlugin extends SqlServerAdapter<DatabasePharmacySettings> i
     if (!session) return notInitialized()
     const target = session.settings.selectedInsertTable
     const references = [customer.searchedValue, ...shipment.extra]
-    this.log(
-      `Attempting to insert ${references.length} row(s) into table: ${target.tableName} — references: ${references.join(', ')}`,
-    )
-    const into = `INSERT INTO ${sqlIdentifier(target.tableName)} (${sqlIdentifier(target.referenceNumber)}, ${sqlIdentifier(target.trackingNumber)})`
+    const listed = references.join(', ')
+    this.log(`Attempting to insert ${references.length} row(s) into table: ${target.tableName} — references: ${listed}`)
+    const columns = `${sqlIdentifier(target.referenceNumber)}, ${sqlIdentifier(target.trackingNumber)}`
     const tracking = shipment.order.TrackingNumber ?? null
-    const batch = allOrNothing((p) => `${into} VALUES (${p(1)}, ${p(2)})`, references.map((reference) => [reference, tracking]))
+    const batch = allOrNothing(
+      (p) => `INSERT INTO ${sqlIdentifier(target.tableName)} (${columns}) VALUES (${p(1)}, ${p(2)})`,
+      references.map((reference) => [reference, tracking]),
+    )
     const written = await session.db.execute(batch.query, batch.values)
     // The rows go in together, so a failure names every reference that was not written.
-    const named = `"${references.join(', ')}"`
+    const named = `"${listed}"`
     if (written.status === 'error') {
       this.log(`Failed to insert reference ${named} into Custom database`)
       return failed('unknown', `Failed to insert reference ${named} into Custom database: ${written.error.message}`)

@@ -114,7 +114,8 @@ export class LibertyPlugin extends SqlServerAdapter<LibertyPharmacySettings> imp
     const batch = allOrNothing(shipmentRow, rows)
     const written = await session.db.execute(batch.query, batch.values)
     if (written.status === 'error') {
-      this.log(`Failed to update Liberty database (rxqShipments) for the customer: ${customer.firstName} ${customer.lastName}`)
+      const name = `${customer.firstName} ${customer.lastName}`
+      this.log(`Failed to update Liberty database (rxqShipments) for the customer: ${name}`)
       return failed('unknown', `Failed to update Liberty database: ${written.error.message}`)
     }
     this.log(`Successfully updated the rxqShipment table with customer ${customer.firstName} ${customer.lastName}`)

@@ -74,7 +74,8 @@ export class PioneerPlugin extends SqlServerAdapter<PioneerPharmacySettings> imp
     const session = this.session()
     if (!session) return notInitialized()
     const option = session.settings.searchOption
-    const [first, second] = option === 'ShippingView' ? ['ShippingView', 'DeliveryView'] as const : ['DeliveryView', 'ShippingView'] as const
+    const first: SearchOption = option === 'ShippingView' ? 'ShippingView' : 'DeliveryView'
+    const second: SearchOption = first === 'ShippingView' ? 'DeliveryView' : 'ShippingView'
     const barcode = [value.trim()]
     this.log(`Searching for a pioneer customer using barcode: ${value}`)
 
