@@ -3,7 +3,7 @@
 // a server would keep them: at once outside a transaction, at COMMIT inside one, and not
 // at all when a failure aborts the transaction.
 import { installFakeShell } from '../../shell/testing/fake-shell'
-import type { DbError } from '../db-commands'
+import type { DbError } from '../../shell/command-records'
 
 export type SqlCall = { command: string; id?: string; query: string; values: unknown[] }
 type Answer<T> = T | { error: DbError }
