@@ -2,9 +2,13 @@
 // the project's scripted SQL Server: what they find, and what the server receives.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { By, until } from 'selenium-webdriver';
 
-import { makeAppHome } from './support/app.mjs';
+import { IDENTIFIER, makeAppHome } from './support/app.mjs';
 import { startSession } from './support/driver.mjs';
+import { startKeyring } from './support/keyring.mjs';
 import { inPage, loadPageModules } from './support/page-modules.mjs';
 import { startTdsPeer } from './support/tds-peer.mjs';
 import { waitFor } from './support/wait.mjs';
@@ -207,5 +211,53 @@ describe('SQL Server pharmacy adapters against the real backend', () => {
       const statements = (await received(from)).map(([text]) => text);
       assert.deepEqual(statements.at(-1), `SET XACT_ABORT ON; BEGIN TRAN; ${insert(1)} ${insert(3)} ${insert(5)} COMMIT TRAN;`);
     });
+  });
+});
+
+describe('page start with Liberty selected', () => {
+  let home;
+  let peer;
+  let keyring;
+  let session;
+
+  before(async () => {
+    home = await makeAppHome();
+    peer = await startTdsPeer(home.home, script);
+    keyring = await startKeyring(home);
+    const dataDir = join(home.env.XDG_DATA_HOME, IDENTIFIER);
+    await mkdir(dataDir, { recursive: true });
+    // The password is blank in the file; the page fills it from the credential store.
+    const database = { host: '127.0.0.1', port: peer.port, instance: '', database: 'LIBERTY', ...LOGIN, password: '' };
+    await writeFile(join(dataDir, 'settings.json'), JSON.stringify({
+      settings: {
+        pharmacy: { currentSelection: 'Liberty', settings: { database, searchOption: 'RX', verboseLogging: false } },
+        courier: { apiUrl: 'https://api.localhost:9', apiKey: '' },
+        location: {
+          address1: '1 Main St', company: 'Rx', suite: '', city: 'Town', state: 'TX', zipCode: '75001',
+          contact: 'Ann', phoneNumber: '5550100',
+        },
+        printer: { selectedPrinter: 'Label', includeDescription: false, includeSpecialInstructions: false },
+      },
+      previousVersion: '1.0.7',
+    }));
+    await keyring.store(IDENTIFIER, 'liberty-database-password', LOGIN.password);
+    session = await startSession(home, { logName: 'webdriver-liberty-start.log' });
+  });
+
+  after(async () => {
+    await session?.stop();
+    await keyring?.stop();
+    await peer?.stop();
+    await home?.remove();
+  });
+
+  test('the adapter logs in with the stored password and the main screens open', async () => {
+    const login = await waitFor('a login at the SQL Server', async () => (await peer.events('login'))[0], { timeout: 15_000 });
+    assert.deepEqual([login.user, login.database, login.password], [LOGIN.username, 'LIBERTY', LOGIN.password]);
+    await session.driver.wait(until.elementLocated(By.css('main')), 15_000);
+    const buttons = await session.driver.executeScript(
+      "return [...document.querySelectorAll('header button')].map((b) => b.textContent.trim())");
+    assert.deepEqual(buttons, ['Home', 'Settings']);
+    assert.ok(!(await home.readLog()).includes('Failed to initialize plugin'), await home.readLog());
   });
 });
