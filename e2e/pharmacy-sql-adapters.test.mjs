@@ -2,11 +2,9 @@
 // the project's scripted SQL Server: what they find, and what the server receives.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
-import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
 
-import { IDENTIFIER, makeAppHome } from './support/app.mjs';
+import { IDENTIFIER, makeAppHome, writeStoredSettings } from './support/app.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import { inPage, loadPageModules } from './support/page-modules.mjs';
@@ -224,22 +222,11 @@ describe('page start with Liberty selected', () => {
     home = await makeAppHome();
     peer = await startTdsPeer(home.home, script);
     keyring = await startKeyring(home);
-    const dataDir = join(home.env.XDG_DATA_HOME, IDENTIFIER);
-    await mkdir(dataDir, { recursive: true });
     // The password is blank in the file; the page fills it from the credential store.
     const database = { host: '127.0.0.1', port: peer.port, instance: '', database: 'LIBERTY', ...LOGIN, password: '' };
-    await writeFile(join(dataDir, 'settings.json'), JSON.stringify({
-      settings: {
-        pharmacy: { currentSelection: 'Liberty', settings: { database, searchOption: 'RX', verboseLogging: false } },
-        courier: { apiUrl: 'https://api.localhost:9', apiKey: '' },
-        location: {
-          address1: '1 Main St', company: 'Rx', suite: '', city: 'Town', state: 'TX', zipCode: '75001',
-          contact: 'Ann', phoneNumber: '5550100',
-        },
-        printer: { selectedPrinter: 'Label', includeDescription: false, includeSpecialInstructions: false },
-      },
-      previousVersion: '1.0.7',
-    }));
+    await writeStoredSettings(home, {
+      currentSelection: 'Liberty', settings: { database, searchOption: 'RX', verboseLogging: false },
+    });
     await keyring.store(IDENTIFIER, 'liberty-database-password', LOGIN.password);
     session = await startSession(home, { logName: 'webdriver-liberty-start.log' });
   });
