@@ -2,11 +2,9 @@
 // between the first-run screens and the main screens.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
-import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
 
-import { IDENTIFIER, makeAppHome } from './support/app.mjs';
+import { IDENTIFIER, makeAppHome, writeStoredSettings } from './support/app.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import { waitFor } from './support/wait.mjs';
@@ -48,20 +46,9 @@ describe('start with stored settings and credentials', () => {
   before(async () => {
     home = await makeAppHome();
     keyring = await startKeyring(home);
-    const dataDir = join(home.env.XDG_DATA_HOME, IDENTIFIER);
-    await mkdir(dataDir, { recursive: true });
-    await writeFile(join(dataDir, 'settings.json'), JSON.stringify({
-      settings: {
-        pharmacy: { currentSelection: 'CustomQR', settings: { delimiterSelect: '3', firstNamePosition: 1, verboseLogging: false } },
-        courier: { apiUrl: 'https://api.localhost:9', apiKey: '' },
-        location: {
-          address1: '1 Main St', company: 'Rx', suite: '', city: 'Town', state: 'TX', zipCode: '75001',
-          contact: 'Ann', phoneNumber: '5550100',
-        },
-        printer: { selectedPrinter: 'Label', includeDescription: false, includeSpecialInstructions: false },
-      },
-      previousVersion: '1.0.7',
-    }));
+    await writeStoredSettings(home, {
+      currentSelection: 'CustomQR', settings: { delimiterSelect: '3', firstNamePosition: 1, verboseLogging: false },
+    });
     await keyring.store(IDENTIFIER, 'courier-api-key', 'e2e-courier-key');
     session = await startSession(home, { logName: 'webdriver-stored-settings.log' });
   });

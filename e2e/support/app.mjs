@@ -1,5 +1,5 @@
 // What the tests know about the app under test, and a fresh home for each launch.
-import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -35,4 +35,23 @@ export async function makeAppHome() {
     readLog: () => readFile(logFile, 'utf8').catch((e) => (e.code === 'ENOENT' ? '' : Promise.reject(e))),
     remove: () => rm(home, { recursive: true, force: true }),
   };
+}
+
+// A settings file as a finished setup leaves it, with the given pharmacy section
+// ({currentSelection, settings}); the secrets belong in the credential store.
+export async function writeStoredSettings(home, pharmacy) {
+  const dataDir = join(home.env.XDG_DATA_HOME, IDENTIFIER);
+  await mkdir(dataDir, { recursive: true });
+  await writeFile(join(dataDir, 'settings.json'), JSON.stringify({
+    settings: {
+      pharmacy,
+      courier: { apiUrl: 'https://api.localhost:9', apiKey: '' },
+      location: {
+        address1: '1 Main St', company: 'Rx', suite: '', city: 'Town', state: 'TX', zipCode: '75001',
+        contact: 'Ann', phoneNumber: '5550100',
+      },
+      printer: { selectedPrinter: 'Label', includeDescription: false, includeSpecialInstructions: false },
+    },
+    previousVersion: '1.0.7',
+  }));
 }

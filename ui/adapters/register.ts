@@ -1,9 +1,16 @@
 // One instance of each pharmacy adapter, registered in the order of the system list.
 // A system whose adapter is not in this list fails its initialisation with "No plugin found for {id}".
+import { DatabasePlugin } from './custom-database'
+import { LibertyPlugin } from './liberty'
+import { PioneerPlugin } from './pioneer'
 import type { PharmacyPlugin } from './plugin'
 import { pluginRegistry } from './registry'
 
-const adapters: Array<() => PharmacyPlugin> = []
+const adapters: Array<() => PharmacyPlugin> = [
+  () => new LibertyPlugin(),
+  () => new PioneerPlugin(),
+  () => new DatabasePlugin(),
+]
 
 export function registerPlugins(): void {
   for (const create of adapters) pluginRegistry.register(create())

@@ -1,0 +1,49 @@
+// What the three SQL Server adapters share: one handle opened at initialise, the
+// settings kept by reference, the not-initialised guard and the settings test.
+import type { DbConfig } from '../settings/model'
+import { DbConnection } from './db-connection'
+import type { PluginContext, PluginErrorType, PluginResult } from './plugin'
+import { logIfVerbose } from './verbose-log'
+
+export type SqlServerSettings = { database: DbConfig; verboseLogging: boolean }
+
+export const succeeded = <T>(data: T): PluginResult<T> => ({ status: 'success', data })
+export const failed = (type: PluginErrorType, message: string): PluginResult<never> => ({
+  status: 'error',
+  error: { type, message },
+})
+
+export const notInitialized = () => failed('connection', 'Plugin not initialized')
+
+export abstract class SqlServerAdapter<S extends SqlServerSettings> {
+  protected settings: S | undefined
+  protected connection: DbConnection | undefined
+
+  async initialize(settings: unknown, _context?: PluginContext): Promise<PluginResult> {
+    this.settings = settings as S
+    this.connection = undefined
+    const connected = await DbConnection.connect(this.settings.database)
+    if (connected.status === 'error') return failed('connection', connected.error.message)
+    this.connection = connected.data
+    return succeeded(undefined)
+  }
+
+  async cleanup(): Promise<void> {
+    this.settings = undefined
+    this.connection = undefined
+  }
+
+  async validateSettings(settings: unknown): Promise<PluginResult<true>> {
+    const tested = await DbConnection.test((settings as S).database)
+    return tested.status === 'success' ? succeeded(true) : failed('validation', tested.error.message)
+  }
+
+  /** The settings and the handle, or nothing before a successful initialise. */
+  protected session(): { settings: S; db: DbConnection } | undefined {
+    return this.settings && this.connection ? { settings: this.settings, db: this.connection } : undefined
+  }
+
+  protected log(message: string): void {
+    logIfVerbose(this.settings, message)
+  }
+}
