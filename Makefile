@@ -1,5 +1,6 @@
 # make run  : install what is missing, build, open the app
 # make test : install what is missing, build, run every test
+# make package : the Debian package of a release build
 BUILD ?= build
 RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
@@ -10,7 +11,7 @@ TEST_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DVE_BUILD_TESTS=ON -DVE_AUTOMATION=ON \
              -DVE_COURIER_DOMAIN=localhost -DVE_PRODUCT_DOMAIN=localhost
 RUN_FLAGS  = -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps page build build-release run test bench clean
+.PHONY: all deps page build build-release package run test bench clean
 
 all: build
 
@@ -27,6 +28,10 @@ build: page
 build-release: page
 	cmake -S . -B $(RELEASE_BUILD) $(RUN_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target verudoraz-evoruduz
+
+package: build-release
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target ve-write-icons
+	scripts/make-package $(RELEASE_BUILD)
 
 run: build-release
 	scripts/run-app $(RELEASE_BUILD)/verudoraz-evoruduz

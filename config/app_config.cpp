@@ -1,9 +1,11 @@
 #include "config/app_config.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "build_settings.hpp"
+#include "config/product_icon.hpp"
 
 namespace ve::config {
 
@@ -31,23 +33,32 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text) {
   return v;
 }
 
-IconPixels draw_default_window_icon() {
-  IconPixels px{};
-  for (int y = 0; y < icon_size; ++y) {
-    for (int x = 0; x < icon_size; ++x) {
+std::vector<unsigned char> draw_product_icon(int size) {
+  std::vector<unsigned char> px(static_cast<std::size_t>(size) * size * 4);
+  // The mark is laid out on a 32-unit square and scaled to the size asked.
+  const double unit = 32.0 / size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
       // A white "V": two strokes from the top corners meeting at the bottom centre.
-      double cx = x + 0.5, cy = y + 0.5;
+      double cx = (x + 0.5) * unit, cy = (y + 0.5) * unit;
       bool inside_band = cy > 6 && cy < 27;
       double left = 7 + (cy - 6) * (9.0 / 21.0);
       double right = 25 - (cy - 6) * (9.0 / 21.0);
       bool mark = inside_band && (std::abs(cx - left) < 2.2 || std::abs(cx - right) < 2.2);
-      unsigned char* p = &px[(y * icon_size + x) * 4];
+      unsigned char* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
       p[0] = mark ? 255 : 198;
       p[1] = mark ? 255 : 32;
       p[2] = mark ? 255 : 42;
       p[3] = 255;
     }
   }
+  return px;
+}
+
+IconPixels draw_default_window_icon() {
+  IconPixels px{};
+  auto drawn = draw_product_icon(icon_size);
+  std::copy(drawn.begin(), drawn.end(), px.begin());
   return px;
 }
 

@@ -1,5 +1,8 @@
 #include "src/lib/startup.hpp"
 
+#include <cstdlib>
+
+#include "build_settings.hpp"
 #include "config/access_list.hpp"
 #include "src/db/local_migrations.hpp"
 #include "src/db/types.hpp"
@@ -7,6 +10,7 @@
 #include "src/lib/page_calls.hpp"
 #include "src/lib/window_events.hpp"
 #include "src/platform/app_service.hpp"
+#include "src/platform/deb_installer.hpp"
 #include "src/platform/event_service.hpp"
 #include "src/platform/http_service.hpp"
 #include "src/platform/keyring_service.hpp"
@@ -15,12 +19,36 @@
 #include "src/platform/services.hpp"
 #include "src/platform/sql_service.hpp"
 #include "src/platform/store_service.hpp"
+#include "src/platform/update_manifest.hpp"
+#include "src/platform/updater_service.hpp"
 #include "src/poller/poll_loop.hpp"
 #include "src/sftp/types.hpp"
 #include "src/tray/tray.hpp"
 #include "src/watcher/watcher_state.hpp"
 
 namespace ve::lib {
+namespace {
+
+// A build made for testing may be pointed at a loopback update source and its key;
+// any other build uses only what it was built with.
+std::string test_override(const char* name, std::string built_in) {
+  if (!build::automation_allowed) return built_in;
+  const char* value = std::getenv(name);
+  return value && *value ? std::string(value) : built_in;
+}
+
+platform::UpdaterConfig updater_config(const config::AppConfiguration& config) {
+  const auto& u = config.updater;
+  return platform::UpdaterConfig{
+      .endpoint = test_override("VE_TEST_UPDATE_ENDPOINT", u.endpoints.empty() ? "" : u.endpoints.front()),
+      .pubkey = test_override("VE_TEST_UPDATE_PUBKEY", u.pubkey),
+      .current_version = config.version,
+      .platform = std::string(platform::update_platform_key()),
+      .download_dir = platform::cache_dir(config.identifier) / "updates",
+  };
+}
+
+}  // namespace
 
 ShellServices make_shell_services(const config::AppConfiguration& config) {
   auto lock = std::make_shared<platform::InstanceLock>(platform::runtime_dir(config.identifier));
@@ -36,7 +64,7 @@ ShellServices make_shell_services(const config::AppConfiguration& config) {
   ShellServices s;
   s.log_writer = platform::make_log_writer_service(std::move(log_config), lock);
   s.dialog = platform::make_stateless_service("dialog");
-  s.updater = platform::make_stateless_service("updater");
+  s.updater = platform::make_updater_service(updater_config(config), platform::deb_install_step());
   s.notifications = platform::make_notification_service(config.product_name);
   s.single_instance = platform::make_single_instance_service(lock, handle_second_instance);
   s.sql = platform::make_sql_service({{std::string(config::local_database), db::local_database_migrations()}});

@@ -46,6 +46,7 @@ std::string_view trim(std::string_view s) {
 struct Transfer {
   HttpResponse response;
   const std::atomic<bool>* cancelled = nullptr;
+  const std::function<bool(long, const HttpHeaders&, std::string_view)>* sink = nullptr;
   long head_status = 0;               // of the status line read last
   std::optional<long> final_status;   // once a final (non-1xx) head has ended
 };
@@ -80,7 +81,13 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->response.body.append(data, size * count);
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (transfer.sink && *transfer.sink) {
+    return (*transfer.sink)(transfer.head_status, transfer.response.headers, std::string_view(data, size * count))
+               ? size * count
+               : 0;
+  }
+  transfer.response.body.append(data, size * count);
   return size * count;
 }
 
@@ -205,7 +212,7 @@ std::expected<HttpResponse, HttpFailure> perform_http_request(const HttpRequest&
   Easy easy(curl_easy_init(), curl_easy_cleanup);
   if (!easy) return std::unexpected(build_failure("could not start an HTTP request"));
   CURL* curl = easy.get();
-  Transfer transfer{.response = {}, .cancelled = request.cancelled};
+  Transfer transfer{.response = {}, .cancelled = request.cancelled, .sink = &request.body_sink};
   char error[CURL_ERROR_SIZE] = "";
 
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,10 @@ struct HttpRequest {
   std::chrono::milliseconds total_timeout{60'000};
   // Set from another thread to end the request early.
   const std::atomic<bool>* cancelled = nullptr;
+  // When set, the body goes here piece by piece instead of into the response,
+  // with the status and headers of the response it belongs to; false ends the
+  // request (failure reason "Failed writing received data to disk/application").
+  std::function<bool(long status, const HttpHeaders& headers, std::string_view piece)> body_sink;
 };
 
 struct HttpResponse {

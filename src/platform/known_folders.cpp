@@ -33,6 +33,11 @@ std::filesystem::path app_data_dir(std::string_view identifier) { return roaming
 
 std::filesystem::path log_dir(std::string_view identifier) { return local_app_data() / identifier / "logs"; }
 
+std::filesystem::path cache_dir(std::string_view identifier) {
+  if (const char* d = xdg("XDG_CACHE_HOME")) return std::filesystem::path(d) / identifier;
+  return home_dir() / ".cache" / identifier;
+}
+
 std::filesystem::path runtime_dir(std::string_view identifier) {
   if (const char* d = xdg("XDG_RUNTIME_DIR")) return std::filesystem::path(d) / identifier;
   return app_data_dir(identifier);

@@ -14,6 +14,8 @@ std::filesystem::path local_app_data();
 std::filesystem::path app_data_dir(std::string_view identifier);
 // Per-user log folder: local app data + identifier + "logs".
 std::filesystem::path log_dir(std::string_view identifier);
+// The application's cache: $XDG_CACHE_HOME (else ~/.cache) + identifier.
+std::filesystem::path cache_dir(std::string_view identifier);
 // Private folder for run-time objects (lock, socket): $XDG_RUNTIME_DIR + identifier,
 // else the app-data folder.
 std::filesystem::path runtime_dir(std::string_view identifier);

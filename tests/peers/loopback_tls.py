@@ -1,0 +1,17 @@
+"""Serving a request handler over TLS on a free loopback port, for the peers here.
+
+serve_tls(Handler, cert, key) prints the port on the first line of standard output
+and serves until the process is terminated.
+"""
+import ssl
+from http.server import ThreadingHTTPServer
+
+
+def serve_tls(handler, cert, key):
+    server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
