@@ -1,13 +1,11 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { PluginResult } from '../adapters/plugin'
-import { pluginRegistry } from '../adapters/registry'
-import { fakePlugin } from '../shell/testing/fake-plugin'
+import { registerScriptedPlugins } from '../shell/testing/fake-plugin'
 import { installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
 import { recordToasts } from '../shell/testing/toasts'
 import { AppSettings } from './app-settings'
 import * as m from './model'
-import { softwareIds } from './software'
 import { useSettingsView, type SettingsSection } from './use-settings-view'
 
 let shell: FakeShell
@@ -39,12 +37,7 @@ const snapshot = () => JSON.stringify([[...shell.files], [...shell.credentials]]
 
 beforeEach(() => {
   adapterAnswers = []
-  pluginRegistry.clear()
-  for (const id of softwareIds) {
-    pluginRegistry.register(
-      fakePlugin(id, { initialize: async () => adapterAnswers.shift() ?? { status: 'success', data: undefined } }).plugin,
-    )
-  }
+  registerScriptedPlugins(adapterAnswers)
   for (const method of ['info', 'warn', 'error'] as const) vi.spyOn(console, method).mockImplementation(() => {})
 })
 

@@ -1,16 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { pluginRegistry } from '../adapters/registry'
 import type { PluginResult } from '../adapters/plugin'
 import { AppSettings } from '../settings/app-settings'
 import * as m from '../settings/model'
-import { softwareIds } from '../settings/software'
-import { fakePlugin } from '../shell/testing/fake-plugin'
+import { registerScriptedPlugins } from '../shell/testing/fake-plugin'
 import { installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
 import { recordToasts } from '../shell/testing/toasts'
 import { useSetupWizard } from './use-setup-wizard'
 
 let shell: FakeShell
-let completeSetup: ReturnType<typeof vi.fn>
+let completeSetup: ReturnType<typeof vi.fn<() => void>>
 let adapterAnswers: PluginResult[]
 
 const courierKey = 'ck_Courier-Key-7731'
@@ -46,14 +44,9 @@ async function walkToFinish(wizard: ReturnType<typeof useSetupWizard>) {
 
 beforeEach(() => {
   shell = installFakeShell()
-  completeSetup = vi.fn()
+  completeSetup = vi.fn<() => void>()
   adapterAnswers = []
-  pluginRegistry.clear()
-  for (const id of softwareIds) {
-    pluginRegistry.register(
-      fakePlugin(id, { initialize: async () => adapterAnswers.shift() ?? { status: 'success', data: undefined } }).plugin,
-    )
-  }
+  registerScriptedPlugins(adapterAnswers)
   for (const method of ['info', 'warn', 'error'] as const) vi.spyOn(console, method).mockImplementation(() => {})
 })
 
@@ -77,8 +70,8 @@ describe('navigation', () => {
   })
 
   it.each([
-    ['courier', 2, (s: m.StoredSettings) => (s.courier.apiUrl = 'http://api.courier.test'), { apiUrl: 'Must be a secure address starting with https://' }],
-    ['location', 3, (s: m.StoredSettings) => (s.location.city = ''), { city: 'City is required' }],
+    ['courier', 2, (s: m.StoredSettings): void => { s.courier.apiUrl = 'http://api.courier.test' }, { apiUrl: 'Must be a secure address starting with https://' }],
+    ['location', 3, (s: m.StoredSettings): void => { s.location.city = '' }, { city: 'City is required' }],
   ] as const)('a failing %s step keeps the wizard there with its messages until Back', async (section, step, spoil, messages) => {
     const wizard = validWizard()
     for (let i = 0; i < step; i++) await wizard.nextStep()
