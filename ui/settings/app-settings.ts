@@ -3,7 +3,7 @@
 import { ref, toRaw } from 'vue'
 import { initializeActivePlugin } from '../adapters/initialize'
 import type { PluginError } from '../adapters/plugin'
-import { invoke } from '../shell/bridge'
+import { restartWatcher, restartWorker } from '../shell/commands'
 import { defaultSettings, type StoredSettings } from './model'
 import { loadSettings, saveSettings, storePreviousVersion } from './settings-file'
 import { softwareLabel } from './software'
@@ -18,9 +18,9 @@ let storedSelection: string | undefined
 
 // The backend chose its poller and watcher from the file at start; a new system needs both anew.
 function restartBackgroundWork(): void {
-  for (const command of ['restart_worker', 'restart_watcher']) {
-    invoke(command).catch((err: unknown) => console.error(`${command} failed:`, err))
-  }
+  const logFailure = (what: string) => (err: unknown) => console.error(`${what} failed:`, err)
+  restartWorker().catch(logFailure('Restarting the background worker'))
+  restartWatcher().catch(logFailure('Restarting the folder watcher'))
 }
 
 export const AppSettings = {

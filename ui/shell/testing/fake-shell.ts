@@ -63,6 +63,7 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     'plugin:keyring|get_password': ({ service, user }) => (ownService(service), credentials.get(user as string) ?? null),
     'plugin:keyring|set_password': ({ service, user, password }) =>
       void (ownService(service), credentials.set(user as string, password as string)),
+    is_dev_mode: () => false,
     get_pioneer_vendor_key: () => fakeVendorKey,
     restart_worker: () => null,
     restart_watcher: () => null,
