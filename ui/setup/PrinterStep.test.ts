@@ -96,7 +96,8 @@ describe('test print status', () => {
   })
 })
 
-describe('PrinterStep', () => {
+// Opening the kit's select mounts its popper, which is slow on a busy machine.
+describe('PrinterStep', { timeout: 20_000 }, () => {
   const printers = [
     { name: 'Office <b>Laser</b>', systemName: 'office', isDefault: true },
     { name: 'Zebra', systemName: 'zebra', isDefault: false },

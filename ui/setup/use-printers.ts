@@ -1,8 +1,9 @@
 // The installed printers for the printer choice, asked for once per form.
 import { ref } from 'vue'
-import { listPrinters, type PrinterInfo, type PrinterListResponse } from './printer-commands'
+import type { PrinterInfo } from '../shell/command-records'
+import { listPrinters } from '../shell/commands'
 
-export function usePrinters(list: () => Promise<PrinterListResponse> = listPrinters) {
+export function usePrinters(list: typeof listPrinters = listPrinters) {
   const printerList = ref<PrinterInfo[]>([])
   // A failed listing is an empty choice; the form says nothing about it.
   list().then(
