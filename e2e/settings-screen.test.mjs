@@ -104,7 +104,8 @@ describe('settings screen', () => {
       await typeInto(driver, 'courierUrl', typed);
       await clickId(driver, 'settingsSave');
       await waitForToast(driver, 'One or more validation errors occured');
-      await waitFor(`the message "${message}"`, async () => (await textOf(driver, '#courierUrl-message')) === message);
+      await waitFor(`the message "${message}"`, async () => (await textOf(driver, '#courierUrl-message')) === message)
+        .catch(async (e) => assert.fail(`${e.message}; shown: ${await textOf(driver, '#courierUrl-message')}, typed: ${await valueOf(driver, 'courierUrl')}`));
     }
     assert.equal(await textOf(driver, '[aria-current="page"]'), 'Settings');
     await screenshot(driver, 'settings-courier-refused');

@@ -29,7 +29,8 @@ async function allLogs(home) {
   return (await Promise.all(names.map((n) => readFile(join(dir, n), 'utf8')))).join('\n');
 }
 
-const stepTitle = (driver) => textOf(driver, '[aria-current="step"]');
+const stepTitle = (driver) =>
+  driver.executeScript('return document.querySelector(\'[aria-current="step"]\')?.getAttribute("aria-label") ?? null');
 
 describe('first run: the setup wizard', () => {
   let home;

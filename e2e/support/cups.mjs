@@ -50,7 +50,8 @@ export async function startCups() {
   });
   await waitFor('the private cupsd', async () => {
     if (!cupsd.running()) throw new Error('cupsd ended early; see cupsd.log');
-    return run('lpstat', ['-r'], { env }).then(() => true, () => false);
+    // lpstat answers 0 either way; only its text tells.
+    return run('lpstat', ['-r'], { env }).then(({ stdout }) => stdout.includes('scheduler is running'), () => false);
   });
   return {
     /** The environment entry that points CUPS clients at this server. */

@@ -13,8 +13,10 @@ export const byId = (driver, id) => driver.wait(until.elementLocated(By.id(id)),
 
 export async function typeInto(driver, id, text) {
   const field = await byId(driver, id);
-  // Select-all then type, so the page sees the new text as one edit of the old.
-  await field.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE, text);
+  await field.clear();
+  await field.sendKeys(text);
+  // The page binds to input events; a cleared field whose new text is typed fires them.
+  await waitFor(`${id} to hold the typed text`, async () => (await valueOf(driver, id)) === text);
 }
 
 export const valueOf = (driver, id) => driver.executeScript('return document.getElementById(arguments[0]).value', id);
