@@ -43,6 +43,15 @@ export async function startKeyring(home) {
       const code = await new Promise((resolve) => tool.once('exit', resolve));
       if (code !== 0) throw new Error(`secret-tool store ${user} ended with ${code}`);
     },
+    // Reads an entry as the app's credential store wrote it; null when there is none.
+    async lookup(service, user) {
+      try {
+        const { stdout } = await run('secret-tool', ['lookup', 'xdg:schema', SCHEMA, 'service', service, 'username', user], { env: home.env });
+        return stdout;
+      } catch {
+        return null;
+      }
+    },
     stop: () => stop(proc),
   };
 }

@@ -44,6 +44,8 @@ const cases: Case[] = [
   ]],
   ['courierSchema', courierSchema, { apiUrl: '  https://courier.test/api  ', apiKey: ' ' }, [
     ['a bare word as URL', { apiUrl: 'courier', apiKey: 'k' }, { apiUrl: 'Must be a valid URL' }],
+    ['a plain http address', { apiUrl: 'http://courier.test', apiKey: 'k' }, { apiUrl: 'Must be a secure address starting with https://' }],
+    ['another scheme', { apiUrl: 'ftp://courier.test', apiKey: 'k' }, { apiUrl: 'Must be a secure address starting with https://' }],
     ['an empty key', { apiUrl: 'https://c.test', apiKey: '' }, { apiKey: 'API Key is required' }],
   ]],
   ['locationSchema', locationSchema, location, [

@@ -23,7 +23,13 @@ export const sftpConfigSchema = z.object({
   password: required('Password is required'),
 })
 
-export const courierSchema = z.object({ apiUrl: absoluteUrl, apiKey: required('API Key is required') })
+// The key travels in a header of every courier request, so never over plain http.
+const secureUrl = absoluteUrl.refine(
+  (text) => !URL.canParse(text.trim()) || new URL(text.trim()).protocol === 'https:',
+  'Must be a secure address starting with https://',
+)
+
+export const courierSchema = z.object({ apiUrl: secureUrl, apiKey: required('API Key is required') })
 
 export const locationSchema = z.object({
   company: z.string().optional(),

@@ -1,5 +1,7 @@
 // A pharmacy adapter that records what it is asked and answers as told.
 import type { PharmacyPlugin, PluginResult } from '../../adapters/plugin'
+import { pluginRegistry } from '../../adapters/registry'
+import { softwareIds } from '../../settings/software'
 
 export function fakePlugin(id: string, overrides: Partial<PharmacyPlugin> = {}) {
   const initialized: unknown[] = []
@@ -21,4 +23,14 @@ export function fakePlugin(id: string, overrides: Partial<PharmacyPlugin> = {}) 
     ...overrides,
   }
   return { plugin, initialized, cleanups: () => cleanups }
+}
+
+/** One adapter per system; each initialisation takes the next of `answers`, and succeeds once none is left. */
+export function registerScriptedPlugins(answers: PluginResult[]): void {
+  pluginRegistry.clear()
+  for (const id of softwareIds) {
+    pluginRegistry.register(
+      fakePlugin(id, { initialize: async () => answers.shift() ?? { status: 'success', data: undefined } }).plugin,
+    )
+  }
 }

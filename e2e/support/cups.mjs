@@ -1,0 +1,67 @@
+// A private cupsd of the test's own on a Unix socket, with PDF queues that write
+// into a folder: the app reaches it through CUPS_SERVER in the environment.
+import { execFile } from 'node:child_process';
+import { chmod, chown, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+
+import { ARTIFACTS } from './app.mjs';
+import { launch, stop } from './processes.mjs';
+import { waitFor } from './wait.mjs';
+
+const run = promisify(execFile);
+const PDF_DRIVER = 'lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd';
+
+async function lpGroup() {
+  const groups = await readFile('/etc/group', 'utf8');
+  const line = groups.split('\n').find((l) => l.startsWith('lp:'));
+  if (!line) throw new Error('there is no group lp; is cups installed?');
+  return Number(line.split(':')[2]);
+}
+
+export async function startCups() {
+  // Filters run as lp: every folder on the way must be theirs to pass.
+  const root = await mkdtemp(join(tmpdir(), 've-cups-'));
+  for (const dir of ['etc/ppd', 'spool/tmp', 'cache', 'state', 'log', 'out']) await mkdir(join(root, dir), { recursive: true });
+  const lp = await lpGroup();
+  await chmod(root, 0o755);
+  for (const dir of ['spool', 'cache']) await chown(join(root, dir), 0, lp);
+  await chmod(join(root, 'spool'), 0o710);
+  await chmod(join(root, 'cache'), 0o770);
+  await chmod(join(root, 'spool/tmp'), 0o1777);
+  await chmod(join(root, 'out'), 0o1777);
+  const socket = join(root, 'cups.sock');
+  await writeFile(join(root, 'etc/cups-files.conf'), [
+    `ServerRoot ${root}/etc`, `RequestRoot ${root}/spool`, `TempDir ${root}/spool/tmp`, `CacheDir ${root}/cache`,
+    `StateDir ${root}/state`, `ErrorLog ${root}/log/error_log`, `AccessLog ${root}/log/access_log`,
+    `PageLog ${root}/log/page_log`, 'FileDevice Yes', 'SystemGroup root', 'User lp', 'Group lp', '',
+  ].join('\n'));
+  await writeFile(join(root, 'etc/cupsd.conf'), [
+    'LogLevel warn', `Listen ${socket}`, 'Browsing No', 'WebInterface No', 'DefaultAuthType None',
+    'PreserveJobFiles Yes', 'PreserveJobHistory Yes',
+    '<Location />', '  Order allow,deny', '  Allow all', '</Location>',
+    '<Policy default>', '  <Limit All>', '    Order deny,allow', '  </Limit>', '</Policy>', '',
+  ].join('\n'));
+
+  const env = { ...process.env, CUPS_SERVER: socket };
+  const cupsd = launch('cupsd', ['-f', '-c', join(root, 'etc/cupsd.conf'), '-s', join(root, 'etc/cups-files.conf')], {
+    env, log: join(ARTIFACTS, 'cupsd.log'),
+  });
+  await waitFor('the private cupsd', async () => {
+    if (!cupsd.running()) throw new Error('cupsd ended early; see cupsd.log');
+    // lpstat answers 0 either way; only its text tells.
+    return run('lpstat', ['-r'], { env }).then(({ stdout }) => stdout.includes('scheduler is running'), () => false);
+  });
+  return {
+    /** The environment entry that points CUPS clients at this server. */
+    env: { CUPS_SERVER: socket },
+    async addQueue(name) {
+      await run('lpadmin', ['-p', name, '-E', '-v', `file://${root}/out/${name}.pdf`, '-m', PDF_DRIVER], { env });
+    },
+    async stop() {
+      await stop(cupsd);
+      await rm(root, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,66 @@
+// Driving the page's own controls from a test: the kit's select, text fields,
+// check boxes, toasts, and a screenshot of what the user sees.
+import { writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { By, Key, until } from 'selenium-webdriver';
+
+import { ARTIFACTS } from './app.mjs';
+import { waitFor } from './wait.mjs';
+
+export const ELEMENT_TIMEOUT = 15_000;
+
+export const byId = (driver, id) => driver.wait(until.elementLocated(By.id(id)), ELEMENT_TIMEOUT);
+
+export async function typeInto(driver, id, text) {
+  const field = await byId(driver, id);
+  await field.clear();
+  await field.sendKeys(text);
+  // The page binds to input events; a cleared field whose new text is typed fires them.
+  await waitFor(`${id} to hold the typed text`, async () => (await valueOf(driver, id)) === text);
+}
+
+export const valueOf = (driver, id) => driver.executeScript('return document.getElementById(arguments[0]).value', id);
+
+// Opens the select and picks the option with exactly this text.
+export async function choose(driver, id, optionText) {
+  await (await byId(driver, id)).click();
+  const option = await waitFor(`the option "${optionText}" of ${id}`, async () => {
+    for (const o of await driver.findElements(By.css('[role="option"]'))) {
+      if ((await o.getText()).trim() === optionText) return o;
+    }
+    return null;
+  });
+  await option.click();
+  await waitFor(`${id} to show "${optionText}"`, async () => (await (await byId(driver, id)).getText()).includes(optionText));
+}
+
+export async function optionsOf(driver, id) {
+  await (await byId(driver, id)).click();
+  await driver.wait(until.elementLocated(By.css('[role="listbox"]')), ELEMENT_TIMEOUT);
+  const texts = await driver.executeScript(
+    "return [...document.querySelectorAll('[role=\"option\"]')].map((o) => o.textContent.trim())");
+  await (await driver.findElement(By.css('body'))).sendKeys(Key.ESCAPE);
+  await waitFor('the options to close', async () => (await driver.findElements(By.css('[role="listbox"]'))).length === 0);
+  return texts;
+}
+
+export const clickId = async (driver, id) => (await byId(driver, id)).click();
+
+export const enabled = async (driver, id) => (await byId(driver, id)).isEnabled();
+
+export const textOf = async (driver, css) =>
+  driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.textContent.trim() : null', css);
+
+/** The texts of the toasts on screen now. */
+export const toasts = (driver) =>
+  driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent.trim())");
+
+export async function waitForToast(driver, text) {
+  return waitFor(`the toast "${text}"`, async () => (await toasts(driver)).some((t) => t.includes(text)), { timeout: ELEMENT_TIMEOUT });
+}
+
+export async function screenshot(driver, name) {
+  // Let transitions and fonts settle; the screenshot is for a person's review.
+  await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));');
+  await writeFile(join(ARTIFACTS, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
+}

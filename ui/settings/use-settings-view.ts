@@ -1,0 +1,92 @@
+// The settings screen's state: a copy of the current settings that reaches them
+// only through Save, the section shown, and each system's record within a visit.
+import { computed, reactive, ref } from 'vue'
+import { toast } from '../components/toast'
+import { getVersion } from '../shell/app-info'
+import { errorMessage } from '../shell/error-message'
+import { checkPharmacy, pharmacyForSystem } from '../setup/pharmacy-rules'
+import { AppSettings } from './app-settings'
+import type { PharmacySelection, StoredSettings } from './model'
+import { courierSchema, locationSchema, printerSchema, validateWithSchema, type ErrorMap } from './schemas'
+import type { SoftwareId } from './software'
+
+export type SettingsSection = 'pharmacy' | 'courier' | 'location' | 'printing' | 'updates'
+
+// The settings are plain data; a copy shares no nested record with the original.
+const copyOf = (settings: StoredSettings): StoredSettings => JSON.parse(JSON.stringify(settings))
+
+type Services = { appSettings?: typeof AppSettings; readVersion?: () => Promise<string> }
+
+export function useSettingsView({ appSettings = AppSettings, readVersion = getVersion }: Services = {}) {
+  const localSettings = reactive(copyOf(appSettings.current)) as StoredSettings
+  const activeSection = ref<SettingsSection>('pharmacy')
+  const isSaving = ref(false)
+  const sectionErrors = reactive({
+    courier: {} as ErrorMap,
+    location: {} as ErrorMap,
+    printer: {} as ErrorMap,
+    pharmacy: {} as ErrorMap,
+  })
+  const settingsBySoftware = new Map<string, PharmacySelection['settings']>()
+  const appVersion = ref('')
+
+  // A version that cannot be read leaves the text empty.
+  readVersion().then(
+    (version) => (appVersion.value = version),
+    () => {},
+  )
+
+  const selectedSystem = computed({
+    get: () => localSettings.pharmacy.currentSelection as string,
+    set: (id: string) => {
+      const old = localSettings.pharmacy
+      if (id === old.currentSelection) return
+      if ((old.currentSelection as string) !== '') settingsBySoftware.set(old.currentSelection, old.settings)
+      const remembered = settingsBySoftware.get(id)
+      localSettings.pharmacy = remembered
+        ? ({ currentSelection: id, settings: remembered } as PharmacySelection)
+        : pharmacyForSystem(old, id as SoftwareId)
+    },
+  })
+
+  function clearErrors(): void {
+    for (const map of Object.values(sectionErrors)) for (const key of Object.keys(map)) delete map[key]
+  }
+
+  // Every section is checked, so that each shows its messages at once.
+  function checkAll(): { passed: boolean; pharmacyPassed: boolean } {
+    const general = [
+      validateWithSchema(courierSchema, localSettings.courier, sectionErrors.courier),
+      validateWithSchema(locationSchema, localSettings.location, sectionErrors.location),
+      validateWithSchema(printerSchema, localSettings.printer, sectionErrors.printer),
+    ]
+    const pharmacyPassed = checkPharmacy(localSettings.pharmacy, sectionErrors.pharmacy)
+    return { passed: pharmacyPassed && general.every(Boolean), pharmacyPassed }
+  }
+
+  async function handleSave(): Promise<void> {
+    if (isSaving.value) return
+    isSaving.value = true
+    try {
+      clearErrors()
+      const { passed, pharmacyPassed } = checkAll()
+      if (!passed) {
+        toast.error('One or more validation errors occured')
+        if (!pharmacyPassed) activeSection.value = 'pharmacy'
+        return
+      }
+      // Edits made while the save runs stay here for the next Save.
+      appSettings.setCurrent(copyOf(localSettings))
+      const outcome = await appSettings.save()
+      // A resolved failure says itself that the settings were stored and only the pharmacy system failed.
+      if (outcome.success) toast.success('Settings Saved')
+      else toast.error(outcome.error.message)
+    } catch (err) {
+      toast.error(`Failed to save settings: ${errorMessage(err) || 'Unknown error'}`)
+    } finally {
+      isSaving.value = false
+    }
+  }
+
+  return { localSettings, activeSection, isSaving, sectionErrors, selectedSystem, appVersion, handleSave }
+}

@@ -1,0 +1,7 @@
+import type { ErrorMap } from '../settings/schemas'
+
+/** The message of one field of an error map; a nested map is no message. */
+export function messageOf(errors: ErrorMap | undefined, field: string): string | undefined {
+  const value = errors?.[field]
+  return typeof value === 'string' ? value : undefined
+}
