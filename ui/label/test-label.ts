@@ -1,0 +1,41 @@
+// The fixed sample label of the test print: every part of the layout at once.
+import { AppSettings } from '../settings/app-settings'
+import type { LabelAddress, LabelData } from './label-data'
+
+/** The pharmacy's location from the settings, as every label's ship-from block. */
+export function shipFromLocation(): LabelAddress {
+  const location = AppSettings.current.location
+  return {
+    name: location.contact,
+    company: location.company ?? '',
+    address: location.address1,
+    city: location.city,
+    state: location.state,
+    zipCode: location.zipCode,
+    phone: location.phoneNumber,
+  }
+}
+
+// 40 characters: wraps to two lines in the ship-to block.
+const testStreet = '12345 Test Boulevard Apartment 6 Bldg 78'
+
+export function createTestLabel(): LabelData {
+  return {
+    trackingNumber: 'A0000000000',
+    serviceType: 'DO NOT SHIP',
+    shipFrom: shipFromLocation(),
+    shipTo: {
+      name: 'Do Not Ship',
+      company: 'DO NOT SHIP',
+      address: testStreet,
+      city: 'Arlington',
+      state: 'VA',
+      zipCode: '90210',
+      phone: '555-555-5555',
+    },
+    description: 'Test description',
+    specialInstructions: 'DO NOT SHIP\nDO NOT SHIP',
+    signatureRequired: true,
+    refrigerated: true,
+  }
+}
