@@ -175,10 +175,11 @@ function drawNotes(label: Label, data: LabelData, options: LabelOptions, top: nu
   if (options.includeSpecialInstructions && data.specialInstructions !== '') parts.push(data.specialInstructions)
   const notes = parts.join('\n')
   const heading = font('bold', 8)
-  if (notes !== '') {
+  const signatureRoom = data.signatureRequired ? 16 : 0
+  const most = Math.max(0, Math.floor((height - signatureRoom - 20) / 10))
+  // Without room for one line the heading would only overlap the signature notice.
+  if (notes !== '' && most > 0) {
     label.text('LABEL NOTES:', 18, top + 10, heading)
-    const signatureRoom = data.signatureRequired ? 16 : 0
-    const most = Math.max(0, Math.floor((height - signatureRoom - 20) / 10))
     label.lines(label.wrap(notes, 252, font('normal', 8)).slice(0, most), 18, top + 20, font('normal', 8))
   }
   if (data.signatureRequired) label.text('SIGNATURE REQUIRED: YES', 18, top + height - 10, heading)
