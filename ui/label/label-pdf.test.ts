@@ -7,6 +7,7 @@ import { renderCode128 } from './barcode-image'
 import { code128Scale } from './code128'
 import type { LabelData, LabelOptions } from './label-data'
 import { generateLabelPdf, page } from './label-pdf'
+import { sampleLabel } from './sample-label'
 import { decodeBarcodes, readPdf, renderPng, textsOf, type PdfPage } from './testing/pdf-reader'
 
 // Real PDFs are written, parsed, rendered and scanned: slow on a busy machine.
@@ -17,10 +18,8 @@ const withLogo = { loadLogo: async () => logo }
 const both: LabelOptions = { includeDescription: true, includeSpecialInstructions: true }
 
 // The sample label of the test print, with a pharmacy behind it.
-const testLabel = (): LabelData => ({
-  trackingNumber: 'A0000000000',
-  serviceType: 'DO NOT SHIP',
-  shipFrom: {
+const testLabel = (): LabelData =>
+  sampleLabel({
     name: 'Ann Lee',
     company: 'Main Street Pharmacy',
     address: '100 Main St',
@@ -28,21 +27,7 @@ const testLabel = (): LabelData => ({
     state: 'va',
     zipCode: '22201',
     phone: '(703) 555-0100 ext',
-  },
-  shipTo: {
-    name: 'Do Not Ship',
-    company: 'DO NOT SHIP',
-    address: '12345 Test Boulevard Apartment 6 Bldg 78',
-    city: 'Arlington',
-    state: 'VA',
-    zipCode: '90210',
-    phone: '555-555-5555',
-  },
-  description: 'Test description',
-  specialInstructions: 'DO NOT SHIP\nDO NOT SHIP',
-  signatureRequired: true,
-  refrigerated: true,
-})
+  })
 
 const label = (change: (d: LabelData) => void = () => {}) => {
   const data = testLabel()

@@ -31,7 +31,7 @@ async function fetchLogo(): Promise<Uint8Array> {
 }
 
 class Label {
-  readonly doc = new jsPDF({ unit: 'pt', format: [page.width, page.height], orientation: 'portrait' })
+  readonly doc = new jsPDF({ unit: 'pt', format: [page.width, page.height], orientation: 'portrait', compress: true })
 
   constructor() {
     this.doc.setLineWidth(1)

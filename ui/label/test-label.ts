@@ -1,6 +1,7 @@
-// The fixed sample label of the test print: every part of the layout at once.
+// The sample label of the test print, sent from the pharmacy in the settings.
 import { AppSettings } from '../settings/app-settings'
 import type { LabelAddress, LabelData } from './label-data'
+import { sampleLabel } from './sample-label'
 
 /** The pharmacy's location from the settings, as every label's ship-from block. */
 export function shipFromLocation(): LabelAddress {
@@ -16,26 +17,6 @@ export function shipFromLocation(): LabelAddress {
   }
 }
 
-// 40 characters: wraps to two lines in the ship-to block.
-const testStreet = '12345 Test Boulevard Apartment 6 Bldg 78'
-
 export function createTestLabel(): LabelData {
-  return {
-    trackingNumber: 'A0000000000',
-    serviceType: 'DO NOT SHIP',
-    shipFrom: shipFromLocation(),
-    shipTo: {
-      name: 'Do Not Ship',
-      company: 'DO NOT SHIP',
-      address: testStreet,
-      city: 'Arlington',
-      state: 'VA',
-      zipCode: '90210',
-      phone: '555-555-5555',
-    },
-    description: 'Test description',
-    specialInstructions: 'DO NOT SHIP\nDO NOT SHIP',
-    signatureRequired: true,
-    refrigerated: true,
-  }
+  return sampleLabel(shipFromLocation())
 }
