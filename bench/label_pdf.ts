@@ -10,18 +10,8 @@ const count = Number(process.argv[2] ?? 100)
 const logoFile = join(import.meta.dirname, '../ui/public/images/print_logo_stacked.png')
 const assets = { loadLogo: async () => new Uint8Array(readFileSync(logoFile)) }
 const options = { includeDescription: true, includeSpecialInstructions: true }
-const label = (i: number) => ({
-  ...sampleLabel({
-    name: 'Ann Lee',
-    company: 'Main Street Pharmacy',
-    address: '100 Main St',
-    city: 'Arlington',
-    state: 'VA',
-    zipCode: '22201',
-    phone: '703-555-0100',
-  }),
-  trackingNumber: `Q${String(100000000 + i)}`,
-})
+const pharmacy = { name: 'B', company: 'Bench Pharmacy', address: '1 Bench Rd', city: 'Reston', state: 'VA', zipCode: '20190', phone: '571-555-0199' }
+const label = (i: number) => ({ ...sampleLabel(pharmacy), trackingNumber: `Q${String(100000000 + i)}` })
 
 await generateLabelPdf(label(0), options, assets) // warm-up: module loading and JIT
 const start = performance.now()

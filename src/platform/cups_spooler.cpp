@@ -1,6 +1,8 @@
 // The print spooler over CUPS. Every job connects anew to the server that the
-// CUPS client settings name (CUPS_SERVER first), addresses the queue by name and
-// sends the PDF itself; the queue's filters render it for the printer.
+// CUPS client settings name (CUPS_SERVER first) and addresses the queue by name.
+// The pages are drawn onto the queue's default paper here, from its top-left
+// corner, and the queue is asked not to scale them again: its own fitting would
+// centre a label on a larger sheet and shrink it to the printable area.
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,11 +68,20 @@ std::expected<std::string, PrintFailure> read_document(const std::filesystem::pa
   return bytes;
 }
 
-// Each page scaled, aspect kept, to the paper of the queue's default media, when
-// the queue can do it; otherwise the queue's own default scaling applies.
-int fit_to_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_option_t** options) {
-  if (!cupsCheckDestSupported(http, dest, info, kPrintScaling, "fit")) return 0;
-  return cupsAddOption(kPrintScaling, "fit", 0, options);
+// The queue's default media: what the printer has loaded when nobody asks otherwise.
+std::expected<PaperSize, PrintFailure> default_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
+  cups_size_t size{};
+  if (!cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) || size.width <= 0 ||
+      size.length <= 0)
+    return failed(Step::Settings, "no default media: " + last_cups_error());
+  constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
+  return PaperSize{size.width * kPointsPerHundredthMm, size.length * kPointsPerHundredthMm};
+}
+
+// The document already fills the paper as it should.
+int keep_as_drawn(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_option_t** options) {
+  if (!cupsCheckDestSupported(http, dest, info, kPrintScaling, "none")) return 0;
+  return cupsAddOption(kPrintScaling, "none", 0, options);
 }
 
 std::expected<void, PrintFailure> submit(http_t* http, const std::string& printer, const std::string& job_name,
@@ -116,17 +127,19 @@ class CupsSpooler : public PrintSpooler {
     if (!dest) return failed(Step::Settings, last_cups_error());
     std::unique_ptr<cups_dinfo_t, FreeInfo> info(cupsCopyDestInfo(http.get(), dest.get()));
     if (!info) return failed(Step::Settings, last_cups_error());
+    auto paper = default_paper(http.get(), dest.get(), info.get());
+    if (!paper) return std::unexpected(paper.error());
     cups_option_t* options = nullptr;
-    const int num_options = fit_to_paper(http.get(), dest.get(), info.get(), &options);
+    const int num_options = keep_as_drawn(http.get(), dest.get(), info.get(), &options);
 
     auto document = read_document(pdf);
     std::expected<void, PrintFailure> outcome;
     if (!document) {
       outcome = std::unexpected(document.error());
-    } else if (auto checked = check_pdf_document(*document); !checked) {
-      outcome = failed(Step::LoadDocument, checked.error());
+    } else if (auto drawn = draw_onto_paper(*document, *paper); !drawn) {
+      outcome = failed(Step::LoadDocument, drawn.error());
     } else {
-      outcome = submit(http.get(), printer, job_name, *document, num_options, options);
+      outcome = submit(http.get(), printer, job_name, *drawn, num_options, options);
     }
     cupsFreeOptions(num_options, options);
     return outcome;

@@ -1,6 +1,6 @@
 // @vitest-environment node
 /// <reference types="node" />
-import { readFileSync } from 'node:fs'
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { describe, expect, it } from 'vitest'
 import { renderCode128 } from './barcode-image'
@@ -56,6 +56,13 @@ const boldWidths: Record<string, number> = {
 const boldWidth = (text: string, size: number) =>
   (Array.from(text).reduce((w, c) => w + boldWidths[c]!, 0) * size) / 1000
 
+// For a look by eye: the build's artifacts folder, beside the end-to-end screenshots.
+function saveLook(name: string, png: Uint8Array) {
+  const folder = process.env.ARTIFACTS ?? join(import.meta.dirname, '../../build/e2e-artifacts')
+  mkdirSync(folder, { recursive: true })
+  writeFileSync(join(folder, name), png)
+}
+
 /** Reads the barcode inside its box, rendered at a thermal printer's 203 dpi. */
 const barcodeIn = (pdf: Uint8Array, boxTop: number) =>
   decodeBarcodes(renderPng(pdf, 203, { x: 12.5, y: boxTop + 1, width: 263, height: 118 }))
@@ -90,6 +97,7 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     expect(textsOf(p, 'DO NOT SHIP').filter((t) => t.x === 18).map((t) => t.baseline)).toEqual([365.2, 374.4])
     expect(at('SIGNATURE REQUIRED: YES')).toEqual(['Helvetica-Bold', 8, 18, 410])
     expect(barcodeIn(pdf, 216)).toEqual(['CODE-128:A0000000000'])
+    saveLook('label.png', renderPng(pdf, 203))
   })
 
   it('centres the band texts on the content width', async () => {
