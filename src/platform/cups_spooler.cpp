@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "src/platform/pdf_document.hpp"
 #include "src/platform/print_spooler.hpp"
@@ -69,13 +70,23 @@ std::expected<std::string, PrintFailure> read_document(const std::filesystem::pa
 }
 
 // The queue's default media: what the printer has loaded when nobody asks otherwise.
-std::expected<PaperSize, PrintFailure> default_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
+std::optional<PaperSize> default_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
   cups_size_t size{};
   if (!cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) || size.width <= 0 ||
       size.length <= 0)
-    return failed(Step::Settings, "no default media: " + last_cups_error());
+    return std::nullopt;
   constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
   return PaperSize{size.width * kPointsPerHundredthMm, size.length * kPointsPerHundredthMm};
+}
+
+// The document drawn on the queue's paper; a queue that names no paper gets the
+// document as it is and places it by its own defaults.
+std::expected<std::string, std::string> prepared(const std::string& document, std::optional<PaperSize> paper) {
+  if (!paper) {
+    if (auto checked = check_pdf_document(document); !checked) return std::unexpected(checked.error());
+    return document;
+  }
+  return draw_onto_paper(document, *paper);
 }
 
 // The document already fills the paper as it should.
@@ -127,19 +138,18 @@ class CupsSpooler : public PrintSpooler {
     if (!dest) return failed(Step::Settings, last_cups_error());
     std::unique_ptr<cups_dinfo_t, FreeInfo> info(cupsCopyDestInfo(http.get(), dest.get()));
     if (!info) return failed(Step::Settings, last_cups_error());
-    auto paper = default_paper(http.get(), dest.get(), info.get());
-    if (!paper) return std::unexpected(paper.error());
+    const auto paper = default_paper(http.get(), dest.get(), info.get());
     cups_option_t* options = nullptr;
-    const int num_options = keep_as_drawn(http.get(), dest.get(), info.get(), &options);
+    const int num_options = paper ? keep_as_drawn(http.get(), dest.get(), info.get(), &options) : 0;
 
     auto document = read_document(pdf);
     std::expected<void, PrintFailure> outcome;
     if (!document) {
       outcome = std::unexpected(document.error());
-    } else if (auto drawn = draw_onto_paper(*document, *paper); !drawn) {
-      outcome = failed(Step::LoadDocument, drawn.error());
+    } else if (auto ready = prepared(*document, paper); !ready) {
+      outcome = failed(Step::LoadDocument, ready.error());
     } else {
-      outcome = submit(http.get(), printer, job_name, *drawn, num_options, options);
+      outcome = submit(http.get(), printer, job_name, *ready, num_options, options);
     }
     cupsFreeOptions(num_options, options);
     return outcome;
