@@ -1,6 +1,8 @@
 // The print spooler over CUPS. Every job connects anew to the server that the
-// CUPS client settings name (CUPS_SERVER first), addresses the queue by name and
-// sends the PDF itself; the queue's filters render it for the printer.
+// CUPS client settings name (CUPS_SERVER first) and addresses the queue by name.
+// The pages are drawn onto the queue's default paper here, from its top-left
+// corner, and the queue is asked not to scale them again: its own fitting would
+// centre a label on a larger sheet and shrink it to the printable area.
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "src/platform/pdf_document.hpp"
 #include "src/platform/print_spooler.hpp"
@@ -66,11 +69,30 @@ std::expected<std::string, PrintFailure> read_document(const std::filesystem::pa
   return bytes;
 }
 
-// Each page scaled, aspect kept, to the paper of the queue's default media, when
-// the queue can do it; otherwise the queue's own default scaling applies.
-int fit_to_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_option_t** options) {
-  if (!cupsCheckDestSupported(http, dest, info, kPrintScaling, "fit")) return 0;
-  return cupsAddOption(kPrintScaling, "fit", 0, options);
+// The queue's default media: what the printer has loaded when nobody asks otherwise.
+std::optional<PaperSize> default_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
+  cups_size_t size{};
+  if (!cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) || size.width <= 0 ||
+      size.length <= 0)
+    return std::nullopt;
+  constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
+  return PaperSize{size.width * kPointsPerHundredthMm, size.length * kPointsPerHundredthMm};
+}
+
+// The document drawn on the queue's paper; a queue that names no paper gets the
+// document as it is and places it by its own defaults.
+std::expected<std::string, std::string> prepared(const std::string& document, std::optional<PaperSize> paper) {
+  if (!paper) {
+    if (auto checked = check_pdf_document(document); !checked) return std::unexpected(checked.error());
+    return document;
+  }
+  return draw_onto_paper(document, *paper);
+}
+
+// The document already fills the paper as it should.
+int keep_as_drawn(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_option_t** options) {
+  if (!cupsCheckDestSupported(http, dest, info, kPrintScaling, "none")) return 0;
+  return cupsAddOption(kPrintScaling, "none", 0, options);
 }
 
 std::expected<void, PrintFailure> submit(http_t* http, const std::string& printer, const std::string& job_name,
@@ -116,17 +138,18 @@ class CupsSpooler : public PrintSpooler {
     if (!dest) return failed(Step::Settings, last_cups_error());
     std::unique_ptr<cups_dinfo_t, FreeInfo> info(cupsCopyDestInfo(http.get(), dest.get()));
     if (!info) return failed(Step::Settings, last_cups_error());
+    const auto paper = default_paper(http.get(), dest.get(), info.get());
     cups_option_t* options = nullptr;
-    const int num_options = fit_to_paper(http.get(), dest.get(), info.get(), &options);
+    const int num_options = paper ? keep_as_drawn(http.get(), dest.get(), info.get(), &options) : 0;
 
     auto document = read_document(pdf);
     std::expected<void, PrintFailure> outcome;
     if (!document) {
       outcome = std::unexpected(document.error());
-    } else if (auto checked = check_pdf_document(*document); !checked) {
-      outcome = failed(Step::LoadDocument, checked.error());
+    } else if (auto ready = prepared(*document, paper); !ready) {
+      outcome = failed(Step::LoadDocument, ready.error());
     } else {
-      outcome = submit(http.get(), printer, job_name, *document, num_options, options);
+      outcome = submit(http.get(), printer, job_name, *ready, num_options, options);
     }
     cupsFreeOptions(num_options, options);
     return outcome;

@@ -1,5 +1,6 @@
 #include "src/platform/known_folders.hpp"
 
+#include <glib.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,6 +26,15 @@ const char* xdg(const char* name) {
 std::filesystem::path roaming_app_data() {
   if (const char* d = xdg("XDG_DATA_HOME")) return d;
   return home_dir() / ".local" / "share";
+}
+
+std::filesystem::path documents_dir() {
+  // GLib keeps what it read of user-dirs.dirs; a changed file or HOME must count.
+  g_reload_user_special_dirs_cache();
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  std::error_code error;
+  if (documents && std::filesystem::is_directory(documents, error)) return documents;
+  return home_dir();
 }
 
 std::filesystem::path local_app_data() { return roaming_app_data(); }

@@ -10,6 +10,9 @@ namespace ve::platform {
 std::filesystem::path roaming_app_data();
 // The local application-data folder; on this desktop the same as the roaming one.
 std::filesystem::path local_app_data();
+// The user's documents folder as the desktop names it (XDG user dirs), else the
+// home folder; asked anew on every call.
+std::filesystem::path documents_dir();
 // The application's own folder: roaming app data + identifier.
 std::filesystem::path app_data_dir(std::string_view identifier);
 // Per-user log folder: local app data + identifier + "logs".

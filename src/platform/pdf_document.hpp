@@ -1,5 +1,6 @@
-// A look inside a PDF before it is handed to a printer: the spooler would take
-// any bytes and fail on them later, where nobody waits for the answer.
+// A look inside a PDF before it is handed to a printer, and the drawing of its pages
+// onto the printer's paper: the spooler would take any bytes and fail on them later,
+// where nobody waits for the answer, and would place the pages by its own rules.
 #pragma once
 #include <expected>
 #include <string>
@@ -10,5 +11,19 @@ namespace ve::platform {
 // Fails, with the reader's reason, unless the bytes are a PDF document that opens
 // without a password and has at least one page.
 std::expected<void, std::string> check_pdf_document(std::string_view bytes);
+
+struct PaperSize {
+  double width = 0;   // points
+  double height = 0;  // points
+};
+
+// How much a page of `page` size is enlarged or shrunk to fill `paper` with its
+// aspect kept: the smaller of the two ratios, a ratio that is not a number passed
+// over for the other; 0 when neither is a number.
+double page_scale(PaperSize page, PaperSize paper);
+
+// A new PDF with one sheet of `paper` per page of the document, each page drawn from
+// the sheet's top-left corner at page_scale. Fails as check_pdf_document does.
+std::expected<std::string, std::string> draw_onto_paper(std::string_view bytes, PaperSize paper);
 
 }  // namespace ve::platform

@@ -124,6 +124,34 @@ std::expected<void, std::string> CupsServer::add_queue(const std::string& name) 
   return tool({"lpadmin", "-p", name, "-E", "-v", "file://" + root_ + "/out/" + name + ".pdf", "-m", kPdfDriver});
 }
 
+std::expected<void, std::string> CupsServer::add_label_queue(const std::string& name) {
+  const fs::path ppd = fs::path(root_) / "etc" / (name + ".ppd");
+  std::string text = read_text(fs::path("/usr/share/ppd") / fs::path(kPdfDriver).lexically_relative("lsb/usr"));
+  if (text.empty()) return std::unexpected(std::string("the Generic PDF driver is not installed"));
+  // Beside each Letter entry a 4 x 6 one, and every default pointing at it.
+  auto insert_after = [&](const std::string& key, const std::string& line) {
+    const auto at = text.find("\n" + key + " Letter/");
+    if (at != std::string::npos) text.insert(text.find('\n', at + 1) + 1, line + "\n");
+  };
+  insert_after("*PageSize", "*PageSize w288h432/4 x 6 in: \"\"");
+  insert_after("*PageRegion", "*PageRegion w288h432/4 x 6 in: \"\"");
+  insert_after("*ImageableArea", "*ImageableArea w288h432/4 x 6 in: \"0 0 288 432\"");
+  insert_after("*PaperDimension", "*PaperDimension w288h432/4 x 6 in: \"288 432\"");
+  for (const char* key : {"*DefaultPageSize: ", "*DefaultPageRegion: ", "*DefaultImageableArea: ",
+                          "*DefaultPaperDimension: "}) {
+    const auto at = text.find(key);
+    if (at == std::string::npos) continue;
+    const auto value = at + std::string(key).size();
+    text.replace(value, text.find('\n', value) - value, "w288h432");
+  }
+  std::ofstream(ppd) << text;
+  return tool({"lpadmin", "-p", name, "-E", "-v", "file://" + root_ + "/out/" + name + ".pdf", "-P", ppd.string()});
+}
+
+std::string CupsServer::output(const std::string& queue) const {
+  return read_text(folder_.path() / "out" / (queue + ".pdf"));
+}
+
 std::expected<void, std::string> CupsServer::tool(const std::vector<std::string>& argv) {
   int status = 0;
   const pid_t pid = spawn(argv, log_path_);

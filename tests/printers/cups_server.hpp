@@ -20,8 +20,13 @@ class CupsServer {
   static std::expected<std::unique_ptr<CupsServer>, std::string> start();
   ~CupsServer();
 
-  // A queue for PDF printing through the cups-filters Generic PDF driver.
+  // A queue for PDF printing through the cups-filters Generic PDF driver, on its
+  // default paper, US Letter.
   std::expected<void, std::string> add_queue(const std::string& name);
+  // The same driver with 4 x 6 inch labels as its default (and only borderless) paper.
+  std::expected<void, std::string> add_label_queue(const std::string& name);
+  // What the queue's device wrote: the output of its last job.
+  std::string output(const std::string& queue) const;
   // Runs a CUPS client tool (lpadmin, cupsreject, cupsdisable, …) against this
   // server; its output goes to the server's log.
   std::expected<void, std::string> tool(const std::vector<std::string>& argv);

@@ -4,13 +4,14 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ve::testing {
 
-// A shipping label of 4 x 6 inches, `pages` pages, each with its number as text.
-inline std::vector<std::uint8_t> label_pdf(int pages = 1) {
+// A document of 4 x 6 inch pages, each drawn by `draw` (given the page's number).
+inline std::vector<std::uint8_t> label_document(int pages, const std::function<void(cairo_t*, int)>& draw) {
   std::vector<std::uint8_t> bytes;
   cairo_write_func_t append = [](void* out, const unsigned char* data, unsigned int length) {
     auto* v = static_cast<std::vector<std::uint8_t>*>(out);
@@ -20,14 +21,26 @@ inline std::vector<std::uint8_t> label_pdf(int pages = 1) {
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &bytes, 4 * 72, 6 * 72);
   cairo_t* cr = cairo_create(surface);
   for (int page = 1; page <= pages; ++page) {
-    cairo_move_to(cr, 36, 72);
-    cairo_set_font_size(cr, 24);
-    cairo_show_text(cr, ("label page " + std::to_string(page)).c_str());
+    draw(cr, page);
     cairo_show_page(cr);
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);  // finishes the document
   return bytes;
+}
+
+// A shipping label, `pages` pages, each with its number as text.
+inline std::vector<std::uint8_t> label_pdf(int pages = 1) {
+  return label_document(pages, [](cairo_t* cr, int page) {
+    cairo_move_to(cr, 36, 72);
+    cairo_set_font_size(cr, 24);
+    cairo_show_text(cr, ("label page " + std::to_string(page)).c_str());
+  });
+}
+
+// A label inked from edge to edge, so where it lands on paper shows.
+inline std::vector<std::uint8_t> inked_label_pdf() {
+  return label_document(1, [](cairo_t* cr, int) { cairo_paint(cr); });
 }
 
 }  // namespace ve::testing

@@ -2,12 +2,14 @@
 #include <cups/cups.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poppler.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -103,7 +105,9 @@ TEST_F(PrinterCommands, AServerThatDoesNotAnswerListsNothingAndPrintsNothing) {
   EXPECT_TRUE(temp_folder_is_empty());
 }
 
-TEST_F(PrinterCommands, EachCopyIsOneJobOfTheDocumentAsSent) {
+// The queue gets the pages already drawn on its paper (US Letter here), and is told
+// to leave them as they are.
+TEST_F(PrinterCommands, EachCopyIsOneJobOfTheDocumentDrawnOnTheQueuesPaper) {
   add_two_queues();
   auto args = print_args();
   args["copies"] = 2;
@@ -114,10 +118,20 @@ TEST_F(PrinterCommands, EachCopyIsOneJobOfTheDocumentAsSent) {
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_THAT(jobs[0].title, MatchesRegex(kTempName));
   EXPECT_EQ(jobs[1].title, jobs[0].title);  // one temporary file for the whole call
-  const std::string sent(pdf.begin(), pdf.end());
   for (const auto& job : jobs) {
-    EXPECT_EQ(cups->document(job.id), sent);
-    EXPECT_EQ(cups->job_keyword(job.id, "print-scaling"), "fit");
+    const std::string document = cups->document(job.id);
+    GBytes* data = g_bytes_new(document.data(), document.size());
+    PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
+    g_bytes_unref(data);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(poppler_document_get_n_pages(doc), 2);
+    double width = 0, height = 0;
+    PopplerPage* page = poppler_document_get_page(doc, 1);
+    poppler_page_get_size(page, &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(612.0, 792.0));
+    g_object_unref(page);
+    g_object_unref(doc);
+    EXPECT_EQ(cups->job_keyword(job.id, "print-scaling"), "none");
   }
   EXPECT_TRUE(cups->jobs("office").empty());
   ASSERT_TRUE(cups->wait_until_idle("labels"));

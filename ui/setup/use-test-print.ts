@@ -7,7 +7,7 @@ import { useAttemptStatus } from './attempt-status'
 type PrintOutcome = { status: 'success' } | { status: 'error'; error: { message?: string } }
 
 const printTestLabel = (printer: string): Promise<PrintOutcome> =>
-  printLabel(createTestLabel(), { printer, copies: 1, labelSize: '4x6' })
+  printLabel(createTestLabel(), { printer, copies: 1 })
 
 export function useTestPrint(section: PrinterSettings, print: (printer: string) => Promise<PrintOutcome> = printTestLabel) {
   const attempt = useAttemptStatus()

@@ -2,6 +2,9 @@
 
 #include "src/lib/commands/command_response.hpp"
 #include "src/lib/printers/printers.hpp"
+#include "src/lib/printers/save_as_pdf.hpp"
+#include "src/platform/known_folders.hpp"
+#include "src/platform/save_dialog.hpp"
 #include "src/platform/temp_file.hpp"
 
 namespace ve::printers {
@@ -20,6 +23,10 @@ commands::CommandResult print_pdf(const commands::ArgReader& args) {
   if (!copies) return std::unexpected(copies.error());
 
   PrintRequest request{std::move(*pdf), std::move(*printer), copies->value_or(1)};
+  if (saves_as_pdf_file(platform::cups_spooler(), request.printer)) {
+    return commands::CommandResponse<void, PrinterError>(
+        save_document(request, {platform::choose_pdf_save_path, platform::documents_dir()}));
+  }
   return commands::CommandResponse<void, PrinterError>(
       print_document(platform::cups_spooler(), request, platform::temp_dir()));
 }

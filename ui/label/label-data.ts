@@ -1,0 +1,28 @@
+// What a shipping label shows, as the screens fill it in.
+
+export type LabelAddress = {
+  name: string
+  company: string
+  address: string
+  city: string
+  state: string
+  zipCode: string
+  phone: string
+}
+
+export type LabelData = {
+  trackingNumber: string
+  serviceType: string
+  /** The pharmacy's location; its `name` is carried but not printed. */
+  shipFrom: LabelAddress
+  shipTo: LabelAddress
+  description: string
+  specialInstructions: string
+  signatureRequired: boolean
+  refrigerated: boolean
+}
+
+export type LabelOptions = {
+  includeDescription?: boolean
+  includeSpecialInstructions?: boolean
+}

@@ -1,0 +1,69 @@
+/// <reference types="node" />
+// Reads a label PDF back for tests: page size and every text with its font, size and
+// baseline (y from the top, as the layout measures it); renders and decodes it with
+// poppler and zbar as a printer and a scanner would see it.
+import { execFileSync } from 'node:child_process'
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs'
+
+const standardFontDataUrl = join(import.meta.dirname, '../../node_modules/pdfjs-dist/standard_fonts/')
+
+export type PdfText = { text: string; font: string; size: number; x: number; baseline: number; width: number }
+export type PdfPage = { pages: number; width: number; height: number; texts: PdfText[] }
+
+export async function readPdf(bytes: Uint8Array): Promise<PdfPage> {
+  const doc = await getDocument({ data: bytes.slice(), isEvalSupported: false, disableFontFace: true, standardFontDataUrl })
+    .promise
+  const page = await doc.getPage(1)
+  const [, , width, height] = page.view as [number, number, number, number]
+  await page.getOperatorList() // loads the fonts, so their real names can be read
+  const content = await page.getTextContent()
+  const texts: PdfText[] = []
+  for (const item of content.items) {
+    if (!('str' in item) || item.str === '') continue
+    const [a, , , , e, f] = item.transform as number[]
+    const font = (page.commonObjs.get(item.fontName) as { name: string }).name
+    texts.push({ text: item.str, font, size: Math.abs(a!), x: e!, baseline: height - f!, width: item.width })
+  }
+  const pages = doc.numPages
+  await doc.destroy()
+  return { pages, width, height, texts }
+}
+
+/** The texts equal to `text`, in drawing order. */
+export const textsOf = (page: PdfPage, text: string) => page.texts.filter((t) => t.text === text)
+
+function withFolder<T>(run: (folder: string) => T): T {
+  const folder = mkdtempSync(join(tmpdir(), 'label-'))
+  try {
+    return run(folder)
+  } finally {
+    rmSync(folder, { recursive: true, force: true })
+  }
+}
+
+/** Renders the page (or the part of it given in points) as a PNG at `dpi`. */
+export function renderPng(pdf: Uint8Array, dpi: number, area?: { x: number; y: number; width: number; height: number }) {
+  return withFolder((folder) => {
+    writeFileSync(join(folder, 'label.pdf'), pdf)
+    const px = (pt: number) => String(Math.round((pt * dpi) / 72))
+    const crop = area ? ['-x', px(area.x), '-y', px(area.y), '-W', px(area.width), '-H', px(area.height)] : []
+    execFileSync('pdftoppm', ['-r', String(dpi), '-png', '-singlefile', ...crop, 'label.pdf', 'label'], { cwd: folder })
+    return new Uint8Array(readFileSync(join(folder, 'label.png')))
+  })
+}
+
+/** What zbar reads in a PNG: "CODE-128:…" lines, none when it finds no symbol. */
+export function decodeBarcodes(png: Uint8Array): string[] {
+  return withFolder((folder) => {
+    writeFileSync(join(folder, 'image.png'), png)
+    try {
+      const out = execFileSync('zbarimg', ['-q', '--nodbus', 'image.png'], { cwd: folder, encoding: 'utf8' })
+      return out.split('\n').filter((line) => line !== '')
+    } catch {
+      return [] // zbarimg exits 4 when it finds nothing
+    }
+  })
+}
