@@ -114,6 +114,16 @@ std::string_view mime_type_for(std::string_view key) {
 
 }  // namespace
 
+std::string_view content_security_policy() {
+  // Scripts by origin, not by the embedded hashes: WebKitGTK matches a hash only to
+  // inline scripts, and our scheme serves nothing but the embedded files. Inline
+  // styles stay allowed: Vue and the component kit set style attributes, and a style
+  // can load nothing the other directives refuse.
+  return "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+         "font-src 'self'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-src 'none'; "
+         "object-src 'none'; worker-src 'none'";
+}
+
 AssetResponse resolve_asset_request(const AssetTable& table, std::string_view request_path) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
   std::string path = replace_invalid_utf8(percent_decode(request_path));
@@ -128,11 +138,13 @@ AssetResponse resolve_asset_request(const AssetTable& table, std::string_view re
       log::debug(kLogTarget, "asset " + candidates[i - 1] + " not found; trying " + candidates[i]);
     }
     if (auto body = table.get(candidates[i])) {
-      return {200, std::string(mime_type_for(candidates[i])), *std::move(body)};
+      const std::string_view mime = mime_type_for(candidates[i]);
+      return {200, std::string(mime), *std::move(body),
+              mime == "text/html" ? std::string(content_security_policy()) : std::string()};
     }
   }
   const std::string message = "asset not found: " + path;
-  return {500, "text/plain", std::vector<unsigned char>(message.begin(), message.end())};
+  return {500, "text/plain", std::vector<unsigned char>(message.begin(), message.end()), {}};
 }
 
 }  // namespace ve::config

@@ -69,4 +69,27 @@ describe('command bridge from the real window', () => {
     `);
     assert.deepEqual(heard, []);
   });
+
+  test('replies keep the key order the native side wrote, here a row of 20 columns', async () => {
+    const columns = Array.from({ length: 20 }, (_, i) => `c${String((i * 7) % 20).padStart(2, '0')}_${i}`);
+    const query = `SELECT ${columns.map((c, i) => `${i} AS ${c}`).join(', ')}`;
+    const orders = await session.driver.executeAsyncScript(
+      `const [query, done] = arguments;
+       const post = (cmd, args) => window.webkit.messageHandlers.bridge.postMessage({ cmd, args });
+       const db = 'sqlite:verudoraz-evoruduz.db';
+       (async () => {
+         await post('plugin:sql|load', { db });
+         const orders = [];
+         for (let i = 0; i < 5; i++) {
+           const reply = await post('plugin:sql|select', { db, query, values: [] });
+           const parsed = typeof reply === 'string' ? JSON.parse(reply) : reply;
+           orders.push([Object.keys(parsed), Object.keys(parsed.value[0])]);
+         }
+         return orders;
+       })().then(done, (e) => done(String(e)));`,
+      query,
+    );
+    assert.ok(Array.isArray(orders), String(orders));
+    for (const order of orders) assert.deepEqual(order, [['ok', 'value'], columns]);
+  });
 });

@@ -25,7 +25,7 @@ describe('folder picker', () => {
        window.__calls = window.__calls || {};
        window.__calls[id] = { state: 'pending' };
        window.webkit.messageHandlers.bridge.postMessage({ cmd, args }).then(
-         (reply) => { window.__calls[id] = { state: 'answered', reply }; },
+         (text) => { window.__calls[id] = { state: 'answered', reply: JSON.parse(text) }; },
          (e) => { window.__calls[id] = { state: 'failed', error: String(e) }; });`,
       id, cmd, args);
     return id;

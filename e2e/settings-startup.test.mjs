@@ -67,3 +67,29 @@ describe('start with stored settings and credentials', () => {
     assert.ok(!(await home.readLog()).includes('First-time setup detected'));
   });
 });
+
+describe('start with a settings file nested without bound', () => {
+  let home;
+  let session;
+
+  before(async () => {
+    home = await makeAppHome();
+    const dataDir = join(home.env.XDG_DATA_HOME, IDENTIFIER);
+    await mkdir(dataDir, { recursive: true });
+    const depth = 200_000;
+    await writeFile(join(dataDir, 'settings.json'), `{"settings":${'['.repeat(depth)}${']'.repeat(depth)}}`);
+    session = await startSession(home, { logName: 'webdriver-deep-settings.log' });
+  });
+
+  after(async () => {
+    await session?.stop();
+    await home?.remove();
+  });
+
+  test('takes the file for damaged and starts with the first-run screens', async () => {
+    const { driver } = session;
+    await driver.wait(until.elementLocated(By.id('setup-wizard')), ELEMENT_TIMEOUT);
+    await waitFor('the damaged-file line in the log file', async () =>
+      (await home.readLog()).includes('settings.json is damaged (it nests deeper than 256 levels)'));
+  });
+});

@@ -59,11 +59,13 @@ export async function startSession(home, { logName = 'webdriver.log' } = {}) {
 }
 
 // Calls the native bridge from the page exactly as the page's own module does and
-// returns the raw reply: {ok: true, value} or {ok: false, error}.
+// returns the reply, parsed from the JSON text the native side answers with:
+// {ok: true, value} or {ok: false, error}.
 export function bridgeCall(driver, cmd, args = {}) {
   return driver.executeAsyncScript(
     `const [cmd, args, done] = arguments;
-     window.webkit.messageHandlers.bridge.postMessage({ cmd, args }).then(done, (e) => done({ thrown: String(e) }));`,
+     window.webkit.messageHandlers.bridge.postMessage({ cmd, args })
+       .then((text) => done(JSON.parse(text)), (e) => done({ thrown: String(e) }));`,
     cmd,
     args,
   );

@@ -5,7 +5,17 @@
 namespace ve::db::sqlite {
 namespace {
 
-Error error_of(sqlite3* db) { return Error{sqlite3_extended_errcode(db), sqlite3_errmsg(db)}; }
+// Only refuse_other_files() installs an authorizer, so a refusal is always its own.
+Error error_of(sqlite3* db) {
+  const int code = sqlite3_extended_errcode(db);
+  return Error{code, code == SQLITE_AUTH ? std::string(kRefusedMessage) : sqlite3_errmsg(db)};
+}
+
+int refuse_other_files_hook(void*, int action, const char*, const char* function, const char*, const char*) {
+  if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
+  if (action == SQLITE_FUNCTION && function && sqlite3_stricmp(function, "load_extension") == 0) return SQLITE_DENY;
+  return SQLITE_OK;
+}
 
 int open_flags(Access access) {
   switch (access) {
@@ -33,12 +43,19 @@ Result<Connection> Connection::open(const std::filesystem::path& file, Access ac
   return connection;
 }
 
+void Connection::refuse_other_files() {
+  sqlite3_limit(db_.get(), SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_set_authorizer(db_.get(), refuse_other_files_hook, nullptr);
+}
+
 Result<> Connection::execute(std::string_view sql) {
   // sqlite3_exec needs a terminated text.
   const std::string text(sql);
   char* message = nullptr;
   if (sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
-  Error error{sqlite3_extended_errcode(db_.get()), message ? message : sqlite3_errmsg(db_.get())};
+  Error error = error_of(db_.get());
+  if (message && error.code != SQLITE_AUTH) error.message = message;
   sqlite3_free(message);
   return std::unexpected(std::move(error));
 }

@@ -40,6 +40,9 @@ enum class Access {
 
 inline constexpr std::chrono::milliseconds busy_timeout{5000};
 
+inline constexpr std::string_view kRefusedMessage =
+    "not authorized: ATTACH, DETACH, VACUUM and loading extensions are refused on this connection";
+
 class Statement;
 
 // One connection; used by one thread at a time.
@@ -53,6 +56,11 @@ class Connection {
   // A text of only blanks and comments gives an empty statement.
   // The statement must not outlive the connection.
   Result<Statement> prepare(std::string_view sql);
+
+  // For connections that run SQL from outside the program: ATTACH, DETACH, VACUUM
+  // (which attaches its target) and extension loading are refused from now on, with
+  // the error kRefusedMessage, so the SQL reaches no file but this one.
+  void refuse_other_files();
 
   // Rows written since the connection opened, triggers included.
   std::int64_t total_changes() const;

@@ -44,10 +44,21 @@ StoreFile read_store_file(const fs::path& file, const ordered_json& defaults) {
   auto text = read_whole(file);
   if (!text) return {defaults, "it cannot be read: " + text.error()};
   ordered_json parsed;
+  // Copying or writing a value recurses once per level, so a file nested without
+  // bound would overflow the stack wherever the store hands its values on.
+  struct TooDeep {};
+  const auto within_depth = [](int depth, ordered_json::parse_event_t event, ordered_json&) {
+    using Event = ordered_json::parse_event_t;
+    // `depth` counts the levels around the one that starts here.
+    if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxStoreDepth) throw TooDeep{};
+    return true;
+  };
   try {
-    parsed = ordered_json::parse(*text);
+    parsed = ordered_json::parse(*text, within_depth);
   } catch (const ordered_json::parse_error& e) {
     return {defaults, std::string("it is not valid JSON (") + e.what() + ")"};
+  } catch (const TooDeep&) {
+    return {defaults, "it nests deeper than " + std::to_string(kMaxStoreDepth) + " levels"};
   }
   if (!parsed.is_object()) return {defaults, std::string("it does not hold a JSON object")};
   ordered_json data = defaults;

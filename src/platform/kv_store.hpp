@@ -16,10 +16,14 @@
 
 namespace ve::platform {
 
+// Deepest nesting a store file may have; a deeper one counts as damaged.
+inline constexpr int kMaxStoreDepth = 256;
+
 class KeyValueStore {
  public:
   // The file's members laid over the defaults; a missing file gives the defaults.
-  // So does a file that cannot be read or is not one JSON object: it is left as it
+  // So does a file that cannot be read, is not one JSON object or nests deeper than
+  // kMaxStoreDepth: it is left as it
   // is and renamed to "{name}.bad-{UTC time}" just before the first save, so the
   // user's old content is never overwritten. Blocking: reads the file.
   static std::expected<std::shared_ptr<KeyValueStore>, std::string> open(std::filesystem::path file,

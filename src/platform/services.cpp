@@ -5,7 +5,6 @@
 #include <optional>
 #include <thread>
 
-#include <fmt/format.h>
 
 #include "src/platform/command_line.hpp"
 #include "src/platform/log.hpp"
@@ -32,20 +31,6 @@ std::optional<log::Level> page_level(std::uint32_t level) {
   return kLevels[level - 1];
 }
 
-// A page line stays one line: its line breaks and other control characters are
-// written escaped, so page text cannot pass for a line of its own.
-std::string one_line(std::string_view message) {
-  std::string out;
-  out.reserve(message.size());
-  for (char c : message) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (const auto u = static_cast<unsigned char>(c); u < 0x20 && c != '\t') out += fmt::format("\\u{:04x}", u);
-    else out += c;
-  }
-  return out;
-}
-
 class LogWriterService : public PageService {
  public:
   LogWriterService(log::LogWriterConfig config, std::shared_ptr<InstanceLock> lock)
@@ -68,7 +53,7 @@ class LogWriterService : public PageService {
     if (!mapped) return reject_text(*reply, "invalid log level " + std::to_string(*level) + ": expected 1 to 5");
     auto message = a.text("message");
     if (!message) return reject_text(*reply, message.error());
-    log::write(*mapped, kPageLogTarget, one_line(*message));
+    log::write(*mapped, kPageLogTarget, *message);
     resolve_json(*reply, nullptr);
   }
 

@@ -33,7 +33,9 @@ class Database {
         return c;
       }
     }
-    return db::sqlite::Connection::open(file_, db::sqlite::Access::ReadWrite);
+    auto opened = db::sqlite::Connection::open(file_, db::sqlite::Access::ReadWrite);
+    if (opened) opened->refuse_other_files();
+    return opened;
   }
 
   // A connection left inside a transaction would hold its lock and stall every
@@ -70,6 +72,8 @@ std::expected<DatabasePtr, std::string> open_database(std::string_view name, con
       log::info(kTarget, "applied migrations " + versions + " to " + file->string());
     }
   }
+  // The page's SQL reaches this file and no other.
+  connection->refuse_other_files();
   auto database = std::make_shared<Database>(*file);
   database->give_back(std::move(*connection));
   return database;

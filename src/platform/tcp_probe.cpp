@@ -7,13 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
+
+#include "src/platform/os_error.hpp"
 
 namespace ve::platform {
 namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 // 0 when the address accepts, else the errno of the attempt.
 int try_connect(const addrinfo& address, std::chrono::milliseconds timeout) {
@@ -56,7 +55,7 @@ std::expected<std::string, std::string> find_accepting_address(std::string_view 
   if (name.find('\0') != std::string::npos) return std::unexpected(std::string(gai_strerror(EAI_NONAME)));
   const std::string service = std::to_string(port);
   if (int rc = getaddrinfo(name.c_str(), service.c_str(), &hints, &found); rc != 0) {
-    if (rc == EAI_SYSTEM) return std::unexpected(os_error(errno));
+    if (rc == EAI_SYSTEM) return std::unexpected(os_error_text(errno));
     return std::unexpected(std::string(gai_strerror(rc)));
   }
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
@@ -66,7 +65,7 @@ std::expected<std::string, std::string> find_accepting_address(std::string_view 
     if (last_error == 0) return numeric(*a);
   }
   if (!found) return std::unexpected(std::string("could not resolve to any address"));
-  return std::unexpected(os_error(last_error));
+  return std::unexpected(os_error_text(last_error));
 }
 
 }  // namespace ve::platform

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
+
+#include "src/platform/os_error.hpp"
 
 namespace ve::sftp {
 namespace {
@@ -74,7 +75,7 @@ std::expected<Socket, TCPError> tcp_connect(const std::string& host, std::uint16
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
   if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0)
-    return std::unexpected(failure(rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc)));
+    return std::unexpected(failure(rc == EAI_SYSTEM ? platform::os_error_text(errno) : gai_strerror(rc)));
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
 
   int last_error = EADDRNOTAVAIL;
@@ -87,7 +88,7 @@ std::expected<Socket, TCPError> tcp_connect(const std::string& host, std::uint16
     last_error = connect_within(socket.fd(), *a, timeout);
     if (last_error == 0) return socket;
   }
-  return std::unexpected(failure(std::strerror(last_error)));
+  return std::unexpected(failure(platform::os_error_text(last_error)));
 }
 
 }  // namespace ve::sftp

@@ -25,7 +25,7 @@ class Socket {
 
 // Resolves `host` (an address literal is taken as is, an IPv6 one without brackets)
 // and tries its addresses in order, each for at most `timeout`. The error carries
-// the system's text of the last failure, e.g. "Connection refused".
+// the system's text of the last failure, e.g. "Connection refused (os error 111)".
 std::expected<Socket, TCPError> tcp_connect(const std::string& host, std::uint16_t port,
                                             std::chrono::milliseconds timeout);
 

@@ -96,5 +96,17 @@ TEST(AssetServer, MimeTypeFollowsTheServedExtension) {
   }
 }
 
+TEST(AssetServer, DocumentsCarryThePolicyThatKeepsThePageOnItsOwnScheme) {
+  const std::string policy(content_security_policy());
+  EXPECT_EQ(policy,
+            "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+            "font-src 'self'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-src 'none'; "
+            "object-src 'none'; worker-src 'none'");
+  for (const char* request : {"/", "/settings", "/about", "/sub/"})
+    EXPECT_EQ(resolve_asset_request(kFixtureAssets, request).content_security_policy, policy) << request;
+  for (const char* request : {"/assets/index-abc123.js", "/assets/style-x.css", "/images/logo%5Fwhite.png"})
+    EXPECT_EQ(resolve_asset_request(kFixtureAssets, request).content_security_policy, "") << request;
+}
+
 }  // namespace
 }  // namespace ve::config

@@ -190,6 +190,8 @@ TEST(SqlServerRequests, RowCountsAddUp) {
       rule("^nothing$", {}),
       rule("^two updates$", {{{"count", 2}}, {{"count", 3}}}),
       rule("^update then select$", {{{"count", 4}}, result({{{"name", "a"}, {"type", "int"}}}, {{1}})}),
+      // A trigger's statements report their counts before the statement that fired it.
+      rule("^update with trigger$", {{{"count", 1}}, {{"count", 2}}}),
   });
   struct Case {
     std::string query;
@@ -204,6 +206,7 @@ TEST(SqlServerRequests, RowCountsAddUp) {
            // are out of its reach; the page sends one statement per call.
            {"two updates", 3},
            {"update then select", 1},
+           {"update with trigger", 2},
        }) {
     SCOPED_TRACE(c.query);
     auto count = run_sql_server_statement(server.config(), c.query, {});

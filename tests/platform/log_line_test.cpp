@@ -60,6 +60,46 @@ TEST(LogLine, EveryLevelHasItsName) {
   for (const auto& c : cases) EXPECT_EQ(format_line(fixed_time(), "t", c.level, "m"), c.line);
 }
 
+TEST(LogLine, OutsideTextCannotBreakTheLine) {
+  const struct {
+    std::string message;
+    std::string written;
+  } cases[] = {
+      {"order 1\n[2026-01-05][14:03:07][t][INFO] forged", "order 1\\n[2026-01-05][14:03:07][t][INFO] forged"},
+      {"a\r\nb", "a\\r\\nb"},
+      {"\x1b[31mred\x7f", "\\u001b[31mred\\u007f"},
+      {std::string("nul\0x", 5), "nul\\u0000x"},
+      {"next\xC2\x85line", "next\\u0085line"},                      // NEL, a C1 control
+      {"a\xE2\x80\xA8b\xE2\x80\xA9c", "a\\u2028b\\u2029c"},      // line and paragraph separators
+      {"tab\tstays, é — and 漢字 too", "tab\tstays, é — and 漢字 too"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(format_line(fixed_time(), "t", Level::Info, c.message), "[2026-01-05][14:03:07][t][INFO] " + c.written + "\n");
+  }
+}
+
+TEST(LogLine, AHugeValueIsCutWithAMarkerAndTheLineKeepsItsEnd) {
+  const std::string id(10 * 1024 * 1024, '7');
+  const std::string line = format_line(fixed_time(), "t", Level::Warn, "order " + id + " skipped");
+  EXPECT_LT(line.size(), kMaxMessageBytes + 128);
+  const std::size_t cut = id.size() + 14 - kMaxMessageBytes;
+  EXPECT_NE(line.find("[... " + std::to_string(cut) + " bytes cut ...]"), std::string::npos);
+  EXPECT_TRUE(line.starts_with("[2026-01-05][14:03:07][t][WARN] order 777"));
+  EXPECT_TRUE(line.ends_with("777 skipped\n"));
+
+  // Cut between characters, never inside one.
+  std::string accents;
+  for (std::size_t i = 0; i < kMaxMessageBytes; ++i) accents += "é";
+  const std::string kept = one_line(accents);
+  const std::size_t marker = kept.find("[...");
+  ASSERT_NE(marker, std::string::npos);
+  EXPECT_EQ(marker % 2, 0u);
+  EXPECT_TRUE(kept.substr(0, marker).ends_with("é"));
+  EXPECT_TRUE(kept.substr(kept.find("...]") + 4).starts_with("é"));
+  EXPECT_EQ((kept.size() - kept.find("...]") - 4) % 2, 0u);
+}
+
 TEST(LogLevelFilter, InfoAndAboveExceptErrorOnlyModules) {
   const std::vector<std::string> error_only{"app::db::tds::connection", "app::db::tds::tls"};
   const struct {

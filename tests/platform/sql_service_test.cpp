@@ -245,6 +245,41 @@ TEST_F(SqlServiceTest, FaultyCallsAreRejectedWithAPlainText) {
   EXPECT_EQ(select("SELECT count(*) AS n FROM prime"), Json::parse(R"([{"n":0}])"));
 }
 
+TEST_F(SqlServiceTest, PageSqlReachesNoFileButItsOwn) {
+  start();
+  const fs::path other = home_.path() / "other-program.db";
+  {
+    auto c = db::sqlite::Connection::open(other, db::sqlite::Access::ReadWriteCreate);
+    ASSERT_TRUE(c);
+    c->execute("CREATE TABLE secrets (s); INSERT INTO secrets VALUES ('theirs')").value();
+  }
+  const fs::path copy = home_.path() / "copy.db";
+  const std::string refusal = "database error: " + std::string(db::sqlite::kRefusedMessage);
+  const std::string db(config::local_database);
+  const std::string attach = "ATTACH DATABASE '" + other.string() + "' AS o";
+  // Each query runs twice, so that more than one pooled connection is tried.
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<std::string> queries{attach,
+                                           "ATTACH DATABASE 'file:" + other.string() + "?mode=ro' AS o",
+                                           "ATTACH '' AS scratch",
+                                           "DETACH DATABASE o",
+                                           "VACUUM INTO '" + copy.string() + "'",
+                                           "VACUUM",
+                                           "SELECT load_extension('/nowhere/lib.so')",
+                                           "SELECT LOAD_EXTENSION('x', 'y')"};
+    for (const std::string& query : queries) {
+      SCOPED_TRACE(query);
+      EXPECT_EQ(refused("execute", {{"db", db}, {"query", query}}), refusal);
+      EXPECT_EQ(refused("select", {{"db", db}, {"query", query}}), refusal);
+    }
+  }
+  EXPECT_FALSE(fs::exists(copy));
+  // Nothing stayed attached to a connection the pool hands out again.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(select("SELECT name FROM pragma_database_list"), Json::parse(R"([{"name":"main"}])"));
+  EXPECT_EQ(refused("select", {{"db", db}, {"query", "SELECT s FROM o.secrets"}}), "database error: no such table: o.secrets");
+}
+
 TEST_F(SqlServiceTest, LoadOpensOnlyFilesInsideTheDataFolder) {
   start();
   for (const char* db : {"sqlite:../x.db", "sqlite:/etc/passwd", "sqlite:a/../../x.db", "sqlite:", "mysql:x.db"}) {

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "src/platform/kv_store.hpp"
 #include "tests/platform/page_call_support.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
@@ -112,7 +113,9 @@ TEST_F(Store, SavesByItselfUnlessTold) {
 // Settings the user had must never be replaced by defaults because they did not
 // parse: the damaged file opens as the defaults and is kept aside at the first save.
 TEST_F(Store, ADamagedFileOpensAsTheDefaultsAndIsKeptAsideAtTheFirstSave) {
-  const std::vector<std::string> damaged{R"({"settings": {"pharmacy")", "[1,2]", "", "{\"a\":\"\xff\"}"};
+  const auto nested = [](int depth) { return R"({"settings": )" + std::string(depth, '[') + std::string(depth, ']') + "}"; };
+  const std::vector<std::string> damaged{R"({"settings": {"pharmacy")", "[1,2]", "", "{\"a\":\"\xff\"}", nested(300000),
+                                         nested(platform::kMaxStoreDepth)};
   for (std::size_t i = 0; i < damaged.size(); ++i) {
     const std::string& content = damaged[i];
     const std::string name = "settings" + std::to_string(i) + ".json";
@@ -131,6 +134,14 @@ TEST_F(Store, ADamagedFileOpensAsTheDefaultsAndIsKeptAsideAtTheFirstSave) {
     EXPECT_EQ(read_text(aside[0]), content);
     EXPECT_EQ(json::parse(read_text(folder() / name)), json({{"settings", 2}}));
   }
+}
+
+TEST_F(Store, AFileNestedUpToTheLimitOpensWhole) {
+  const int depth = platform::kMaxStoreDepth - 1;  // the settings object is one level more
+  const std::string value = std::string(depth, '[') + std::string(depth, ']');
+  write_text(folder() / "deep.json", R"({"settings": )" + value + "}");
+  json rid = load("deep.json", {{"defaults", {{"settings", 1}}}});
+  EXPECT_EQ(call("get", {{"rid", rid}, {"key", "settings"}}).value, json::array({json::parse(value), true}));
 }
 
 TEST_F(Store, ReloadTakesTheFileAgainButNotABadOne) {

@@ -272,7 +272,7 @@ TEST_F(SftpCommands, LoginAndTransportFailuresAreAnsweredInTheEnvelope) {
   const std::string nul_password =
       R"(resolve {"status":"error","error":{"type":"connection","message":"[Session(-34)] provided data contained a nul byte and could not be used as as string"}})";
   const std::string closed_port =
-      R"(resolve {"status":"error","error":{"type":"tcp","message":{"type":"connection","message":"Connection refused"}}})";
+      R"x(resolve {"status":"error","error":{"type":"tcp","message":{"type":"connection","message":"Connection refused (os error 111)"}}})x";
   auto closed = testing::unused_port();
   ASSERT_TRUE(closed) << closed.error();
   struct Case {

@@ -11,6 +11,7 @@
 #include "config/page_assets.hpp"
 #include "src/lib/page_calls.hpp"
 #include "src/lib/startup.hpp"
+#include "src/platform/log_writer.hpp"
 
 namespace {
 
@@ -83,6 +84,14 @@ class PrintingReply : public platform::Reply {
   bool answered_ = false;
 };
 
+// As the app itself does: flush what was written, then leave without running
+// destructors under the feet of the services' threads.
+[[noreturn]] void leave(int status) {
+  log::close_log_writer();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,15 +112,14 @@ int main(int argc, char** argv) {
   auto started = builder.initialize_services(*app);
   if (!started) {
     std::fprintf(stderr, "start-up failed: %s\n", started.error().c_str());
-    return 101;
+    leave(101);
   }
   if (*started) {
     std::fprintf(stderr, "another instance runs in this HOME\n");
-    return 3;
+    leave(3);
   }
   desktop.post([&] { lib::route_page_call(*app, name, args, std::make_unique<PrintingReply>(desktop)); });
   Outcome outcome = desktop.loop();
   std::printf("%s %s\n", outcome.resolved ? "resolve" : "reject", outcome.json.c_str());
-  std::fflush(stdout);
-  std::_Exit(0);
+  leave(0);
 }

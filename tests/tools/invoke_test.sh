@@ -22,5 +22,38 @@ expect 'plugin:sql|select' '{"db":"sqlite:verudoraz-evoruduz.db","query":"SELECT
 [ -f "$home/.local/share/com.rerovezavivu.verudoraz-evoruduz/verudoraz-evoruduz.db" ] || { echo "FAIL no database file"; failures=$((failures + 1)); }
 expect 'plugin:sql|select' '{"db":"sqlite:verudoraz-evoruduz.db","query":"SELECT count(*) AS n FROM _migrations","values":[]}' 'resolve [{"n":5}]'
 
+# While another instance holds this HOME, the call is handed to it and the tool ends cleanly.
+app_dir="$home/.local/share/com.rerovezavivu.verudoraz-evoruduz"
+coproc HOLDER { python3 -u -c '
+import fcntl, os, socket, sys
+d = sys.argv[1]
+lock = open(os.path.join(d, "instance.lock"), "w")
+fcntl.flock(lock, fcntl.LOCK_EX)
+path = os.path.join(d, "instance.sock")
+if os.path.exists(path): os.unlink(path)
+server = socket.socket(socket.AF_UNIX)
+server.bind(path)
+server.listen(1)
+server.settimeout(15)
+print("holding", flush=True)
+conn, _ = server.accept()
+while conn.recv(4096): pass
+conn.sendall(b"ok")
+conn.close()
+' "$app_dir"; }
+holder_pid=$HOLDER_PID
+read -r -t 10 ready <&"${HOLDER[0]}"
+if [ "$ready" != "holding" ]; then
+  echo "FAIL the stand-in instance did not start"; failures=$((failures + 1))
+else
+  second="$(HOME="$home" XDG_DATA_HOME= XDG_RUNTIME_DIR= "$invoke" is_dev_mode '{}' 2>&1)"; status=$?
+  second="$(printf '%s\n' "$second" | tail -n 1)"
+  if [ "$status" -ne 3 ] || [ "$second" != "another instance runs in this HOME" ]; then
+    echo "FAIL a second instance"; echo "  wanted: status 3, another instance runs in this HOME"
+    echo "  got:    status $status, $second"; failures=$((failures + 1))
+  fi
+fi
+wait "$holder_pid" 2>/dev/null
+
 [ "$failures" -eq 0 ] && echo "invoke: all cases passed"
 exit $((failures > 0))

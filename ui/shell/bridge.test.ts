@@ -77,11 +77,38 @@ describe('WebKit transport', () => {
     await expect(invoke('plugin:app|name')).rejects.toThrow('native bridge unavailable')
   })
 
-  it('posts {cmd, args} to the bridge message handler and maps its reply', async () => {
-    const postMessage = vi.fn(async () => ({ ok: true, value: 'Product' }))
+  const nativeAnswers = (reply: unknown) => {
+    const postMessage = vi.fn(async () => reply)
     window.webkit = { messageHandlers: { bridge: { postMessage } } }
+    return postMessage
+  }
+
+  it('posts {cmd, args} to the bridge message handler and reads its JSON text reply', async () => {
+    const postMessage = nativeAnswers('{"ok":true,"value":"Product"}')
     await expect(invoke('plugin:app|name', { a: 1 })).resolves.toBe('Product')
     expect(postMessage).toHaveBeenCalledWith({ cmd: 'plugin:app|name', args: { a: 1 } })
+  })
+
+  it('keeps the keys of a reply in the order the native side wrote them', async () => {
+    const columns = Array.from({ length: 20 }, (_, i) => `c${String(20 - i).padStart(2, '0')}`)
+    const row = columns.map((c, i) => `"${c}":${i}`).join(',')
+    nativeAnswers(`{"value":{"status":"success","data":[{${row}}]},"ok":true}`)
+    const reply = await invoke<{ status: string; data: Record<string, number>[] }>('db_select')
+    expect(Object.keys(reply)).toEqual(['status', 'data'])
+    expect(Object.keys(reply.data[0])).toEqual(columns)
+  })
+
+  it.each([
+    ['an error reply', '{"ok":false,"error":{"type":"query","message":"no"}}', { type: 'query', message: 'no' }],
+    ['an error text', '{"ok":false,"error":"Command x not found"}', 'Command x not found'],
+  ])('rejects with the error of %s', async (_, text, error) => {
+    nativeAnswers(text)
+    await expect(invoke('x')).rejects.toEqual(error)
+  })
+
+  it.each(['{"ok":true', '', 'null'])('takes text that is no reply (%j) as a malformed reply', async (text) => {
+    nativeAnswers(text)
+    await expect(invoke('x')).rejects.toThrow('malformed reply to x')
   })
 })
 

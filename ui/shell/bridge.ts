@@ -5,10 +5,19 @@ export type Reply = { ok: true; value?: unknown } | { ok: false; error: unknown 
 export type Message = { cmd: string; args: Record<string, unknown> }
 export type Transport = (message: Message) => Promise<unknown>
 
+// The native side answers with the reply's JSON text: JSON.parse keeps the keys in
+// the order they were written (a row's columns), which a value handed across the
+// message handler does not. Text that does not parse reads as a malformed reply.
 const webkitTransport: Transport = async (message) => {
   const handler = window.webkit?.messageHandlers?.bridge
   if (!handler) throw new Error('native bridge unavailable')
-  return handler.postMessage(message)
+  const reply = await handler.postMessage(message)
+  if (typeof reply !== 'string') return reply
+  try {
+    return JSON.parse(reply) as unknown
+  } catch {
+    return undefined
+  }
 }
 
 let transport: Transport = webkitTransport

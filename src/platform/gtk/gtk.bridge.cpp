@@ -30,8 +30,10 @@ class ScriptReply : public Reply {
     std::string text = std::string("{\"ok\":") + (ok ? "true,\"value\":" : "false,\"error\":") + json + "}";
     WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
     JSCContext* context = std::exchange(context_, nullptr);
+    // Handed over as text for the page to parse: a value built here reaches the page
+    // with its object keys reordered, and a row's columns must keep their order.
     invoke_on_ui([reply, context, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+      JSCValue* value = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       webkit_script_message_reply_unref(reply);

@@ -22,6 +22,11 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(response, answer->status, answer->status == 200 ? "OK" : "Internal Server Error");
   webkit_uri_scheme_response_set_content_type(response, answer->mime_type.c_str());
+  if (!answer->content_security_policy.empty()) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", answer->content_security_policy.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  }
   answer.release();  // owned by `body` now
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
