@@ -8,7 +8,8 @@ standard output, and serves until it is terminated.
 Control requests (not logged):
   POST /__script   body {"path": P, "status": S, "headers": [[name, value], ...],
                    "body": text, "body_bytes": [0..255, ...], "delay": seconds}
-                   answers every later request whose raw path is P that way
+                   answers every later request whose raw path is P that way;
+                   a P ending in "*" answers every path that starts with the rest
   GET  /__log      the requests received since the last /__log, as
                    [{"method": M, "path": target as sent, "headers": [[name, value], ...]}, ...]
 Any other request is logged and answered by its script, or 404 "no script for P".
@@ -59,7 +60,8 @@ class Handler(BaseHTTPRequestHandler):
             target = self.requestline.split(" ")[1]
             received.append({"method": self.command, "path": target,
                              "headers": [[k, v] for k, v in self.headers.items()]})
-            script = scripts.get(self.path)
+            script = scripts.get(self.path) or next(
+                (s for p, s in scripts.items() if p.endswith("*") and self.path.startswith(p[:-1])), None)
         if script is None:
             return self.send(404, f"no script for {self.path}".encode(), [("Content-Type", "text/plain")])
         time.sleep(script.get("delay", 0))
