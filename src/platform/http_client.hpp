@@ -12,6 +12,8 @@
 
 namespace ve::platform {
 
+class HttpConnections;
+
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
@@ -23,6 +25,8 @@ struct HttpRequest {
   std::chrono::milliseconds total_timeout{60'000};
   // Set from another thread to end the request early.
   const std::atomic<bool>* cancelled = nullptr;
+  // Connections and trust shared with the other requests of a pass; none: a client of its own.
+  HttpConnections* connections = nullptr;
 };
 
 struct HttpResponse {
