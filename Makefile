@@ -39,8 +39,13 @@ run: build-release
 test: build
 	scripts/run-tests $(BUILD)
 
-bench: build
-	bench/startup $(BUILD)/verudoraz-evoruduz
+# Release builds of the app and the benchmarks, measured against their peers.
+BENCH_TARGETS = verudoraz-evoruduz prime_import legacy_import legacy_lines poll_pass
+bench: page
+	bench/install-peers
+	cmake -S . -B $(RELEASE_BUILD) $(RUN_FLAGS)
+	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target $(BENCH_TARGETS)
+	bench/run $(RELEASE_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(RELEASE_BUILD) ui/dist

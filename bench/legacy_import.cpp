@@ -1,10 +1,15 @@
-// Speed of the legacy PrimeRx order preview and import: writes a store of 100,000
-// lines shaped like the predecessor's (full orders, every tenth line deleting the
-// one before it, every fifth document written twice as an update) into a temporary
-// roaming folder, makes the local database with the real migrations, then previews
-// and imports it, best of three rounds each, emptying table prime before each
-// import. Prints lines per second.
+// Speed of the legacy PrimeRx order preview and import against their peers: writes
+// a store of 100,000 lines shaped like the predecessor's (full orders, every tenth
+// line deleting the one before it, every fifth document written twice as an update)
+// into a temporary roaming folder, makes the local database with the real
+// migrations, then, interleaved round by round (best of three each):
+//   preview   against simdjson's On Demand reader taking the keys of every line
+//   import    (table prime emptied before each) against bench/legacy_store_import.py,
+//             a plain Python script (json + sqlite3) and the same with the app's
+//             INSERT ... WHERE NOT EXISTS, each into a fresh copy of the empty database
+// Prints lines per second and the ratios.
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +25,10 @@
 #include "src/legacy_import/legacy_import.hpp"
 #include "src/platform/shell.hpp"
 #include "src/platform/task_runtime.hpp"
+
+#ifdef VE_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
 
 namespace {
 
@@ -64,14 +73,55 @@ void write_store(const fs::path& file) {
 }
 
 template <class Run>
-double best_seconds(Run run) {
-  double best = 1e300;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+double seconds(Run run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The keys a preview needs from every line ("_id", "$$deleted", "OrderId"); the number found.
+std::size_t simdjson_keys(const fs::path& store) {
+#ifdef VE_HAVE_SIMDJSON
+  simdjson::padded_string text;
+  if (simdjson::padded_string::load(store.string()).get(text)) return 0;
+  simdjson::ondemand::parser parser;
+  simdjson::ondemand::document_stream documents;
+  if (parser.iterate_many(text).get(documents)) return 0;
+  std::size_t found = 0;
+  for (auto document : documents) {
+    simdjson::ondemand::object object;
+    if (document.get_object().get(object)) continue;
+    for (auto field : object) {
+      std::string_view key;
+      if (field.unescaped_key().get(key)) break;
+      if (key == "_id" || key == "OrderId") {
+        std::string_view value;
+        if (!field.value().get_string().get(value)) ++found;
+      } else if (key == "$$deleted") {
+        bool value = false;
+        if (!field.value().get_bool().get(value)) ++found;
+      }
+    }
   }
-  return best;
+  return found;
+#else
+  (void)store;
+  return 0;
+#endif
+}
+
+// Seconds the Python peer took by its own clock, or a negative number when it failed.
+double python_peer(const fs::path& store, const fs::path& empty_db, const fs::path& db, const char* mode) {
+  fs::copy_file(empty_db, db, fs::copy_options::overwrite_existing);
+  const std::string command = "/usr/bin/python3 " VE_BENCH_DIR "/legacy_store_import.py '" + store.string() + "' '" +
+                              db.string() + "' " + mode;
+  std::FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return -1;
+  unsigned long long inserted = 0;
+  double taken = -1;
+  if (std::fscanf(out, "%llu %lf", &inserted, &taken) != 2) taken = -1;
+  const int status = ::pclose(out);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? taken : -1;
 }
 
 }  // namespace
@@ -91,25 +141,42 @@ int main() {
   fs::create_directories(data);
   auto db = ve::db::sqlite::Connection::open(data / ve::db::local_database_file, ve::db::sqlite::Access::ReadWriteCreate);
   if (!db || !ve::db::migrate(*db, ve::db::local_database_migrations())) return 1;
+  const fs::path empty_db = home / "empty.db";
+  fs::copy_file(data / ve::db::local_database_file, empty_db);
   const fs::path store = home / "Quenbrook Overnight Directory Watch" / "prime.db";
   write_store(store);
   const double megabytes = static_cast<double>(fs::file_size(store)) / 1e6;
 
   const ve::legacy_import::ImportContext context{*app};
   ve::legacy_import::LegacyImportPreview preview;
-  const double preview_s = best_seconds([&] { preview = ve::legacy_import::preview_prime_rx_orders(context).value(); });
   ve::legacy_import::LegacyImportResult result;
-  const double import_s = best_seconds([&] {
+  double preview_s = 1e300, simdjson_s = 1e300, import_s = 1e300, plain_s = 1e300, same_s = 1e300;
+  std::size_t keys = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    preview_s = std::min(preview_s, seconds([&] { preview = ve::legacy_import::preview_prime_rx_orders(context).value(); }));
+    simdjson_s = std::min(simdjson_s, seconds([&] { keys = simdjson_keys(store); }));
     (void)db->execute("DELETE FROM prime");
-    result = ve::legacy_import::migrate_prime_rx_orders(context).value();
-  });
+    import_s = std::min(import_s, seconds([&] { result = ve::legacy_import::migrate_prime_rx_orders(context).value(); }));
+    plain_s = std::min(plain_s, python_peer(store, empty_db, home / "peer.db", "plain"));
+    same_s = std::min(same_s, python_peer(store, empty_db, home / "peer.db", "not-exists"));
+  }
 
-  std::printf("PrimeRx store: %zu lines (%.1f MB)\n", kLines, megabytes);
-  std::printf("preview: %.0f lines/s (%.3f s), wouldInsert %llu, parseErrors %llu\n", kLines / preview_s, preview_s,
+  std::printf("PrimeRx store: %zu lines (%.1f MB), best of %d interleaved rounds\n", kLines, megabytes, kRounds);
+  std::printf("preview: %8.0f lines/s (%.3f s), wouldInsert %llu, parseErrors %llu\n", kLines / preview_s, preview_s,
               static_cast<unsigned long long>(preview.would_insert),
               static_cast<unsigned long long>(preview.parse_errors));
-  std::printf("import:  %.0f lines/s (%.3f s), insertedRows %llu, parseErrors %llu\n", kLines / import_s, import_s,
+  if (keys)
+    std::printf("  simdjson On Demand: %8.0f lines/s (%.3f s), %zu keys; preview/simdjson %.2fx\n", kLines / simdjson_s,
+                simdjson_s, keys, simdjson_s / preview_s);
+  else
+    std::printf("  simdjson: not built in (install libsimdjson-dev)\n");
+  std::printf("import:  %8.0f lines/s (%.3f s), insertedRows %llu, parseErrors %llu\n", kLines / import_s, import_s,
               static_cast<unsigned long long>(result.inserted_rows),
               static_cast<unsigned long long>(result.parse_errors));
+  if (plain_s > 0 && same_s > 0)
+    std::printf("  Python json + sqlite3: %.3f s plain, %.3f s with WHERE NOT EXISTS; import takes %.2fx / %.2fx\n",
+                plain_s, same_s, import_s / plain_s, import_s / same_s);
+  else
+    std::printf("  Python peer failed\n");
   fs::remove_all(home);
 }

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
-"""One start-up measurement of the app under the current DISPLAY.
+"""One start-up measurement of a program that shows the page, under the current DISPLAY.
 
-usage: measure_launch.py BINARY
+usage: measure_launch.py COMMAND [ARG...]
 
-Launches BINARY with a fresh home and prints "PAINT_MS RSS_MIB":
-  PAINT_MS  launch until the page header's colour shows at the probe point on screen
-  RSS_MIB   resident memory of the app and its direct children (the WebKit network and
-            web processes), summed, SETTLE_S seconds after that first paint
+Launches COMMAND with a fresh home and prints "PAINT_MS PSS_MIB":
+  PAINT_MS  launch until the page header shows: a row of one of the program's windows
+            where most of the sampled points have the header's colour
+  PSS_MIB   proportional memory of the program and all its descendants (the WebKit
+            network and web processes, or a browser's helpers), summed, SETTLE_S
+            seconds after that first paint
+
+The header's colour is read from the page's source, so a new colour needs no change here.
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -17,36 +22,31 @@ import tempfile
 import time
 
 from Xlib import X, display
+from Xlib.error import XError
 
-PROBE = (100, 20)             # inside the header bar, clear of its text
-BRAND = (198, 32, 42)         # the header's colour
+HEADER_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui", "shell", "AppHeader.vue")
 TOLERANCE = 12                # per channel; leaves room for colour conversion
+SEARCH_ROWS = 160             # the header lies within the top of the window (below a browser's title bar)
+SAMPLES = 16                  # points per row; the row counts when 3/4 of them match
 POLL_S = 0.005
 PAINT_TIMEOUT_S = 30
 SETTLE_S = 3
 EXIT_TIMEOUT_S = 10
 
 
-def pixel(root):
-    b, g, r = root.get_image(PROBE[0], PROBE[1], 1, 1, X.ZPixmap, 0xFFFFFFFF).data[:3]
-    return r, g, b
+def header_colour():
+    with open(HEADER_SOURCE) as f:
+        source = f.read()
+    header = re.search(r'<header[^>]*class="([^"]*)"', source)
+    colour = header and re.search(r"bg-\[#([0-9a-fA-F]{6})\]", header.group(1))
+    if not colour:
+        sys.exit(f"measure_launch: no bg-[#RRGGBB] on the <header> of {HEADER_SOURCE}")
+    value = int(colour.group(1), 16)
+    return (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
 
 
-def is_brand(rgb):
-    return all(abs(c - want) <= TOLERANCE for c, want in zip(rgb, BRAND))
-
-
-def wait_until(what, timeout, probe):
-    deadline = time.monotonic() + timeout
-    while not probe():
-        if time.monotonic() > deadline:
-            sys.exit(f"measure_launch: timed out after {timeout} s waiting for {what}")
-        time.sleep(POLL_S)
-    return time.monotonic()
-
-
-def children(ppid):
-    found = []
+def descendants(root_pid):
+    parents = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -56,16 +56,21 @@ def children(ppid):
         except OSError:
             continue
         state, parent = stat[stat.rindex(")") + 2:].split()[:2]
-        if int(parent) == ppid and state != "Z":
-            found.append(int(entry))
+        if state != "Z":
+            parents[int(entry)] = int(parent)
+    found, frontier = [], [root_pid]
+    while frontier:
+        pid = frontier.pop()
+        found.append(pid)
+        frontier.extend(child for child, parent in parents.items() if parent == pid)
     return found
 
 
-def rss_kib(pid):
+def pss_kib(pid):
     try:
-        with open(f"/proc/{pid}/status") as f:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
+                if line.startswith("Pss:"):
                     return int(line.split()[1])
     except OSError:
         pass
@@ -81,6 +86,60 @@ def running(pid):
     return stat[stat.rindex(")") + 2] != "Z"
 
 
+class Screen:
+    def __init__(self, brand):
+        self.display = display.Display()
+        self.root = self.display.screen().root
+        self.brand = brand
+        self.pid_atom = self.display.intern_atom("_NET_WM_PID")
+
+    def windows_of(self, pids):
+        """Mapped top-level windows (or their direct children) whose _NET_WM_PID is one of pids."""
+        found = []
+        for top in self.root.query_tree().children:
+            for w in [top] + list(top.query_tree().children):
+                try:
+                    if w.get_attributes().map_state != X.IsViewable:
+                        continue
+                    prop = w.get_full_property(self.pid_atom, X.AnyPropertyType)
+                    if prop and prop.value and int(prop.value[0]) in pids:
+                        found.append(w)
+                except XError:
+                    continue
+        return found
+
+    def shows_header(self, window):
+        try:
+            geometry = window.get_geometry()
+            rows = min(SEARCH_ROWS, geometry.height)
+            image = window.get_image(0, 0, geometry.width, rows, X.ZPixmap, 0xFFFFFFFF).data
+        except XError:
+            return False
+        stride = geometry.width * 4
+        xs = [geometry.width * (2 * i + 1) // (2 * SAMPLES) for i in range(SAMPLES)]
+        for y in range(0, rows, 2):
+            hits = 0
+            for x in xs:
+                b, g, r = image[y * stride + x * 4:y * stride + x * 4 + 3]
+                if all(abs(c - want) <= TOLERANCE for c, want in zip((r, g, b), self.brand)):
+                    hits += 1
+            if hits * 4 >= SAMPLES * 3:
+                return True
+        return False
+
+    def painted(self, pid):
+        return any(self.shows_header(w) for w in self.windows_of(set(descendants(pid))))
+
+
+def wait_until(what, timeout, probe):
+    deadline = time.monotonic() + timeout
+    while not probe():
+        if time.monotonic() > deadline:
+            sys.exit(f"measure_launch: timed out after {timeout} s waiting for {what}")
+        time.sleep(POLL_S)
+    return time.monotonic()
+
+
 def fresh_env(home):
     env = dict(os.environ, HOME=home)
     for var, sub in [("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
@@ -90,43 +149,47 @@ def fresh_env(home):
     return env
 
 
-def measure(binary):
-    root = display.Display().screen().root
-    # A window left by an earlier run would make the first poll a false paint.
-    wait_until("the probe point to show no app", 10, lambda: not is_brand(pixel(root)))
+def measure(command):
+    screen = Screen(header_colour())
     home = tempfile.mkdtemp(prefix="ve-bench-home-")
     app = None
     try:
         env = fresh_env(home)
         with open(os.path.join(home, "app.log"), "wb") as log:
             t0 = time.monotonic()
-            app = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+            app = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                   start_new_session=True)
         painted = wait_until("the first paint", PAINT_TIMEOUT_S,
-                             lambda: app.poll() is not None or is_brand(pixel(root)))
+                             lambda: app.poll() is not None or screen.painted(app.pid))
         if app.poll() is not None:
-            sys.exit(f"measure_launch: the app exited with {app.returncode} before painting")
+            sys.exit(f"measure_launch: {command[0]} exited with {app.returncode} before painting")
         time.sleep(SETTLE_S)
-        rss = sum(rss_kib(p) for p in [app.pid] + children(app.pid)) / 1024
-        return (painted - t0) * 1000, rss
+        pss = sum(pss_kib(p) for p in descendants(app.pid)) / 1024
+        return (painted - t0) * 1000, pss
     finally:
         if app is not None and app.poll() is None:
-            helpers = children(app.pid)
+            helpers = descendants(app.pid)
             app.send_signal(signal.SIGTERM)
             try:
                 app.wait(EXIT_TIMEOUT_S)
             except subprocess.TimeoutExpired:
                 app.kill()
                 app.wait()
-            # the next run must not share the machine with this one's web processes
-            wait_until("the WebKit processes to end", EXIT_TIMEOUT_S, lambda: not any(running(p) for p in helpers))
+            # the next run must not share the machine with this one's helper processes
+            deadline = time.monotonic() + EXIT_TIMEOUT_S
+            while any(running(p) for p in helpers) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            for p in helpers:
+                if running(p):
+                    os.kill(p, signal.SIGKILL)
         shutil.rmtree(home, ignore_errors=True)
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) < 2:
         sys.exit(__doc__)
-    paint_ms, rss_mib = measure(argv[1])
-    print(f"{paint_ms:.0f} {rss_mib:.0f}")
+    paint_ms, pss_mib = measure(argv[1:])
+    print(f"{paint_ms:.0f} {pss_mib:.0f}")
 
 
 if __name__ == "__main__":

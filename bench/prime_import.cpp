@@ -1,9 +1,11 @@
 // Speed of the PrimeRx import: 10,000 rows of import.csv taken into an empty
 // local database by the import run (a duplicate check and an insertion per row,
 // each committing on its own, then the archive copy and the rewrite), against a
-// bare insertion of the same orders in one transaction. Prints rows per second of
+// bare insertion of the same orders through SQLite's C API: one transaction, the
+// statement prepared once and reset per row. Prints rows per second of
 // both and their ratio. Works in a temporary folder beside the given one (the
 // system's temporary folder by default), which is removed afterwards.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -55,28 +57,39 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double bare_insert(sqlite::Connection& db, const std::vector<ve::db::PrimeRecord>& records) {
+double bare_insert(const fs::path& file, const std::vector<ve::db::PrimeRecord>& records) {
   std::string columns, marks;
   ve::db::visit_columns(records.front(), [&](std::string_view column, std::string_view, const auto&) {
     columns += (columns.empty() ? "" : ", ") + std::string(column);
     marks += marks.empty() ? "?" : ", ?";
   });
   const std::string sql = "INSERT INTO prime (" + columns + ") VALUES (" + marks + ")";
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+  const auto check = [&](int rc, int want) {
+    if (rc != want) throw std::runtime_error(sqlite3_errmsg(db));
+  };
   const auto start = std::chrono::steady_clock::now();
-  auto tx = sqlite::Transaction::begin(db);
-  if (!tx) throw std::runtime_error(tx.error().message);
+  check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_stmt* insert = nullptr;
+  check(sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr), SQLITE_OK);
   for (const auto& record : records) {
-    auto insert = db.prepare(sql);
-    if (!insert) throw std::runtime_error(insert.error().message);
     int index = 0;
     ve::db::visit_columns(record, [&](std::string_view, std::string_view, const auto& value) {
-      if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) (void)insert->bind(++index, value);
-      else (void)insert->bind(++index, static_cast<std::int64_t>(value));
+      if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+        sqlite3_bind_text(insert, ++index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_int64(insert, ++index, static_cast<sqlite3_int64>(value));
     });
-    if (auto done = insert->step(); !done) throw std::runtime_error(done.error().message);
+    check(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_reset(insert);
   }
-  if (auto committed = tx->commit(); !committed) throw std::runtime_error(committed.error().message);
-  return seconds_since(start);
+  sqlite3_finalize(insert);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  const double taken = seconds_since(start);
+  sqlite3_close(db);
+  return taken;
 }
 
 }  // namespace
@@ -105,8 +118,8 @@ int main(int argc, char** argv) {
 
     std::vector<ve::db::PrimeRecord> records;
     for (const auto& r : input) records.push_back(ve::prime_rx::build_prime_record(r, location, defaults));
-    auto bare_db = fresh_database(work / "bare");
-    const double bare_seconds = bare_insert(bare_db, records);
+    (void)fresh_database(work / "bare");
+    const double bare_seconds = bare_insert(work / "bare" / ve::db::local_database_file, records);
 
     std::printf("import.csv: %d rows, %zu bytes, in %s\n", kRows, text.size(), base.c_str());
     std::printf("import run:  %8.3f s  %10.0f rows/s\n", run_seconds, kRows / run_seconds);

@@ -12,6 +12,7 @@
 #include "src/computer_rx/poll_log.hpp"
 #include "src/db/order_payloads.hpp"
 #include "src/db/row_reader.hpp"
+#include "src/platform/http_connections.hpp"
 #include "src/poller/courier.hpp"
 
 namespace ve::computer_rx {
@@ -61,14 +62,14 @@ std::string order_list(const std::vector<InProgressOrder>& orders) {
 }
 
 void check_order(const log::VerboseLog& log, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
-                 const settings::StoredComputerRXPharmacySettings& computer_rx, const InProgressOrder& order,
-                 TickResult& result) {
+                 platform::HttpConnections& connections, const settings::StoredComputerRXPharmacySettings& computer_rx,
+                 const InProgressOrder& order, TickResult& result) {
   const std::string& ticket = order.ticket_number;
   if (order.tracking_number.empty()) {
     log.info(fmt::format("ComputerRX poller: order {} has no tracking number, skipping", ticket));
     return;
   }
-  auto answer = poller::get_order_status(courier, order.tracking_number);
+  auto answer = poller::get_order_status(courier, order.tracking_number, &connections);
   if (!answer) {
     log.error(fmt::format("ComputerRX poller: failed to get status for tracking {} - {}", order.tracking_number,
                           answer.error().message));
@@ -129,7 +130,8 @@ void run_computer_rx_tick(platform::App& app, db::sqlite::Connection& pool, cons
     log.info(fmt::format("ComputerRX poller: checking {} in-progress order(s): [{}]", orders->size(),
                          order_list(*orders)));
     TickResult result;
-    for (const auto& order : *orders) check_order(log, pool, courier, computer_rx, order, result);
+    platform::HttpConnections connections;
+    for (const auto& order : *orders) check_order(log, pool, courier, connections, computer_rx, order, result);
     const std::size_t settled = result.delivered.size() + result.canceled.size();
     log.info(fmt::format("ComputerRX poller: tick complete \u2014 {} delivered, {} canceled, {} still in-transit",
                          result.delivered.size(), result.canceled.size(),

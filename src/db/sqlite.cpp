@@ -112,6 +112,11 @@ Result<bool> Statement::step() {
   }
 }
 
+void Statement::reset() {
+  sqlite3_reset(stmt_.get());
+  sqlite3_clear_bindings(stmt_.get());
+}
+
 int Statement::column_count() const { return sqlite3_column_count(stmt_.get()); }
 
 std::string_view Statement::column_name(int index) const {

@@ -88,6 +88,9 @@ class Statement {
 
   // True while a row is ready to be read, false once the statement is done.
   Result<bool> step();
+  // Ready to run again from the start, every parameter unbound (NULL); a failure
+  // of the last step was already reported by step().
+  void reset();
 
   // Columns are numbered from 0.
   int column_count() const;

@@ -1,6 +1,7 @@
 #include "src/json/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace ve::json {
 
@@ -31,10 +32,24 @@ DecodedCodePoint decode_utf8(std::string_view bytes) noexcept {
 }
 
 bool is_utf8(std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const auto decoded = decode_utf8(bytes);
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // ASCII, the bulk of most texts, eight bytes at a time.
+    if (std::uint64_t word; bytes.size() - at >= sizeof word) {
+      std::memcpy(&word, bytes.data() + at, sizeof word);
+      if (!(word & kHighBits)) {
+        at += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<std::uint8_t>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const auto decoded = decode_utf8(bytes.substr(at));
     if (!decoded.well_formed) return false;
-    bytes.remove_prefix(decoded.length);
+    at += decoded.length;
   }
   return true;
 }

@@ -27,19 +27,21 @@ settings::SettingsRead<TextSet> read_key_set(db::sqlite::Connection& connection,
   }
 }
 
-db::sqlite::Result<bool> insert_row(db::sqlite::Connection& connection, std::string_view sql,
-                                    const std::vector<db::sqlite::Value>& values) {
-  // The statement wrapper cannot rebind a statement that has run, so each row
-  // prepares its own.
-  auto statement = connection.prepare(sql);
-  if (!statement) return std::unexpected(std::move(statement.error()));
+db::sqlite::Result<bool> RowInserter::insert(const std::vector<db::sqlite::Value>& values) {
+  if (!statement_) {
+    auto prepared = connection_.prepare(sql_);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    statement_ = std::move(*prepared);
+  }
+  auto& statement = *statement_;
+  statement.reset();
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (auto bound = statement->bind(static_cast<int>(i + 1), values[i]); !bound)
+    if (auto bound = statement.bind(static_cast<int>(i + 1), values[i]); !bound)
       return std::unexpected(std::move(bound.error()));
   }
-  const auto before = connection.total_changes();
-  if (auto done = statement->step(); !done) return std::unexpected(std::move(done.error()));
-  return connection.total_changes() > before;
+  const auto before = connection_.total_changes();
+  if (auto done = statement.step(); !done) return std::unexpected(std::move(done.error()));
+  return connection_.total_changes() > before;
 }
 
 }  // namespace ve::legacy_import

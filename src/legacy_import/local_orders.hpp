@@ -2,6 +2,7 @@
 // opened on the file the shell created (never created here), a set of the keys a
 // table already holds, and one insert at a time inside the caller's transaction.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,19 @@ settings::SettingsRead<db::sqlite::Connection> open_local_database(const platfor
 // Every text value of the query's one column.
 settings::SettingsRead<TextSet> read_key_set(db::sqlite::Connection& connection, std::string_view query);
 
-// Runs the statement with `values` bound by position; true when it added a row.
-db::sqlite::Result<bool> insert_row(db::sqlite::Connection& connection, std::string_view sql,
-                                    const std::vector<db::sqlite::Value>& values);
+// One insert statement run row after row: prepared at the first row, then reset
+// and bound again for each next one.
+class RowInserter {
+ public:
+  RowInserter(db::sqlite::Connection& connection, std::string_view sql) : connection_(connection), sql_(sql) {}
+
+  // Runs the statement with `values` bound by position; true when it added a row.
+  db::sqlite::Result<bool> insert(const std::vector<db::sqlite::Value>& values);
+
+ private:
+  db::sqlite::Connection& connection_;
+  std::string_view sql_;
+  std::optional<db::sqlite::Statement> statement_;
+};
 
 }  // namespace ve::legacy_import

@@ -85,6 +85,7 @@ ImportOutcome run(const ImportSettings& s, const ImportContext& context) {
     index = std::move(*read);
   }
 
+  RowInserter inserter(*connection, s.insert);
   std::optional<std::string> insert_failure;
   auto read = for_each_line(*second, [&](const StoreLine& line) {
     if (!line.readable) {
@@ -105,7 +106,7 @@ ImportOutcome run(const ImportSettings& s, const ImportContext& context) {
     }
     if (index->removes(line.number, &row->document_id)) return true;
     ++result.parsed_rows;
-    auto added = insert_row(*connection, s.insert, row->values);
+    auto added = inserter.insert(row->values);
     if (!added) {
       insert_failure = std::move(added.error().message);
       return false;

@@ -49,6 +49,7 @@ ImportOutcome run(const ImportContext& context) {
 
   auto index = index_store(*first, [] {});
   if (!index) return std::unexpected(file_system_error(std::move(index.error())));
+  RowInserter inserter(*connection, kInsertShipment);
   std::optional<std::string> insert_failure;
   auto read = for_each_line(*second, [&](const StoreLine& line) {
     if (!line.readable) {
@@ -70,7 +71,7 @@ ImportOutcome run(const ImportContext& context) {
     const auto facts = scan_document(line.text);
     if (index->removes(line.number, facts && facts->id ? &*facts->id : nullptr)) return true;
     ++result.parsed_rows;
-    auto added = insert_row(*connection, kInsertShipment, shipment_values(*shipment, facts));
+    auto added = inserter.insert(shipment_values(*shipment, facts));
     if (!added) {
       insert_failure = std::move(added.error().message);
       return false;

@@ -8,6 +8,7 @@
 #include "src/pioneer_api/log_text.hpp"
 #include "src/pioneer_api/shipment_records.hpp"
 #include "src/pioneer_api/signature_upload.hpp"
+#include "src/platform/http_connections.hpp"
 #include "src/platform/log.hpp"
 #include "src/poller/courier.hpp"
 #include "src/settings/debug_text.hpp"
@@ -91,6 +92,7 @@ void run_pioneer_tick(const platform::App& app, bool verbose) {
            " active shipments to check");
 
   std::vector<DeliveredShipment> deliveries;
+  platform::HttpConnections connections;
   for (const auto& shipment : *shipments) {
     const std::string id = std::to_string(shipment.id);
     if (!shipment.tracking_number) {
@@ -99,7 +101,7 @@ void run_pioneer_tick(const platform::App& app, bool verbose) {
     }
     const std::string& tracking = *shipment.tracking_number;
     say.info("Checking shipment " + id + " (tracking: " + tracking + ")");
-    const auto status = poller::get_order_status(*courier, tracking);
+    const auto status = poller::get_order_status(*courier, tracking, &connections);
     if (!status) {
       say.error("    Failed to check status: " + error_text(status.error()));
       continue;

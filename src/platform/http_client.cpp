@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "src/platform/http_connections.hpp"
+
 namespace ve::platform {
 namespace {
 
@@ -230,6 +232,7 @@ std::expected<HttpResponse, HttpFailure> perform_http_request(const HttpRequest&
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   set_trust(curl);
+  if (request.connections) request.connections->attach(curl);
   set_method(curl, request);
 
   CURLcode code = curl_easy_perform(curl);

@@ -14,6 +14,8 @@
 
 namespace ve::platform {
 
+class HttpConnections;
+
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
@@ -29,6 +31,8 @@ struct HttpRequest {
   // with the status and headers of the response it belongs to; false ends the
   // request (failure reason "Failed writing received data to disk/application").
   std::function<bool(long status, const HttpHeaders& headers, std::string_view piece)> body_sink;
+  // Connections and trust shared with the other requests of a pass; none: a client of its own.
+  HttpConnections* connections = nullptr;
 };
 
 struct HttpResponse {

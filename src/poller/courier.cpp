@@ -58,9 +58,10 @@ std::string encode_path_segment(std::string_view text) {
 
 std::expected<OrderStatusResponse, PollerError> get_order_status(const settings::CourierSettings& courier,
                                                                  std::string_view tracking_number,
+                                                                 platform::HttpConnections* connections,
                                                                  const CourierTimeouts& timeouts) {
   const std::string url = courier.api_url + "/api/Orders/" + encode_path_segment(tracking_number);
-  auto response = courier_get(url, courier, timeouts);
+  auto response = courier_get(url, courier, connections, timeouts);
   if (!response) return request_failed(response.error());
   if (!succeeded(response->status)) return api_returned(platform::status_with_reason(response->status), body_text(*response));
   auto parsed = parse_order_status_response(response->body);
@@ -70,6 +71,7 @@ std::expected<OrderStatusResponse, PollerError> get_order_status(const settings:
 
 std::expected<std::string, PollerError> download_signature(const settings::CourierSettings& courier,
                                                            std::string_view tracking_number, bool verbose,
+                                                           platform::HttpConnections* connections,
                                                            const CourierTimeouts& timeouts) {
   const std::string tracking(tracking_number);
   auto say = [verbose](log::Level level, const std::string& line) {
@@ -78,7 +80,7 @@ std::expected<std::string, PollerError> download_signature(const settings::Couri
   const std::string url = courier.api_url + "/api/Orders/Signature/" + encode_path_segment(tracking_number) + "/png";
   say(log::Level::Info, "Starting signature download | tracking_number=" + tracking + " | url=" + url);
 
-  auto response = courier_get(url, courier, timeouts);
+  auto response = courier_get(url, courier, connections, timeouts);
   if (!response) {
     say(log::Level::Error, "Request failed | tracking_number=" + tracking + " | error=" + response.error());
     return request_failed(response.error());
@@ -101,8 +103,9 @@ std::expected<std::string, PollerError> download_signature(const settings::Couri
 
 std::expected<std::string, PollerError> download_proof_of_delivery(const settings::CourierSettings& courier,
                                                                    std::string_view document_url,
+                                                                   platform::HttpConnections* connections,
                                                                    const CourierTimeouts& timeouts) {
-  auto response = courier_get(document_url, courier, timeouts);
+  auto response = courier_get(document_url, courier, connections, timeouts);
   if (!response) return request_failed(response.error());
   if (response->status >= 400 && response->status <= 599)
     return std::unexpected(api_error("HTTP error: status " + platform::status_with_reason(response->status)));

@@ -34,6 +34,7 @@ bool safe_header_value(std::string_view value) {
 
 std::expected<platform::HttpResponse, std::string> courier_get(std::string_view url,
                                                                const settings::CourierSettings& courier,
+                                                               platform::HttpConnections* connections,
                                                                const CourierTimeouts& timeouts) {
   if (!safe_header_value(courier.api_key)) return std::unexpected(std::string("invalid value for header ApiKey"));
   const auto courier_origin = platform::url_origin(courier.api_url);
@@ -43,7 +44,7 @@ std::expected<platform::HttpResponse, std::string> courier_get(std::string_view 
   for (int hop = 0;; ++hop) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left <= std::chrono::milliseconds::zero()) return std::unexpected(std::string("Timeout was reached"));
-    platform::HttpRequest request{.method = "GET", .url = current};
+    platform::HttpRequest request{.method = "GET", .url = current, .connections = connections};
     request.connect_timeout = std::min(timeouts.connect, left);
     request.total_timeout = left;
     if (courier_origin && platform::url_origin(current) == courier_origin)

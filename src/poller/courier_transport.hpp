@@ -26,6 +26,7 @@ inline constexpr int kMaxRedirects = 10;
 // The final response (any status), or the HTTP client's description of the failure.
 std::expected<platform::HttpResponse, std::string> courier_get(std::string_view url,
                                                                const settings::CourierSettings& courier,
+                                                               platform::HttpConnections* connections,
                                                                const CourierTimeouts& timeouts);
 
 // The charset parameter of the response's Content-Type; empty when it names none.

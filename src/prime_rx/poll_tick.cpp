@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/db/order_payloads.hpp"
+#include "src/platform/http_connections.hpp"
 #include "src/poller/courier.hpp"
 #include "src/prime_rx/delete_old_delivered.hpp"
 #include "src/prime_rx/poll_deliver.hpp"
@@ -36,13 +37,13 @@ void cancel_order(db::sqlite::Connection& pool, const InProgressOrder& order, Ou
 }
 
 void check_order(db::sqlite::Connection& pool, const settings::CourierSettings& courier,
-                 const std::filesystem::path& export_folder, const InProgressOrder& order, Outcome& outcome,
-                 const PollLog& log) {
+                 platform::HttpConnections& connections, const std::filesystem::path& export_folder,
+                 const InProgressOrder& order, Outcome& outcome, const PollLog& log) {
   if (order.tracking_number.empty()) {
     log.info(fmt::format("PrimeRX poller: order {} has no tracking number, skipping", order.order_id));
     return;
   }
-  auto status = poller::get_order_status(courier, order.tracking_number);
+  auto status = poller::get_order_status(courier, order.tracking_number, &connections);
   if (!status) {
     log.error(fmt::format("PrimeRX poller: failed to get status for tracking {} - {}", order.tracking_number,
                           poller::display_poller_error(status.error())));
@@ -71,7 +72,8 @@ void check_orders(platform::App& app, db::sqlite::Connection& pool, const settin
                        fmt::join(format_order_list(pairs), ", ")));
 
   Outcome outcome;
-  for (const auto& order : orders) check_order(pool, courier, export_folder, order, outcome, log);
+  platform::HttpConnections connections;
+  for (const auto& order : orders) check_order(pool, courier, connections, export_folder, order, outcome, log);
 
   const auto settled = outcome.delivered.size() + outcome.canceled.size();
   log.info(fmt::format("PrimeRX poller: tick complete \u2014 {} delivered, {} canceled, {} still in-transit",

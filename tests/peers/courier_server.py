@@ -9,7 +9,8 @@ Control requests (not logged):
   POST /__script   body {"path": P, "method": M, "status": S, "headers": [[name, value], ...],
                    "body": text, "body_bytes": [0..255, ...], "delay": seconds}
                    answers every later request whose raw path is P (and whose method
-                   is M, when the script names one) that way
+                   is M, when the script names one) that way; a P ending in "*"
+                   answers every path that starts with the rest
   POST /__catalog  body {"priceSets": [...], "serviceAreas": ["75001", ...]}: from then
                    on the page's own calls are answered from it where no script is:
                    GET /api/PriceSets, GET /api/ServiceAreas, GET /api/ServiceAreas/{zip}
@@ -102,7 +103,9 @@ class Handler(BaseHTTPRequestHandler):
             target = self.requestline.split(" ")[1]
             received.append({"method": self.command, "path": target,
                              "headers": [[k, v] for k, v in self.headers.items()], "body": body})
-            script = scripts.get((self.command, self.path)) or scripts.get((None, self.path))
+            script = scripts.get((self.command, self.path)) or scripts.get((None, self.path)) or next(
+                (s for (m, p), s in scripts.items()
+                 if p.endswith("*") and self.path.startswith(p[:-1]) and m in (None, self.command)), None)
             listed = None if script else from_catalog(self.command, self.path, body)
         if listed is not None:
             status, value = listed

@@ -47,6 +47,8 @@ class Handler(BaseHTTPRequestHandler):
             "path": self.path,
             "headers": [[k, v] for k, v in self.headers.items()],
             "body": list(body),
+            # stays the same while the client keeps one connection open
+            "client_port": self.client_address[1],
         }
         self.answer(200, json.dumps(echo).encode())
 

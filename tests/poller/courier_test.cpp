@@ -146,7 +146,7 @@ TEST_F(Courier, AKeyThatWouldWriteHeadersIsRefusedBeforeSending) {
 TEST_F(Courier, AServerThatNeverAnswersEndsTheCallAtTheTimeLimit) {
   courier->answer("/api/Orders/SLOW", 200, kStatus, {}, 3);
   const auto started = std::chrono::steady_clock::now();
-  auto status = get_order_status(settings(), "SLOW", {.connect = 1s, .total = 1s});
+  auto status = get_order_status(settings(), "SLOW", nullptr, {.connect = 1s, .total = 1s});
   ASSERT_FALSE(status);
   EXPECT_THAT(status.error().message, StartsWith("Request failed: "));
   EXPECT_THAT(status.error().message, HasSubstr("Timeout"));

@@ -75,8 +75,9 @@ describe('App', () => {
     const { wrapper, router } = await mountApp({ files: validFile('CustomQR') })
     expect(navButtons(wrapper)).toEqual([['Home', true], ['Settings', false]])
     await wrapper.findAll('header button')[1].trigger('click')
+    // Each screen loads on first use.
+    await vi.waitFor(() => expect(router.currentRoute.value.path).toBe('/settings'))
     await flushPromises()
-    expect(router.currentRoute.value.path).toBe('/settings')
     expect(navButtons(wrapper)).toEqual([['Home', false], ['Settings', true]])
     expect(wrapper.find('header button[aria-current="page"]').classes()).toEqual(expect.arrayContaining(['bg-white', 'text-black']))
   })

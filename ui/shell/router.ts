@@ -1,14 +1,13 @@
 import { createMemoryHistory, createRouter, type Router } from 'vue-router'
-import HomeView from '../home/HomeView.vue'
-import SettingsView from '../settings/SettingsView.vue'
 
 // Memory history: the window's address is never read or changed, and every page load starts at "/".
+// Each screen is a chunk of its own, loaded when first shown, so start-up parses only the first one.
 export function createAppRouter(): Router {
   return createRouter({
     history: createMemoryHistory(),
     routes: [
-      { path: '/', component: HomeView },
-      { path: '/settings', component: SettingsView },
+      { path: '/', component: () => import('../home/HomeView.vue') },
+      { path: '/settings', component: () => import('../settings/SettingsView.vue') },
     ],
   })
 }
