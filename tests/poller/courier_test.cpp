@@ -87,6 +87,13 @@ TEST_F(Courier, StatusAnswersThatAreNotAStatus) {
       {200, "{bad", "Failed to parse response: "},
       {201, R"({"ID":"c-1","TrackingNumber":"T","StatusCode":1})", "Failed to parse response: missing field `StatusUpdates`"},
       {304, "", "API returned 304 Not Modified: "},
+      // An answer about another order, or about none, settles nothing.
+      {200, R"({"ID":"c-2","TrackingNumber":"OTHER","StatusCode":3,"StatusUpdates":[]})",
+       R"(The answer is about tracking number "OTHER", not "BAD")"},
+      {200, R"({"ID":"c-2","TrackingNumber":"","StatusCode":3,"StatusUpdates":[]})",
+       R"(The answer is about tracking number "", not "BAD")"},
+      {200, R"({"ID":"c-2","TrackingNumber":"bad","StatusCode":4,"StatusUpdates":[]})",
+       R"(The answer is about tracking number "bad", not "BAD")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
