@@ -80,7 +80,9 @@ std::expected<HeldFile, HeldFile::Refusal> HeldFile::open_when_free(const std::f
   }
 }
 
-HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(other.fd_), leased_(other.leased_) { other.fd_ = -1; }
+HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(other.fd_), leased_(other.leased_), since_(other.since_) {
+  other.fd_ = -1;
+}
 
 HeldFile::~HeldFile() {
   if (fd_ < 0) return;
