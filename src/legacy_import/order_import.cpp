@@ -22,6 +22,9 @@ struct ImportSettings {
   std::string_view parse_text;
   std::string_view insert;
   std::expected<OrderRow, std::string> (*row_of)(std::string_view line);
+  // A tombstone has no key: the ComputerRx import counts it as a record with a
+  // missing field, the PrimeRx import passes it over as deleted, uncounted.
+  bool deletions_before_key_test;
 };
 
 const ImportSettings kPrimeRx{
@@ -33,6 +36,7 @@ const ImportSettings kPrimeRx{
     .parse_text = "Failed to parse legacy PrimeRX line as JSON: ",
     .insert = kInsertPrimeOrder,
     .row_of = prime_rx_row,
+    .deletions_before_key_test = true,
 };
 
 const ImportSettings kComputerRx{
@@ -44,6 +48,7 @@ const ImportSettings kComputerRx{
     .parse_text = "Failed to parse legacy ComputerRX line as JSON: ",
     .insert = kInsertComputerOrder,
     .row_of = computer_rx_row,
+    .deletions_before_key_test = false,
 };
 
 std::expected<StoreIndex, settings::SettingsError> index_of(StoreFile& file, const LineLog& log,
@@ -100,11 +105,13 @@ ImportOutcome run(const ImportSettings& s, const ImportContext& context) {
       log.fault(s.parse_text, row.error());
       return true;
     }
+    const bool removed = index->removes(line.number, &row->document_id);
+    if (removed && s.deletions_before_key_test) return true;
     if (row->key.empty()) {
       ++result.skipped_missing_fields;
       return true;
     }
-    if (index->removes(line.number, &row->document_id)) return true;
+    if (removed) return true;
     ++result.parsed_rows;
     auto added = inserter.insert(row->values);
     if (!added) {

@@ -16,7 +16,7 @@ constexpr auto kDefaults =
                    std::array{
                        member<D, &D::price>("price", kRequired),
                        member_read_by<D, &D::comp_rx_cron>(&read_i32_from_number_or_text_member<D, &D::comp_rx_cron>,
-                                                           "CompRxCron", kRequired, "compRxCron"),
+                                                           "CompRxCron", kRequired),
                        member_read_by<D, &D::days_check>(&read_i32_from_number_or_text_member<D, &D::days_check>,
                                                          "daysCheck", kRequired),
                        member<D, &D::text>("text", kRequired),

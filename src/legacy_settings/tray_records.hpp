@@ -17,7 +17,7 @@ namespace ve::legacy_settings {
 
 struct OldLumoTrayDefaults {
   std::string price;
-  // "CompRxCron" in the file, written as "compRxCron": the key the importer reads.
+  // "CompRxCron" in the file and in what is written back: the key the importer reads.
   std::int32_t comp_rx_cron = 0;
   std::int32_t days_check = 0;
   std::string text;

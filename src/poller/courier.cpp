@@ -5,6 +5,7 @@
 #include "src/platform/http_status.hpp"
 #include "src/platform/log.hpp"
 #include "src/platform/text_encoding.hpp"
+#include "src/settings/debug_text.hpp"
 
 namespace ve::poller {
 namespace {
@@ -66,6 +67,11 @@ std::expected<OrderStatusResponse, PollerError> get_order_status(const settings:
   if (!succeeded(response->status)) return api_returned(platform::status_with_reason(response->status), body_text(*response));
   auto parsed = parse_order_status_response(response->body);
   if (!parsed) return std::unexpected(api_error("Failed to parse response: " + parsed.error()));
+  // An answer about another order must never settle this one.
+  if (parsed->tracking_number != tracking_number)
+    return std::unexpected(api_error("The answer is about tracking number " +
+                                     settings::debug_quoted(parsed->tracking_number) + ", not " +
+                                     settings::debug_quoted(tracking_number)));
   return std::move(*parsed);
 }
 

@@ -17,7 +17,8 @@
 
 namespace ve::poller {
 
-// GET {api_url}/api/Orders/{tracking number}. Writes no log lines.
+// GET {api_url}/api/Orders/{tracking number}. An answer whose TrackingNumber is
+// not the one asked for is an error. Writes no log lines.
 std::expected<OrderStatusResponse, PollerError> get_order_status(const settings::CourierSettings& courier,
                                                                  std::string_view tracking_number,
                                                                  platform::HttpConnections* connections = nullptr,

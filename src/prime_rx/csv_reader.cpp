@@ -22,13 +22,17 @@ char CsvReader::take() {
 bool CsvReader::next(CsvRecord& record) {
   record.position = {record_, line_, at_};
   record.fields.clear();
+  record.ended_by_line_break = false;
   while (!at_end() && (text_[at_] == '\r' || text_[at_] == '\n')) take();
   if (at_end()) return false;
   for (;;) {
     read_field(record.fields.emplace_back());
     if (at_end()) break;
     // A separator at the very end still opens one more, empty, field.
-    if (take() != ',') break;
+    if (take() != ',') {
+      record.ended_by_line_break = true;
+      break;
+    }
   }
   ++record_;
   return true;

@@ -25,6 +25,7 @@ struct CsvPosition {
 struct CsvRecord {
   CsvPosition position;  // where the reading of this record began
   std::vector<std::string> fields;
+  bool ended_by_line_break = false;  // false for a last record the text ends inside
 };
 
 class CsvReader {

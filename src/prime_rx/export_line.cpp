@@ -56,6 +56,13 @@ std::expected<ExportedLine, std::string> append_export_line(const std::filesyste
                                                             std::string_view order_id, std::string_view tracking_number,
                                                             std::string_view date, bool verbose) {
   if (folder.empty()) return std::unexpected(std::string("export path not configured"));
+  // Quoting keeps a comma in its field, but a line break would still split the
+  // line, and the pharmacy system reads one order per line.
+  const std::pair<std::string_view, std::string_view> fields[] = {
+      {"order id", order_id}, {"tracking number", tracking_number}, {"delivery date", date}};
+  for (const auto& [name, value] : fields)
+    if (value.find_first_of("\r\n") != std::string_view::npos)
+      return std::unexpected("Failed to write to export.csv: the " + std::string(name) + " holds a line break");
   const PollLog log(verbose);
   const auto file = folder / "export.csv";
   log.info("Filepath for Export: " + settings::debug_quoted(file.string()));

@@ -1,8 +1,9 @@
 // export.csv, the file through which the PrimeRx pharmacy system learns of
 // deliveries: one line per delivered order, "order id,tracking number,delivery
 // date" and a line feed, appended, never a header. Ordinary values go as they
-// are; a value holding a comma, a quote or a line break is quoted (quotes
-// doubled), so it can never start a line of its own or shift the columns.
+// are; a value holding a comma or a quote is quoted (quotes doubled), so it
+// cannot shift the columns, and a value holding a line break is refused, so
+// every order is one physical line.
 #pragma once
 #include <sys/types.h>
 
@@ -33,7 +34,8 @@ std::string export_line(std::string_view order_id, std::string_view tracking_num
 // Appends the order's line to export.csv in `folder`, creating the file when it is
 // missing. An empty folder is refused ("export path not configured") rather than
 // taken as the working folder. "Failed to open export.csv: …" or "Failed to write
-// to export.csv: …" otherwise; a failed write leaves no part of the line behind.
+// to export.csv: …" otherwise (also for a value with a line break); a failed
+// write leaves no part of the line behind.
 // Logs the file and the line when `verbose`.
 std::expected<ExportedLine, std::string> append_export_line(const std::filesystem::path& folder,
                                                             std::string_view order_id, std::string_view tracking_number,

@@ -88,7 +88,15 @@ std::expected<void, std::string> write_new_file(const fs::path& path, std::strin
     }
     done += static_cast<std::size_t>(n);
   }
+  // On the disk before import.csv is rewritten, which then relies on it.
+  const bool synced = ::fsync(fd) == 0;
+  const int err = errno;
   ::close(fd);
+  if (!synced) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    return std::unexpected(os_error_text(std::error_code(err, std::generic_category())));
+  }
   return {};
 }
 

@@ -1,17 +1,14 @@
 #include "src/prime_rx/import_clearing.hpp"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <unordered_set>
 #include <vector>
 
-#include "src/platform/atomic_file.hpp"
 #include "src/platform/log.hpp"
+#include "src/prime_rx/held_import_file.hpp"
 #include "src/prime_rx/import_archive.hpp"
 #include "src/prime_rx/import_csv.hpp"
-#include "src/settings/settings_file.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -20,38 +17,54 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::command";
 
+// Rewrites the held file in place, on the same inode: a writer whose open waited
+// for us appends to the result, never to a file renamed away. The bytes from
+// `keep_from` on (a row still being written) stay where they are; the gap before
+// them, and in a held file the gap up to the old end before the cut, is filled
+// with empty lines, which readers skip, so a crash mid-way never joins two rows.
+std::expected<void, std::string> write_in_place(const platform::HeldFile& file, std::string content,
+                                                std::size_t keep_from, std::size_t old_size) {
+  const std::size_t region = file.leased() ? old_size : keep_from;
+  if (content.size() > region && !file.leased())
+    return std::unexpected(std::string("the rows to keep no longer fit before the row being written"));
+  const off_t size = static_cast<off_t>(content.size());
+  if (content.size() < region) content.append(region - content.size(), '\n');
+  return file.write_at(0, content, file.leased() ? &size : nullptr);
+}
+
 }  // namespace
 
 std::expected<void, std::string> clear_import_file(const std::string& path, bool add_new_line,
-                                                   std::span<const DeliveryRecord> inserted_rows, bool verbose) {
+                                                   std::span<const DeliveryRecord> processed_rows, bool verbose) {
   const fs::path file(path);
   const fs::path folder = file.parent_path();
   if (folder.empty() || !file.has_relative_path()) return std::unexpected(std::string("Could not determine parent directory"));
 
   std::unordered_set<std::string_view> taken_in;
-  for (const DeliveryRecord& row : inserted_rows) taken_in.insert(row.OrderID);
+  for (const DeliveryRecord& row : processed_rows) taken_in.insert(row.OrderID);
 
-  struct stat before {};
-  const bool had_mode = ::stat(file.c_str(), &before) == 0;
-  auto text = settings::read_utf8_file(file);
+  auto held = hold_import_file(path, true);
+  if (!held) return std::unexpected(held.error().busy ? std::string(import_file_busy) : std::move(held.error().text));
+  auto text = read_import_text(*held);
   if (!text) return std::unexpected(std::move(text.error()));
-  auto rows = parse_import_csv(*text);
+  auto rows = parse_import_csv(text->rows());
   if (!rows) return std::unexpected(std::move(rows.error()));
   std::vector<const DeliveryRecord*> kept;
   for (const DeliveryRecord& row : *rows)
     if (!taken_in.contains(row.OrderID)) kept.push_back(&row);
 
-  if (auto copy = archive_import_copy(folder / "archive", *text, std::chrono::system_clock::now()); !copy)
+  if (auto copy = archive_import_copy(folder / "archive", text->text, std::chrono::system_clock::now()); !copy)
     return std::unexpected(std::move(copy.error()));
-  if (auto written = platform::write_file_atomically(file, import_file_text(kept, add_new_line)); !written)
+  const bool row_follows = text->complete < text->text.size();
+  if (!held->still_exclusive()) return std::unexpected(std::string(import_file_busy));
+  if (auto written = write_in_place(*held, import_file_text(kept, add_new_line || row_follows), text->complete,
+                                    text->text.size());
+      !written)
     return std::unexpected(std::move(written.error()));
-  // The replacement is made private; give it back the mode the pharmacy system's
-  // file had. Failing that, the file is still ours to read and write.
-  if (had_mode) ::chmod(file.c_str(), before.st_mode & 07777);
 
   if (verbose) {
     if (kept.empty())
-      log::info(kTarget, "All " + std::to_string(inserted_rows.size()) +
+      log::info(kTarget, "All " + std::to_string(processed_rows.size()) +
                              " row(s) processed — import.csv cleared to header only");
     else
       log::info(kTarget, std::to_string(kept.size()) + " unprocessed row(s) written back to import.csv");

@@ -2,10 +2,10 @@
 // file rewritten as its header line and the rows still to be taken in.
 //
 // The pharmacy system may go on adding rows while a run works, so the file is
-// read again right before the rewrite and every row of it that was not taken in
-// is kept, rows added since the run's own read included. The new content goes to
-// a temporary file in the same folder that is then renamed over import.csv, so no
-// failure part-way can leave the rows only in the archive.
+// held against other openers (held_import_file.hpp) and read again for the
+// rewrite: every row of it that was not taken in is kept, rows added since the
+// run's own read included. The rewrite is made in place, on the same file, so a
+// writer waiting to open it adds its rows to the result.
 #pragma once
 #include <expected>
 #include <span>
@@ -15,10 +15,11 @@
 
 namespace ve::prime_rx {
 
-// A row counts as taken in when its OrderID, exactly as written, is that of an
-// inserted row: the same key the run's duplicate check uses. Any failure returns
-// its text; a failure before the rename leaves import.csv as it was.
+// A row counts as processed when its OrderID, exactly as written, is that of a
+// processed row (inserted, or already in the table): the same key the run's
+// duplicate check uses. Any failure returns its text; a failure before the
+// rewrite leaves import.csv as it was.
 std::expected<void, std::string> clear_import_file(const std::string& path, bool add_new_line,
-                                                   std::span<const DeliveryRecord> inserted_rows, bool verbose);
+                                                   std::span<const DeliveryRecord> processed_rows, bool verbose);
 
 }  // namespace ve::prime_rx

@@ -80,6 +80,14 @@ ImportRows parse_import_csv(std::string_view text) {
   return rows;
 }
 
+std::size_t unfinished_record_start(std::string_view text) {
+  CsvReader reader(text);
+  CsvRecord record;
+  std::size_t start = text.size();
+  while (reader.next(record)) start = record.ended_by_line_break ? text.size() : record.position.byte;
+  return start;
+}
+
 ImportRows read_import_csv(const std::string& path) {
   auto text = settings::read_utf8_file(path);
   if (!text) return std::unexpected(std::move(text.error()));

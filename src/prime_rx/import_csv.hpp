@@ -31,6 +31,10 @@ using ImportRows = std::expected<std::vector<DeliveryRecord>, std::string>;
 // header alone reads as no rows whatever it holds.
 ImportRows parse_import_csv(std::string_view text);
 
+// Where the text's last record begins when no line break ends it (a writer may
+// still be adding to it); the text's size when every record is ended.
+std::size_t unfinished_record_start(std::string_view text);
+
 // The whole file read once and parsed. Failures of the read are
 // "{OS message} (os error {code})" (code 2 for a missing file) or "stream did not
 // contain valid UTF-8".

@@ -5,9 +5,11 @@
 
 #include "src/db/order_records.hpp"
 #include "src/platform/log.hpp"
+#include "src/prime_rx/held_import_file.hpp"
 #include "src/prime_rx/import_clearing.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/record_builder.hpp"
+#include "src/settings/debug_text.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -63,18 +65,50 @@ sqlite::Result<std::int64_t> insert_order(sqlite::Connection& database, const db
   return database.last_insert_rowid();
 }
 
+// The file's complete rows, read while it is held; the hold ends before any
+// database work, so the pharmacy system is kept waiting only for the read.
+std::expected<ImportFileText, platform::HeldFile::Refusal> read_held(const std::string& path) {
+  auto held = hold_import_file(path, false);
+  if (!held) return std::unexpected(std::move(held.error()));
+  auto text = read_import_text(*held);
+  if (!text) return std::unexpected(platform::HeldFile::Refusal{false, std::move(text.error())});
+  return std::move(*text);
+}
+
+// The pharmacy system reads export.csv one order per line and field by comma.
+bool unfit_order_id(std::string_view id) { return id.find_first_of(",\"\r\n") != std::string_view::npos; }
+
+// A value can hold a line break only through a quoted field; one quote left
+// open makes the next rows part of it, so staff are told whatever the verbose
+// setting says.
+void warn_of_line_breaks(const DeliveryRecord& row) {
+  for (const auto& field : delivery_fields()) {
+    if ((row.*field.member).find_first_of("\r\n") == std::string::npos) continue;
+    log::write(log::Level::Warn, kTarget,
+               "import.csv: the quoted " + std::string(field.name) + " value of order " +
+                   settings::debug_quoted(row.OrderID) +
+                   " runs over a line break; if a quote was left open, the rows after it were read into it");
+    return;
+  }
+}
+
 }  // namespace
 
-std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const LocationData& location,
-                                             const DefaultData& defaults, sqlite::Connection& database,
-                                             bool add_new_line, bool verbose) {
+ImportOutcome import_prime_file(const std::string& file_path, const LocationData& location,
+                                const DefaultData& defaults, sqlite::Connection& database, bool add_new_line,
+                                bool verbose) {
   const std::lock_guard turn(g_import_turn);
   auto say = [verbose](log::Level level, const std::string& line) {
     if (verbose) log::write(level, kTarget, line);
   };
 
   say(log::Level::Info, "Checking for import.csv at: " + file_path);
-  auto rows = read_import_csv(file_path);
+  auto text = read_held(file_path);
+  if (!text && text.error().busy) {
+    say(log::Level::Warn, std::string(import_file_busy) + " — import postponed");
+    return {{}, true};
+  }
+  auto rows = text ? parse_import_csv(text->rows()) : ImportRows(std::unexpected(std::move(text.error().text)));
   if (!rows) {
     const std::string& e = rows.error();
     if (e.find("No such file") != std::string::npos || e.find("os error 2") != std::string::npos)
@@ -86,10 +120,20 @@ std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const
   if (rows->empty()) return {};
   say(log::Level::Info, "Parsed " + std::to_string(rows->size()) + " record(s) from " + file_path);
 
-  std::vector<DeliveryRecord> inserted;
+  // Rows already in the table count as processed too, so the file does not keep
+  // them for ever (after a crash between the insertion and the rewrite, say).
+  std::vector<DeliveryRecord> inserted, processed;
   for (const DeliveryRecord& row : *rows) {
+    warn_of_line_breaks(row);
+    if (unfit_order_id(row.OrderID)) {
+      log::write(log::Level::Warn, kTarget,
+                 "import.csv: order " + settings::debug_quoted(row.OrderID) +
+                     " not imported: its OrderID holds a line break, a comma or a double quote");
+      continue;
+    }
     if (already_imported(database, row.OrderID)) {
       say(log::Level::Info, "Order " + row.OrderID + " already exists in DB — skipping");
+      processed.push_back(row);
       continue;
     }
     const db::PrimeRecord record = build_prime_record(row, location, defaults);
@@ -100,12 +144,19 @@ std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const
     }
     say(log::Level::Info, "Inserted order " + record.order_id + " with rowid " + std::to_string(*rowid));
     inserted.push_back(row);
+    processed.push_back(row);
   }
 
-  if (!inserted.empty())
-    if (auto cleared = clear_import_file(file_path, add_new_line, inserted, verbose); !cleared)
+  if (!processed.empty())
+    if (auto cleared = clear_import_file(file_path, add_new_line, processed, verbose); !cleared)
       say(log::Level::Error, "Failed to clear import file: " + cleared.error());
-  return inserted;
+  return {std::move(inserted), false};
+}
+
+std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const LocationData& location,
+                                             const DefaultData& defaults, sqlite::Connection& database,
+                                             bool add_new_line, bool verbose) {
+  return import_prime_file(file_path, location, defaults, database, add_new_line, verbose).inserted;
 }
 
 }  // namespace ve::prime_rx

@@ -1,6 +1,8 @@
 // One PrimeRx import: every row of import.csv whose OrderID is not yet in table
-// `prime` becomes a new order; when any was taken in, the file is archived and
-// rewritten without them. Reached by the folder watcher and by the page's
+// `prime` becomes a new order; when any row was taken in or was already there,
+// the file is archived and rewritten without those rows. An OrderID that could
+// not stand in export.csv (a line break, a comma, a double quote) is refused and
+// its row left in the file. Reached by the folder watcher and by the page's
 // process_csv_files.
 #pragma once
 #include <string>
@@ -11,11 +13,20 @@
 
 namespace ve::prime_rx {
 
-// The rows inserted, in file order; never fails as a whole: a missing or
-// unreadable file, a failed insertion or a failed rewrite is logged (when
-// `verbose`) and ends in a shorter or empty list. Each statement commits on its
-// own. Runs of the whole process take turns, so two never read and rewrite
-// import.csv at once.
+struct ImportOutcome {
+  std::vector<DeliveryRecord> inserted;  // in file order
+  bool postponed = false;  // another program kept the file open; nothing was read
+};
+
+// Never fails as a whole: a missing or unreadable file, a failed insertion or a
+// failed rewrite is logged (when `verbose`) and ends in a shorter or empty list.
+// Each statement commits on its own. Runs of the whole process take turns, so two
+// never read and rewrite import.csv at once.
+ImportOutcome import_prime_file(const std::string& file_path, const LocationData& location,
+                                const DefaultData& defaults, db::sqlite::Connection& database, bool add_new_line,
+                                bool verbose);
+
+// The rows inserted by import_prime_file.
 std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const LocationData& location,
                                              const DefaultData& defaults, db::sqlite::Connection& database,
                                              bool add_new_line, bool verbose);

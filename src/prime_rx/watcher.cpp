@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -109,9 +110,10 @@ void run_prime_rx_watcher(platform::AppHandle app, const watcher::StopReceiver& 
 
   // The poller reports a folder it cannot read only through its handler and then
   // watches nothing; a task that could never see a change ends here instead.
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    const std::string e = os_error_text(ec ? ec : std::make_error_code(std::errc::not_a_directory));
+  std::error_code folder_error;
+  if (!fs::is_directory(folder, folder_error)) {
+    const std::string e =
+        os_error_text(folder_error ? folder_error : std::make_error_code(std::errc::not_a_directory));
     say(log::Level::Error, "Failed to watch directory " + folder.string() + ": " + e);
     return;
   }
@@ -120,28 +122,45 @@ void run_prime_rx_watcher(platform::AppHandle app, const watcher::StopReceiver& 
   poller.watch(folder);
   say(log::Level::Info, "PrimeRX watcher: watching " + folder.string() + " for import.csv");
 
+  // Rows may have come in while nothing watched (the app closed, or killed
+  // between an insertion and the rewrite): a file already there gets a run now.
+  std::error_code ec;
+  bool due = fs::exists(import_path, ec);
+  std::optional<std::chrono::steady_clock::time_point> retry_at;
   for (;;) {
     if (stop.stopped()) {
       say(log::Level::Info, "PrimeRX file watcher cancelled");
       return;
     }
-    auto item = items.pop_for(kStopCheck);
-    if (!item) continue;
-    if (const auto* error = std::get_if<FolderWatchError>(&*item)) {
-      say(log::Level::Error, "PrimeRX file watch error: " + error->message);
+    if (!due) {
+      auto item = items.pop_for(kStopCheck);
+      if (!item) {
+        if (!retry_at || std::chrono::steady_clock::now() < *retry_at) continue;
+      } else if (const auto* error = std::get_if<FolderWatchError>(&*item)) {
+        say(log::Level::Error, "PrimeRX file watch error: " + error->message);
+        continue;
+      } else if (!concerns_import_file(std::get<FolderChange>(*item))) {
+        continue;
+      } else {
+        say(log::Level::Info, "PrimeRX watcher: change detected in import.csv, processing...");
+        if (!wait_until_settled(import_path, stop)) {
+          say(log::Level::Info, "PrimeRX file watcher cancelled");
+          return;
+        }
+        drop_queued_changes(items, say);
+      }
+    }
+    due = false;
+    retry_at.reset();
+    const auto outcome = import_prime_file(import_path, location, defaults, *database,
+                                           prime->settings.createNewLine, verbose);
+    // A writer that keeps the file open may add nothing more, so no change would
+    // come to try again.
+    if (outcome.postponed) {
+      retry_at = std::chrono::steady_clock::now() + kPollInterval;
       continue;
     }
-    if (!concerns_import_file(std::get<FolderChange>(*item))) continue;
-
-    say(log::Level::Info, "PrimeRX watcher: change detected in import.csv, processing...");
-    if (!wait_until_settled(import_path, stop)) {
-      say(log::Level::Info, "PrimeRX file watcher cancelled");
-      return;
-    }
-    drop_queued_changes(items, say);
-    const auto inserted = run_prime_import(import_path, location, defaults, *database,
-                                           prime->settings.createNewLine, verbose);
-    tell_page_and_user(*app, inserted.size(), notify, say);
+    tell_page_and_user(*app, outcome.inserted.size(), notify, say);
   }
 }
 

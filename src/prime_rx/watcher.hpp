@@ -2,7 +2,9 @@
 // time import.csv in the PrimeRx import folder is created or changed (found by
 // a rescan every 2 s), it waits for the file to stop changing, runs the import,
 // tells the page "prime-csv-processed" and, when orders came in, shows a desktop
-// notification. A file already there at start is taken in only once it changes.
+// notification. A file already there when the watcher starts gets a run at once;
+// a run put off because another program kept the file open is tried again after
+// one rescan interval.
 #pragma once
 #include <expected>
 #include <functional>

@@ -165,22 +165,31 @@ TEST_F(ComputerRxTick, AFailedQueryEndsThePassBeforeTheCleanUp) {
   EXPECT_THAT(capture.text(), HasSubstr("[ERROR] ComputerRX poller: failed to query in-progress orders - "));
 }
 
-TEST_F(ComputerRxTick, AnAnswerWithoutTrackingNumberTouchesNoOtherOrder) {
-  const std::string tracking = shared.tracking("blank");
-  courier.answer("/api/Orders/" + tracking, 200, testing::status_answer("", 3, testing::courier_date_today()));
-  courier.answer("/api/Orders/Signature/" + tracking + "/png", 200, "", {{"Content-Type", "text/plain"}});
-  testing::insert_order(db, "T1", tracking, 1);
+// An answer that names no order, or another one, settles none: neither the order
+// asked about nor orders that have no tracking number yet.
+TEST_F(ComputerRxTick, AnAnswerAboutNoOrOtherTrackingTouchesNoOrder) {
+  const std::string blank = shared.tracking("blank");
+  const std::string asked = shared.tracking("asked");
+  courier.answer("/api/Orders/" + blank, 200, testing::status_answer("", 3, testing::courier_date_today()));
+  courier.answer("/api/Orders/" + asked, 200, testing::status_answer("OTHER-1", 3, testing::courier_date_today()));
+  testing::insert_order(db, "T1", blank, 1);
+  testing::insert_order(db, "T2", asked, 1);
   testing::insert_order(db, "NEW1", "", 0);
   testing::insert_order(db, "NEW2", "", 0);
   lord("");
   testing::LogCapture capture;
   run();
-  EXPECT_EQ(testing::stored_order(db, "T1")->status, 2);
+  for (const char* ticket : {"T1", "T2"}) EXPECT_EQ(testing::stored_order(db, ticket)->status, 1) << ticket;
   EXPECT_EQ(testing::stored_order(db, "NEW1")->status, 0);
   EXPECT_EQ(testing::stored_order(db, "NEW2")->status, 0);
-  EXPECT_EQ(testing::read_text(folders.io() / "PAYMENTT1.TXT"), "T1\t3\tLUMO OVERNIGHT\t" + testing::us_date_today() + "\t-0.0");
-  EXPECT_FALSE(fs::exists(folders.io() / "T1.bmp"));
-  EXPECT_THAT(capture.text(), HasSubstr("fulfill_deliveries: no signature returned from courier for tracking "));
+  EXPECT_FALSE(fs::exists(folders.io() / "PAYMENTT1.TXT"));
+  EXPECT_FALSE(fs::exists(folders.io() / "PAYMENTT2.TXT"));
+  EXPECT_THAT(capture.text(), HasSubstr(fmt::format("ComputerRX poller: failed to get status for tracking {} - The "
+                                                    "answer is about tracking number \"\", not \"{}\"",
+                                                    blank, blank)));
+  EXPECT_THAT(capture.text(), HasSubstr(fmt::format("ComputerRX poller: failed to get status for tracking {} - The "
+                                                    "answer is about tracking number \"OTHER-1\", not \"{}\"",
+                                                    asked, asked)));
 }
 
 TEST_F(ComputerRxTick, AnOrderThatCannotBeMarkedStaysInProgressAndUnreported) {

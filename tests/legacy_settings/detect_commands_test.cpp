@@ -187,7 +187,7 @@ TEST_F(DetectCommands, AFolderThatCannotBeSearchedHidesItsFile) {
 }
 
 const std::string kDefaults = R"({"price":"PL-1","CompRxCron":"15","daysCheck":7,"text":"Same Day","x":1})";
-const std::string kDefaultsWritten = R"({"price":"PL-1","compRxCron":15,"daysCheck":7,"text":"Same Day"})";
+const std::string kDefaultsWritten = R"({"price":"PL-1","CompRxCron":15,"daysCheck":7,"text":"Same Day"})";
 
 TEST_F(DetectCommands, TraySettingsFoundOrNot) {
   EXPECT_EQ(call("detect_old_settings_lumo_tray"), kNotFound);

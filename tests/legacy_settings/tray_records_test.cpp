@@ -119,7 +119,7 @@ TEST(LegacyTrayRecords, RenamedKeysAndDefaultsOfTheMainFile) {
 TEST(LegacyTrayRecords, TheSmallFilesNeedEveryKey) {
   check(parse_tray_defaults, {
                                  {R"({"text":"Same Day","daysCheck":"3","CompRxCron":15,"price":"PL-1"})",
-                                  R"({"price":"PL-1","compRxCron":15,"daysCheck":3,"text":"Same Day"})"},
+                                  R"({"price":"PL-1","CompRxCron":15,"daysCheck":3,"text":"Same Day"})"},
                                  {"{}", "missing field `price` at line 1 column 2"},
                                  {R"({"price":"p","compRxCron":1,"daysCheck":1,"text":"t"})",
                                   "missing field `CompRxCron` at line 1 column 53"},

@@ -174,6 +174,18 @@ TEST_F(PioneerShipmentPoller, APassEndsEarlyWhenItCannotStart) {
   EXPECT_THAT(courier().received(), IsEmpty());
 }
 
+TEST_F(PioneerShipmentPoller, AnAnswerAboutAnotherShipmentClosesNothing) {
+  insert("('Liberty', 'T1', NULL, NULL, 'created'), ('PioneerApi', 'T2', 'sale-2', 'ship-2', 'created')");
+  courier().answer("/api/Orders/T1", 200, status_answer("T9", 3));
+  courier().answer("/api/Orders/T2", 200, status_answer("", 3));
+  const auto lines = tick();
+  EXPECT_THAT(lines, Contains(R"(ERROR     Failed to check status: API error: The answer is about tracking number "T9", not "T1")"));
+  EXPECT_THAT(lines, Contains(R"(ERROR     Failed to check status: API error: The answer is about tracking number "", not "T2")"));
+  EXPECT_THAT(lines, Contains("INFO Pioneer poller: tick complete — 0 delivered, 2 still active"));
+  EXPECT_THAT(statuses(), ElementsAre("1 created", "2 created"));
+  EXPECT_THAT(pioneer().received(), IsEmpty());
+}
+
 TEST_F(PioneerShipmentPoller, WritesNothingUnlessVerbose) {
   insert("('Liberty', 'T2', NULL, NULL, 'created')");
   courier().answer("/api/Orders/T2", 200, status_answer("T2", 3));

@@ -87,6 +87,13 @@ TEST_F(Courier, StatusAnswersThatAreNotAStatus) {
       {200, "{bad", "Failed to parse response: "},
       {201, R"({"ID":"c-1","TrackingNumber":"T","StatusCode":1})", "Failed to parse response: missing field `StatusUpdates`"},
       {304, "", "API returned 304 Not Modified: "},
+      // An answer about another order, or about none, settles nothing.
+      {200, R"({"ID":"c-2","TrackingNumber":"OTHER","StatusCode":3,"StatusUpdates":[]})",
+       R"(The answer is about tracking number "OTHER", not "BAD")"},
+      {200, R"({"ID":"c-2","TrackingNumber":"","StatusCode":3,"StatusUpdates":[]})",
+       R"(The answer is about tracking number "", not "BAD")"},
+      {200, R"({"ID":"c-2","TrackingNumber":"bad","StatusCode":4,"StatusUpdates":[]})",
+       R"(The answer is about tracking number "bad", not "BAD")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
@@ -165,16 +172,16 @@ TEST_F(Courier, NobodyListening) {
 }
 
 TEST_F(Courier, RedirectsKeepTheKeyOnTheCourierAndDropItElsewhere) {
-  courier->answer("/api/Orders/MOVED", 302, "", {{"Location", "/api/Orders/TRK1"}});
-  courier->answer("/api/Orders/TRK1", 200, kStatus);
-  ASSERT_TRUE(get_order_status(settings(), "MOVED"));
+  courier->answer("/api/Orders/TRK1", 302, "", {{"Location", "/moved/TRK1"}});
+  courier->answer("/moved/TRK1", 200, kStatus);
+  ASSERT_TRUE(get_order_status(settings(), "TRK1"));
   auto here = courier->received();
-  ASSERT_THAT(paths(here), ElementsAre("/api/Orders/MOVED", "/api/Orders/TRK1"));
+  ASSERT_THAT(paths(here), ElementsAre("/api/Orders/TRK1", "/moved/TRK1"));
   EXPECT_EQ(here[1].header("ApiKey"), "key-1");
 
-  courier->answer("/api/Orders/AWAY", 307, "", {{"Location", elsewhere->origin() + "/api/Orders/TRK1"}});
+  courier->answer("/api/Orders/TRK1", 307, "", {{"Location", elsewhere->origin() + "/api/Orders/TRK1"}});
   elsewhere->answer("/api/Orders/TRK1", 200, kStatus);
-  ASSERT_TRUE(get_order_status(settings(), "AWAY"));
+  ASSERT_TRUE(get_order_status(settings(), "TRK1"));
   auto first = courier->received();
   auto second = elsewhere->received();
   ASSERT_EQ(first.size(), 1u);

@@ -44,6 +44,28 @@ TEST(ExportLine, ValuesThatWouldBreakTheLineAreQuoted) {
     EXPECT_EQ(export_line(c.order_id, c.tracking, c.date), c.line);
 }
 
+// Quoting keeps a comma in its column, but a line break inside quotes still
+// makes two physical lines, and the pharmacy system reads one order per line.
+TEST(ExportLine, AValueWithALineBreakIsRefusedAndNothingIsWritten) {
+  testing::TempFolder folder;
+  const auto file = folder.path() / "export.csv";
+  testing::write_text(file, "OLD,TRK0,2025-01-01T00:00:00\n");
+  struct Case {
+    std::string order_id, tracking, date, error;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"X\nY", "TRK1", "2025-03-04T10:00:00", "the order id holds a line break"},
+           {"A1", "TRK\r1", "2025-03-04T10:00:00", "the tracking number holds a line break"},
+           {"A1", "TRK1", "2025-03-04T10:00:00\nB2,TRK2,2025-03-04T10:00:00", "the delivery date holds a line break"},
+       }) {
+    auto appended = append_export_line(folder.path(), c.order_id, c.tracking, c.date, false);
+    ASSERT_FALSE(appended) << c.error;
+    EXPECT_EQ(appended.error(), "Failed to write to export.csv: " + c.error);
+  }
+  ASSERT_TRUE(append_export_line(folder.path(), "A,1", "TRK1", "2025-03-04T10:00:00", false));
+  EXPECT_EQ(testing::read_text(file), "OLD,TRK0,2025-01-01T00:00:00\n\"A,1\",TRK1,2025-03-04T10:00:00\n");
+}
+
 TEST(ExportLine, NoFolderIsNoFileAnywhere) {
   testing::TempFolder cwd;
   const auto previous = std::filesystem::current_path();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "src/prime_rx/import_csv.hpp"
+#include "src/settings/debug_text.hpp"
 #include "tests/db/local_database_support.hpp"
 #include "tests/prime_rx/log_lines.hpp"
 #include "tests/support/files.hpp"
@@ -54,19 +55,68 @@ class ImportRun : public ::testing::Test {
   db::sqlite::Connection connection_ = database_.open();
 };
 
-TEST_F(ImportRun, NewRowsAreInsertedAndKnownOnesStayInTheFile) {
+TEST_F(ImportRun, NewRowsAreInsertedAndKnownOnesLeaveTheFileToo) {
   execute("INSERT INTO prime (order_id, status) VALUES ('2', 1)");
   write(file_of({order("1"), order("2"), order("3")}));
   testing::LogCapture log;
   EXPECT_EQ(run(), (std::vector<DeliveryRecord>{order("1"), order("3")}));
   EXPECT_EQ(stored_ids(), (std::vector<std::string>{"2", "1", "3"}));
-  EXPECT_EQ(read(), file_of({order("2")}));
+  EXPECT_EQ(read(), kHeader);
   EXPECT_EQ(testing::unstamped(log.text()), line("INFO", "Checking for import.csv at: " + path()) +
                             line("INFO", "Parsed 3 record(s) from " + path()) +
                             line("INFO", "Inserted order 1 with rowid 2") +
                             line("INFO", "Order 2 already exists in DB — skipping") +
                             line("INFO", "Inserted order 3 with rowid 3") +
-                            line("INFO", "1 unprocessed row(s) written back to import.csv"));
+                            line("INFO", "All 3 row(s) processed — import.csv cleared to header only"));
+}
+
+// A crash between the insertions and the rewrite leaves rows that are already
+// orders: the next run clears them instead of reporting them at every run.
+TEST_F(ImportRun, RowsAlreadyInTheTableAreClearedEvenWhenNothingIsNew) {
+  execute("INSERT INTO prime (order_id) VALUES ('1')");
+  execute("INSERT INTO prime (order_id) VALUES ('2')");
+  const std::string before = file_of({order("1"), order("2")});
+  write(before);
+  EXPECT_TRUE(run().empty());
+  EXPECT_EQ(read(), kHeader);
+  ASSERT_EQ(std::distance(fs::directory_iterator(dir_.path() / "archive"), fs::directory_iterator()), 1);
+  EXPECT_EQ(testing::read_text(fs::directory_iterator(dir_.path() / "archive")->path()), before);
+  EXPECT_EQ(stored_ids(), (std::vector<std::string>{"1", "2"}));
+}
+
+// export.csv has one order per line and field by comma: an OrderID that would
+// break either stays in import.csv for staff to mend, and the log says why,
+// whatever the verbose setting.
+TEST_F(ImportRun, OrderIdsThatCannotStandInExportCsvAreRefusedAndKept) {
+  const DeliveryRecord unfit[] = {order("7\n8"), order("7\r"), order("7,8"), order("7\"8")};
+  for (const DeliveryRecord& row : unfit) {
+    SCOPED_TRACE(row.OrderID);
+    write(file_of({row, order("ok")}));
+    testing::LogCapture log;
+    EXPECT_EQ(run(false), std::vector<DeliveryRecord>{order("ok")});
+    EXPECT_EQ(read(), file_of({row}));
+    EXPECT_THAT(log.text(), HasSubstr("][WARN] import.csv: order " + settings::debug_quoted(row.OrderID) +
+                                      " not imported: its OrderID holds a line break, a comma or a double quote\n"));
+    execute("DELETE FROM prime");
+  }
+  EXPECT_TRUE(stored_ids().empty());
+}
+
+// One quote left open folds the next rows into a value: the order is still
+// taken in as read, but staff learn which order to look at.
+TEST_F(ImportRun, AQuotedValueOverALineBreakIsReportedByOrder) {
+  write(kHeader + "\nA1,Ann,Lee,9 Elm,,IL,Chicago,60601,RX1,1,555,\"ring twice\nA2,Bo,Ray,1 Oak,,IL,Chicago,60601,RX2,1,556,\n");
+  testing::LogCapture log;
+  const auto inserted = run(false);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0].Notes, "ring twice\nA2,Bo,Ray,1 Oak,,IL,Chicago,60601,RX2,1,556,\n");
+  EXPECT_THAT(log.text(), HasSubstr("][WARN] import.csv: the quoted Notes value of order \"A1\" runs over a line "
+                                    "break; if a quote was left open, the rows after it were read into it\n"));
+
+  write(file_of({order("B1"), order("B2")}));
+  testing::LogCapture quiet;
+  EXPECT_EQ(run(false).size(), 2u);
+  EXPECT_EQ(quiet.text(), "");
 }
 
 TEST_F(ImportRun, TheStoredOrderHasEveryColumnOfTheRecord) {
@@ -97,7 +147,6 @@ TEST_F(ImportRun, DuplicateIdsInTheFileGiveOneOrder) {
 TEST_F(ImportRun, NothingInsertedLeavesTheFileAlone) {
   execute("INSERT INTO prime (order_id) VALUES ('1')");
   const std::pair<std::string, std::string> cases[] = {
-      {"every row known", file_of({order("1")})},
       {"header only", kHeader + "\n"},
       {"a bad row", file_of({order("9")}) + "9,x\n"},
   };
@@ -146,6 +195,9 @@ TEST_F(ImportRun, FailuresAreLoggedAndTheRunGoesOn) {
     EXPECT_EQ(run(), std::vector<DeliveryRecord>{order("late")});
     EXPECT_EQ(read(), file_of({order("late")}));
     EXPECT_THAT(log.text(), HasSubstr(line("ERROR", "Failed to clear import file: Not a directory (os error 20)")));
+    fs::remove(dir_.path() / "archive");
+    EXPECT_TRUE(run().empty());
+    EXPECT_EQ(read(), kHeader);
   }
 }
 

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include "src/db/order_payloads.hpp"
 #include "tests/prime_rx/poll_bench.hpp"
 #include "tests/support/log_capture.hpp"
@@ -179,6 +182,47 @@ TEST_F(PollTick, ALineWhoseDeliveryCannotBeCommittedIsTakenBack) {
   EXPECT_EQ(bench.rows()["Y1"].first, 2);
   EXPECT_EQ(testing::read_text(bench.export_file()),
             "EARLIER,TRK-E,2025-03-01T10:00:00\nY1,TRK-Y," + testing::today_at("12:00:00") + "\n");
+}
+
+// An answer is taken only for the order it names, and a delivery date only when
+// it reads as one: otherwise a made-up date could add a line of its own to export.csv.
+TEST_F(PollTick, OnlyAnAnswerAboutTheOrderAndADateThatIsADateAreTaken) {
+  for (auto [asked, code] : std::vector<std::pair<std::string, int>>{{"TRK-ASK3", 3}, {"TRK-ASK4", 4}}) {
+    nlohmann::json body{{"ID", "c-9"},         {"TrackingNumber", "TRK-OTHER"}, {"StatusCode", code},
+                        {"VpodDownload", nullptr}, {"StatusUpdates", nlohmann::json::array()}};
+    body["StatusUpdates"].push_back(
+        {{"Date", testing::today_at("10:00:00")}, {"Description", "Delivered"}, {"Exception", false}, {"LocalTime", "10:00"}});
+    courier->stub().answer("/api/Orders/" + asked, 200, body.dump());
+  }
+  const std::string forged = "2025-01-01T00:00:00\nQ9,TRK-Q9,2025-01-01T00:00:00";
+  courier->answer("TRK-NODATE", 3, {{forged, "Delivered"}});
+  courier->answer("TRK-WORDS", 3, {{"yesterday", "Delivered"}});
+  bench.seed("Q1", "TRK-ASK3", 1);
+  bench.seed("Q2", "TRK-ASK4", 1);
+  bench.seed("Q3", "TRK-NODATE", 1);
+  bench.seed("Q4", "TRK-WORDS", 1);
+  testing::LogCapture log;
+
+  tick();
+
+  auto rows = bench.rows();
+  EXPECT_EQ(rows["Q1"].first, 1);
+  EXPECT_EQ(rows["Q2"].first, 1);
+  for (const char* id : {"Q3", "Q4"}) {
+    EXPECT_EQ(rows[id].first, 2) << id;
+    EXPECT_THAT(rows[id].second, MatchesRegex(kFallbackDate)) << id;
+  }
+  EXPECT_EQ(testing::read_text(bench.export_file()),
+            "Q3,TRK-NODATE," + rows["Q3"].second + "\nQ4,TRK-WORDS," + rows["Q4"].second + "\n");
+  EXPECT_THAT(event_names(), ElementsAre("prime-orders-delivered", "delivered-orders-deleted-prime"));
+  const auto lines = log.text();
+  for (const char* tracking : {"TRK-ASK3", "TRK-ASK4"})
+    EXPECT_THAT(lines, HasSubstr(fmt::format("PrimeRX poller: failed to get status for tracking {} - API error: The "
+                                             "answer is about tracking number \"TRK-OTHER\", not \"{}\"",
+                                             tracking, tracking)));
+  EXPECT_THAT(lines, HasSubstr("[WARN] PrimeRX poller: order Q3 delivery date \"2025-01-01T00:00:00\\nQ9,TRK-Q9,"
+                               "2025-01-01T00:00:00\" from the courier is not a date\n"));
+  EXPECT_THAT(lines, HasSubstr("[WARN] PrimeRX poller: order Q4 delivery date \"yesterday\" from the courier is not a date\n"));
 }
 
 TEST_F(PollTick, AFailedQueryEndsThePassBeforeTheCleanUp) {

@@ -103,13 +103,11 @@ TEST_F(PrimeRxWatcher, ADroppedFileBecomesOrdersAndTheFileIsCleared) {
   testing::MigratedDatabase database(home_.folder());
   configure("PrimeRX", import_dir_.path());
   const fs::path file = import_dir_.path() / "import.csv";
-  testing::write_text(file, kHeader + "\n" + kRowA);
   testing::LogCapture log;
   start();
   ASSERT_TRUE(log.wait_for("for import.csv"));
-  EXPECT_FALSE(recorder_.wait_for_events(1, 2500ms)) << "a file there at the start is not taken in until it changes";
 
-  // The pharmacy system replaces the file, as a writer that renames its own.
+  // The pharmacy system drops the file, as a writer that renames its own.
   testing::write_text(import_dir_.path() / "import.tmp", kHeader + "\n" + kRowA + kRowB);
   fs::rename(import_dir_.path() / "import.tmp", file);
   ASSERT_TRUE(recorder_.wait_for_events(1, 15s));
@@ -138,6 +136,24 @@ TEST_F(PrimeRxWatcher, ADroppedFileBecomesOrdersAndTheFileIsCleared) {
   EXPECT_THAT(text, HasSubstr(line("INFO", "PrimeRX watcher: change detected in import.csv, processing...")));
   EXPECT_THAT(text, HasSubstr(line("ERROR", "Failed to show notification: no daemon")));
   EXPECT_THAT(text, HasSubstr(line("INFO", "PrimeRX file watcher cancelled")));
+}
+
+// As after a crash between the insertion of A1 and the rewrite: the file still
+// holds A1, and B2 came in while nothing watched.
+TEST_F(PrimeRxWatcher, AFileThereAtTheStartIsTakenInAtOnce) {
+  testing::MigratedDatabase database(home_.folder());
+  ASSERT_TRUE(database.open().execute("INSERT INTO prime (order_id) VALUES ('A1')"));
+  configure("PrimeRX", import_dir_.path());
+  const fs::path file = import_dir_.path() / "import.csv";
+  testing::write_text(file, kHeader + "\n" + kRowA + kRowB);
+  start();
+  ASSERT_TRUE(recorder_.wait_for_events(1, 1500ms)) << "before the first rescan could have seen a change";
+  EXPECT_THAT(recorder_.sent()[0].second, HasSubstr(R"({"newOrderCount":1,)"));
+  EXPECT_EQ(testing::read_text(file), kHeader);
+  auto connection = database.open();
+  auto ids = connection.prepare("SELECT group_concat(order_id) FROM prime");
+  ASSERT_TRUE(*ids->step());
+  EXPECT_EQ(ids->column(0), db::sqlite::Value(std::string("A1,B2")));
 }
 
 TEST_F(PrimeRxWatcher, OtherFilesAndSubfoldersTriggerNothingAndStopEndsItAtOnce) {
