@@ -1,58 +1,18 @@
 // The courier stand-in of the backend's tests (tests/peers/courier_server.py) for
-// end-to-end runs: HTTPS on api.localhost with a CA made for the run, which the app
-// trusts through SSL_CERT_FILE.
-import { execFileSync } from 'node:child_process';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-import { launch, stop } from './processes.mjs';
-import { waitFor } from './wait.mjs';
-
-const SERVER = join(dirname(fileURLToPath(import.meta.url)), '../../tests/peers/courier_server.py');
-const EC = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
-
-async function makeCertificates(dir) {
-  const openssl = (...args) => execFileSync('openssl', args, { stdio: 'ignore' });
-  const file = (name) => join(dir, name);
-  openssl('req', '-x509', ...EC, '-days', '2', '-subj', '/CN=ve e2e CA', '-addext', 'basicConstraints=critical,CA:TRUE',
-    '-addext', 'keyUsage=critical,keyCertSign,cRLSign', '-keyout', file('ca.key'), '-out', file('ca.pem'));
-  openssl('req', ...EC, '-subj', '/CN=api.localhost', '-keyout', file('server.key'), '-out', file('server.csr'));
-  await writeFile(file('server.ext'), 'subjectAltName=DNS:api.localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n');
-  openssl('x509', '-req', '-days', '2', '-in', file('server.csr'), '-CA', file('ca.pem'), '-CAkey', file('ca.key'),
-    '-set_serial', '1', '-extfile', file('server.ext'), '-out', file('server.pem'));
-  return { ca: file('ca.pem'), cert: file('server.pem'), key: file('server.key') };
-}
+// end-to-end runs.
+import { startTlsPeer } from './tls-peer.mjs';
 
 export async function startCourier({ log }) {
-  const dir = await mkdtemp(join(tmpdir(), 've-e2e-courier-'));
-  const certificates = await makeCertificates(dir);
-  const portFile = join(dir, 'port');
-  const proc = launch('sh', ['-c', `exec python3 "$0" "$1" "$2" > "$3"`, SERVER, certificates.cert, certificates.key, portFile], { log });
-  let port;
-  await waitFor('the courier stand-in port', async () => {
-    if (!proc.running()) throw new Error('the courier stand-in ended early');
-    port = Number((await readFile(portFile, 'utf8').catch(() => '')).trim());
-    return port > 0;
-  });
-  const origin = `https://api.localhost:${port}`;
-  // The stand-in's control requests go straight to the loopback port, trusting its CA.
-  const control = (method, path, body) =>
-    execFileSync('curl', ['-sS', '--fail', '--cacert', certificates.ca, '--resolve', `api.localhost:${port}:127.0.0.1`,
-      '-X', method, ...(body === undefined ? [] : ['-H', 'Content-Type: application/json', '--data-binary', JSON.stringify(body)]),
-      `${origin}${path}`], { encoding: 'utf8' });
+  const peer = await startTlsPeer('courier_server.py', { log, name: 'courier' });
+  const { control } = peer;
   return {
-    origin,
-    caFile: certificates.ca,
+    origin: peer.origin,
+    caFile: peer.caFile,
     /** Answers the page's calls from these service levels and ZIP codes. */
     catalog: (priceSets, serviceAreas) => control('POST', '/__catalog', { priceSets, serviceAreas }),
     script: (script) => control('POST', '/__script', script),
     /** The requests since the last call: {method, path, headers: [[name, value]], body}. */
     received: () => JSON.parse(control('GET', '/__log')),
-    stop: async () => {
-      await stop(proc);
-      await rm(dir, { recursive: true, force: true });
-    },
+    stop: peer.stop,
   };
 }

@@ -21,6 +21,8 @@ async function bundle(files) {
       root: UI,
       configFile: false,
       logLevel: 'warn',
+      // Library builds leave this in; the page's own build replaces it.
+      define: { 'process.env.NODE_ENV': JSON.stringify('production') },
       build: { write: false, minify: false, lib: { entry, formats: ['iife'], name: 'pageModules' } },
     });
     const output = (Array.isArray(built) ? built[0] : built).output[0];

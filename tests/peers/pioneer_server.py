@@ -10,7 +10,9 @@ Control requests (not recorded):
                    "body_bytes": [0..255, ...], "cut": bool, "delay": seconds}
                    answers every later POST to the raw target P that way, after
                    the delay; with "cut" the answer announces more body than it
-                   sends, then the connection is closed
+                   sends, then the connection is closed; with "method": M it
+                   answers only requests whose JSON body has that MethodName,
+                   before any script of P without one
   GET  /__log      the requests received since the last /__log, as
                    [{"method": M, "target": T, "headers": [[name, value], ...],
                      "body": [0..255, ...]}, ...], headers in the order sent
@@ -26,6 +28,14 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 scripts = {}
 received = []
 lock = threading.Lock()
+
+
+def method_name(body):
+    try:
+        named = json.loads(body)
+    except ValueError:
+        return None
+    return named.get("MethodName") if isinstance(named, dict) else None
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -59,7 +69,7 @@ class Handler(BaseHTTPRequestHandler):
         if self.path == "/__script":
             script = json.loads(body)
             with lock:
-                scripts[script["path"]] = script
+                scripts[(script["path"], script.get("method"))] = script
             return self.send(204, b"")
         self.record_and_answer(body)
 
@@ -69,7 +79,7 @@ class Handler(BaseHTTPRequestHandler):
             received.append({"method": self.command, "target": target,
                              "headers": [[k, v] for k, v in self.headers.items()],
                              "body": list(body)})
-            script = scripts.get(target)
+            script = scripts.get((target, method_name(body))) or scripts.get((target, None))
         if script is None:
             return self.send(404, f"no script for {target}".encode(), [("Content-Type", "text/plain")])
         time.sleep(script.get("delay", 0))

@@ -2,9 +2,9 @@
 // mapping the user chose in setup. Every mapped name enters the statements delimited.
 import type { DatabasePharmacySettings, TableMapping } from '../settings/model'
 import type { DbRow } from './db-connection'
-import type { CustomerData, PharmacyPlugin, PluginResult, ShipmentInfo } from './plugin'
+import { failed, notInitialized, succeeded, type CustomerData, type PharmacyPlugin, type PluginResult, type ShipmentInfo } from './plugin'
 import { allOrNothing, sqlIdentifier } from './sql-text'
-import { failed, notInitialized, SqlServerAdapter, succeeded } from './sql-server-adapter'
+import { SqlServerAdapter } from './sql-server-adapter'
 
 // The customer columns in the order the lookup selects them.
 const customerColumns = [

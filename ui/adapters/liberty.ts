@@ -2,10 +2,10 @@
 // views; every shipment recorded in rxqShipment, one row per prescription.
 import type { LibertyPharmacySettings } from '../settings/model'
 import type { DbRow } from './db-connection'
-import type { CustomerData, PharmacyPlugin, PluginResult, ShipmentInfo } from './plugin'
+import { failed, notInitialized, succeeded, type CustomerData, type PharmacyPlugin, type PluginResult, type ShipmentInfo } from './plugin'
 import { columnText, cut } from './row-text'
 import { allOrNothing } from './sql-text'
-import { failed, notInitialized, SqlServerAdapter, succeeded } from './sql-server-adapter'
+import { SqlServerAdapter } from './sql-server-adapter'
 
 const invoiceLookup =
   'SELECT LastName, FirstName, Street, Suite, City, State, Zip, ZipPlus, Phone, FamilyIdentification, Invoice ' +

@@ -2,9 +2,9 @@
 // point-of-sale address views (the configured one first); one shipment row written back.
 import type { PioneerPharmacySettings } from '../settings/model'
 import type { DbRow } from './db-connection'
-import type { CustomerData, PharmacyPlugin, PluginResult, ShipmentInfo } from './plugin'
+import { failed, notInitialized, succeeded, type CustomerData, type PharmacyPlugin, type PluginResult, type ShipmentInfo } from './plugin'
 import { columnText } from './row-text'
-import { failed, notInitialized, SqlServerAdapter, succeeded } from './sql-server-adapter'
+import { SqlServerAdapter } from './sql-server-adapter'
 
 type SearchOption = PioneerPharmacySettings['searchOption']
 

@@ -11,6 +11,14 @@ export type PluginResult<T = undefined> = { status: 'success'; data: T } | { sta
 export const isSuccess = (result: { status?: unknown }): boolean => result.status === 'success'
 export const isError = (result: { status?: unknown }): boolean => result.status === 'error'
 
+export const succeeded = <T>(data: T): PluginResult<T> => ({ status: 'success', data })
+export const failed = (type: PluginErrorType, message: string): PluginResult<never> => ({
+  status: 'error',
+  error: { type, message },
+})
+
+export const notInitialized = () => failed('connection', 'Plugin not initialized')
+
 export type CustomerData = {
   firstName: string
   lastName: string

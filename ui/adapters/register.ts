@@ -3,13 +3,17 @@
 import { DatabasePlugin } from './custom-database'
 import { LibertyPlugin } from './liberty'
 import { PioneerPlugin } from './pioneer'
+import { PioneerApiPlugin } from './pioneer-api'
 import type { PharmacyPlugin } from './plugin'
 import { pluginRegistry } from './registry'
+import { ScriptProPlugin } from './script-pro'
 
 const adapters: Array<() => PharmacyPlugin> = [
   () => new LibertyPlugin(),
   () => new PioneerPlugin(),
   () => new DatabasePlugin(),
+  () => new PioneerApiPlugin(),
+  () => new ScriptProPlugin(),
 ]
 
 export function registerPlugins(): void {

@@ -2,18 +2,10 @@
 // settings kept by reference, the not-initialised guard and the settings test.
 import type { DbConfig } from '../settings/model'
 import { DbConnection } from './db-connection'
-import type { PluginContext, PluginErrorType, PluginResult } from './plugin'
+import { failed, succeeded, type PluginContext, type PluginResult } from './plugin'
 import { logIfVerbose } from './verbose-log'
 
 export type SqlServerSettings = { database: DbConfig; verboseLogging: boolean }
-
-export const succeeded = <T>(data: T): PluginResult<T> => ({ status: 'success', data })
-export const failed = (type: PluginErrorType, message: string): PluginResult<never> => ({
-  status: 'error',
-  error: { type, message },
-})
-
-export const notInitialized = () => failed('connection', 'Plugin not initialized')
 
 export abstract class SqlServerAdapter<S extends SqlServerSettings> {
   protected settings: S | undefined

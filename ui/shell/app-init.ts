@@ -2,6 +2,7 @@
 // screens or the main screens.
 import { readonly, ref } from 'vue'
 import { toast } from '../components/toast'
+import { pioneerRequests } from '../adapters/pioneer-api-client'
 import { AppSettings } from '../settings/app-settings'
 import { initAppDb } from '../shipping/app-db'
 import { getVersion } from './app-info'
@@ -25,7 +26,7 @@ function checkVersion(version: string): void {
 async function initialize(): Promise<void> {
   state.value = 'loading'
   try {
-    await initAppDb()
+    await initAppDb(pioneerRequests)
     const loaded = await AppSettings.load()
     if (!loaded.success) {
       state.value = 'setup'
