@@ -6,9 +6,12 @@ namespace ve::db::sqlite {
 namespace {
 
 // Only refuse_other_files() installs an authorizer, so a refusal is always its own.
+// A denied function is reported as a plain error ("not authorized to use function: …").
 Error error_of(sqlite3* db) {
   const int code = sqlite3_extended_errcode(db);
-  return Error{code, code == SQLITE_AUTH ? std::string(kRefusedMessage) : sqlite3_errmsg(db)};
+  const std::string_view message = sqlite3_errmsg(db);
+  const bool refused = code == SQLITE_AUTH || message.starts_with("not authorized to use function:");
+  return Error{code, refused ? std::string(kRefusedMessage) : std::string(message)};
 }
 
 int refuse_other_files_hook(void*, int action, const char*, const char* function, const char*, const char*) {

@@ -70,7 +70,7 @@ TEST(LogLine, OutsideTextCannotBreakTheLine) {
       {"\x1b[31mred\x7f", "\\u001b[31mred\\u007f"},
       {std::string("nul\0x", 5), "nul\\u0000x"},
       {"next\xC2\x85line", "next\\u0085line"},                      // NEL, a C1 control
-      {"a\xE2\x80\xA8b\xE2\x80\xA9c", "a\\u2028b\\u2029c"},      // line and paragraph separators
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\u2028b\\u2029c"},      // line and paragraph separators
       {"tab\tstays, é — and 漢字 too", "tab\tstays, é — and 漢字 too"},
   };
   for (const auto& c : cases) {
