@@ -1,6 +1,7 @@
 // One instance of each pharmacy adapter, registered in the order of the system list.
 // A system whose adapter is not in this list fails its initialisation with "No plugin found for {id}".
 import { DatabasePlugin } from './custom-database'
+import { CustomQRPlugin } from './custom-qr'
 import { LibertyPlugin } from './liberty'
 import { PioneerPlugin } from './pioneer'
 import type { PharmacyPlugin } from './plugin'
@@ -10,6 +11,7 @@ const adapters: Array<() => PharmacyPlugin> = [
   () => new LibertyPlugin(),
   () => new PioneerPlugin(),
   () => new DatabasePlugin(),
+  () => new CustomQRPlugin(),
 ]
 
 export function registerPlugins(): void {
