@@ -1,13 +1,13 @@
 import { createMemoryHistory, createRouter, type Router } from 'vue-router'
-import HomeView from '../home/HomeView.vue'
 import SettingsView from '../settings/SettingsView.vue'
+import MainApp from '../shipping/MainApp.vue'
 
 // Memory history: the window's address is never read or changed, and every page load starts at "/".
 export function createAppRouter(): Router {
   return createRouter({
     history: createMemoryHistory(),
     routes: [
-      { path: '/', component: HomeView },
+      { path: '/', component: MainApp },
       { path: '/settings', component: SettingsView },
     ],
   })
