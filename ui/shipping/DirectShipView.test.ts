@@ -79,7 +79,7 @@ async function search(text: string) {
 }
 
 async function create() {
-  await wrapper.find('[data-testid="create-shipment"]').trigger('click')
+  await wrapper.find('#createShipment').trigger('click')
   await flushPromises()
 }
 
@@ -219,7 +219,7 @@ describe('DirectShipView with the custom QR adapter', () => {
     await create()
     expect(orderPosts()).toHaveLength(0)
     expect(toasts()).toContainEqual(['error', 'No service levels are loaded. Please refresh service levels and try again.'])
-    expect(wrapper.find('[data-testid="create-shipment"]').attributes('disabled')).toBeUndefined()
+    expect(wrapper.find('#createShipment').attributes('disabled')).toBeUndefined()
   })
 
   it('keeps the form and books nothing when the courier refuses', async () => {
@@ -252,7 +252,7 @@ describe('DirectShipView with the custom QR adapter', () => {
     await create()
     expect(toasts().filter(([kind]) => kind === 'error').map(([, text]) => String(text))[0]).toContain(message)
     expect(wrapper.find('[data-testid="booked-order"]').text()).toContain('TRK501')
-    expect(wrapper.find('[data-testid="create-shipment"]').attributes('disabled')).toBeUndefined()
+    expect(wrapper.find('#createShipment').attributes('disabled')).toBeUndefined()
     expect(value('firstName')).toBe('Ann')
     if (step !== 'the local record') expect(shipments()).toHaveLength(rowsAfterFailure)
 
@@ -273,7 +273,7 @@ describe('DirectShipView with the custom QR adapter', () => {
     plugin.afterShipmentCreated = async () => (await held, { status: 'success', data: undefined })
     await show(plugin)
     await search(qr)
-    const pressed = wrapper.find('[data-testid="create-shipment"]').trigger('click')
+    const pressed = wrapper.find('#createShipment').trigger('click')
     await flushPromises()
     await wrapper.find('#firstName').setValue('Changed')
     await scan('RX99|late')
