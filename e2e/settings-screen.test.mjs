@@ -61,6 +61,10 @@ describe('settings screen', () => {
   });
 
   test('opens on the Pharmacy section with the stored settings, each section in turn', async () => {
+    // The stored courier address is not reachable: its toast slides in over the header, then settles below it.
+    await waitForToast(driver, 'Service levels could not be retrieved. Please try again');
+    await waitFor('the toast below the header', () => driver.executeScript(
+      "return [...document.querySelectorAll('[data-sonner-toast]')].every((t) => t.getBoundingClientRect().top >= document.querySelector('header').getBoundingClientRect().bottom)"));
     await (await driver.findElement(By.xpath("//header//button[normalize-space()='Settings']"))).click();
     await byId(driver, 'section-pharmacy');
     assert.match(await textOf(driver, '#softwareSelect'), /Custom QR/);
