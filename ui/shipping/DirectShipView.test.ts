@@ -7,6 +7,7 @@ import { AppSettings } from '../settings/app-settings'
 import { defaultSettings, type StoredSettings } from '../settings/model'
 import { installFakeShell, type FakeShell, type HttpAnswer, type HttpRequest } from '../shell/testing/fake-shell'
 import { migratedDatabase } from '../shell/testing/sqlite-service'
+import { fakePlugin } from '../shell/testing/fake-plugin'
 import { recordToasts } from '../shell/testing/toasts'
 import { initAppDb } from './app-db'
 import DirectShipView from './DirectShipView.vue'
@@ -295,5 +296,54 @@ describe('DirectShipView with the custom QR adapter', () => {
     vi.useRealTimers()
     await flushPromises()
     expect(wrapper.findAll('[data-testid="extra-prescription"]')).toHaveLength(0)
+  })
+})
+
+describe('DirectShipView per system', () => {
+  const found = (metadata?: Record<string, unknown>) =>
+    fakePlugin('any', {
+      searchCustomer: async (query) => ({
+        status: 'success',
+        data: { firstName: 'Ann', lastName: 'Lee', address: '1 Main', city: 'Austin', state: 'TX', zipCode: '73301', phone: '5125550100', email: '', company: '', searchedValue: query, metadata },
+      }),
+    }).plugin
+  const checked = (id: string) => wrapper.find(`#${id}`).attributes('aria-checked') ?? wrapper.find(`#${id}`).attributes('data-state')
+
+  it('takes the Database options from the metadata, and the PioneerApi declared value', async () => {
+    await show(found({ needsRefrigeration: true, isSignatureRequired: true, instructions: 'Back door', description: 'Insulin' }), 'Database', { verboseLogging: false })
+    await search('RX1')
+    expect([value('specialInstructions'), value('description'), checked('needsRefrigeration'), checked('signatureRequired')]).toEqual(['Back door', 'Insulin', 'true', 'true'])
+    wrapper.unmount()
+    await show(found({ declaredValue: 120 }), 'PioneerApi', { verboseLogging: false })
+    await search('BAR1')
+    expect(value('declaredValue')).toBe('120')
+    expect(wrapper.find('#extraPrescriptions').exists()).toBe(false)
+  })
+
+  it('ignores scans once a Pioneer customer is loaded', async () => {
+    await show(found(), 'Pioneer', { verboseLogging: false })
+    await scan('BARCODE1')
+    await scan('BARCODE2')
+    expect(shell.httpRequests.filter((r) => r.url.includes('/api/ServiceAreas/'))).toHaveLength(1)
+    expect(wrapper.find('#extraPrescriptions').exists()).toBe(false)
+  })
+
+  it('stars the stored default, which Clear All then selects', async () => {
+    vi.spyOn(AppSettings, 'setDefaultService').mockImplementation(async (id) => {
+      AppSettings.current.defaults = { defaultService: id }
+    })
+    await show()
+    const star = () => wrapper.find('[data-testid="default-star"]').attributes('data-default')
+    expect(star()).toBeUndefined()
+    wrapper.find('[data-testid="default-star"]').trigger('click')
+    await flushPromises()
+    expect(toasts()).toEqual([])
+    ;(wrapper.vm as unknown as { $: { setupState: Record<string, unknown> } }).$.setupState.serviceType = '7'
+    await wrapper.find('[data-testid="default-star"]').trigger('click')
+    await flushPromises()
+    expect(toasts()).toContainEqual(['success', 'Standard has been set as the default'])
+    expect(star()).toBe('true')
+    await wrapper.find('#clearAll').trigger('click')
+    expect(star()).toBe('true')
   })
 })
