@@ -36,7 +36,6 @@ describe('settings screen', () => {
   let session;
   let driver;
   let file;
-  let ready = false;
 
   before(async () => {
     home = await makeAppHome();
@@ -51,11 +50,7 @@ describe('settings screen', () => {
     await keyring.store(IDENTIFIER, 'courier-api-key', 'ck_E2E-Stored-Key-2291');
     session = await startSession({ ...home, env: { ...home.env, ...cups.env } }, { logName: 'webdriver-settings-screen.log' });
     ({ driver } = session);
-    // The main screens need the stored system's adapter; without one the app stays in setup.
-    ready = await waitFor('the first screen', async () => {
-      if ((await headerButtons(driver)).length > 0) return 'ready';
-      return (await driver.findElements(By.id('setup-wizard'))).length > 0 && 'setup';
-    }, { timeout: 15_000 }) === 'ready';
+    await waitFor('the main screen', async () => (await headerButtons(driver)).length > 0, { timeout: 15_000 });
   });
 
   after(async () => {
@@ -65,14 +60,11 @@ describe('settings screen', () => {
     await home?.remove();
   });
 
-  const needsAdapter = (t) => {
-    if (ready) return false;
-    t.todo('needs the Custom QR pharmacy adapter');
-    return true;
-  };
-
-  test('opens on the Pharmacy section with the stored settings, each section in turn', async (t) => {
-    if (needsAdapter(t)) return;
+  test('opens on the Pharmacy section with the stored settings, each section in turn', async () => {
+    // The stored courier address is not reachable: its toast slides in over the header, then settles below it.
+    await waitForToast(driver, 'Service levels could not be retrieved. Please try again');
+    await waitFor('the toast below the header', () => driver.executeScript(
+      "return [...document.querySelectorAll('[data-sonner-toast]')].every((t) => t.getBoundingClientRect().top >= document.querySelector('header').getBoundingClientRect().bottom)"));
     await (await driver.findElement(By.xpath("//header//button[normalize-space()='Settings']"))).click();
     await byId(driver, 'section-pharmacy');
     assert.match(await textOf(driver, '#softwareSelect'), /Custom QR/);
@@ -93,8 +85,7 @@ describe('settings screen', () => {
     await screenshot(driver, 'settings-updates');
   });
 
-  test('a courier address that fails its check shows why and leaves the file as it was', async (t) => {
-    if (needsAdapter(t)) return;
+  test('a courier address that fails its check shows why and leaves the file as it was', async () => {
     const before = await readFile(file);
     await clickId(driver, 'section-courier');
     for (const [typed, message] of [

@@ -60,7 +60,7 @@ describe('start with stored settings and credentials', () => {
   });
 
   // Passes once the Custom QR adapter is registered; until then its system fails to initialise.
-  test('shows the header with Home and Settings', { todo: 'needs the Custom QR pharmacy adapter' }, async () => {
+  test('shows the header with Home and Settings', async () => {
     const { driver } = session;
     await driver.wait(until.elementLocated(By.css('main')), ELEMENT_TIMEOUT);
     assert.deepEqual(await headerButtons(driver), ['Home', 'Settings']);

@@ -11,7 +11,7 @@ import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import {
-  byId, choose, clickId, enabled, optionsOf, screenshot, textOf, toasts, typeInto,
+  byId, choose, clickId, enabled, optionsOf, screenshot, textOf, typeInto,
 } from './support/page.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -93,7 +93,7 @@ describe('first run: the setup wizard', () => {
     await clickId(driver, 'setupNext');
   });
 
-  test('step 4 lists the installed printers and prints a test label', async (t) => {
+  test('step 4 lists the installed printers and prints a test label', async () => {
     await waitFor('the Printing step', async () => (await stepTitle(driver)) === 'Printing');
     assert.deepEqual((await optionsOf(driver, 'printerSelect')).sort(), ['Label_Printer', 'Office_Laser']);
     await choose(driver, 'printerSelect', PRINTER);
@@ -101,11 +101,7 @@ describe('first run: the setup wizard', () => {
     await clickId(driver, 'testPrint');
     await waitFor('the test print to end', () => enabled(driver, 'testPrint'));
     await screenshot(driver, 'wizard-4-printing');
-    const failed = await textOf(driver, '#setup-wizard [role="alert"]');
-    if (failed !== null) {
-      t.todo(`the label is not built yet: ${failed}`);
-      return;
-    }
+    assert.equal(await textOf(driver, '#setup-wizard [role="alert"]'), null);
     assert.equal(await textOf(driver, '#setup-wizard [role="status"]:not(svg)'), `Print job sent to ${PRINTER}`);
   });
 
@@ -134,22 +130,13 @@ describe('first run: the setup wizard', () => {
     assert.ok(!logs.includes(COURIER_KEY), 'the courier key reached a log file');
   });
 
-  test('Finish lands on "/" with Home and Settings', async (t) => {
-    const outcome = await waitFor('the main screen or a failed activation', async () => {
-      const buttons = await driver.executeScript("return [...document.querySelectorAll('header button')].map((b) => b.textContent.trim())");
-      if (buttons.length > 0) return { buttons };
-      const shown = await toasts(driver);
-      return shown.some((text) => text.includes('could not be initialised')) && { toasts: shown };
+  test('Finish lands on "/" with Home and Settings', async () => {
+    const buttons = await waitFor('the main screen', async () => {
+      const shown = await driver.executeScript("return [...document.querySelectorAll('header button')].map((b) => b.textContent.trim())");
+      return shown.length > 0 && shown;
     }, { timeout: 15_000 });
-    if (outcome.toasts) {
-      // No pharmacy adapter is registered yet: the settings are stored, the wizard stays and says why.
-      assert.ok(outcome.toasts.some((text) => text.includes('Settings saved, but Custom QR could not be initialised: No plugin found for CustomQR')));
-      assert.equal(await stepTitle(driver), 'Printing');
-      await screenshot(driver, 'wizard-4-finish-reported');
-      t.todo('needs the Custom QR pharmacy adapter');
-      return;
-    }
-    assert.deepEqual(outcome.buttons, ['Home', 'Settings']);
+    assert.deepEqual(buttons, ['Home', 'Settings']);
     assert.equal(await textOf(driver, 'header button[aria-current="page"]'), 'Home');
+    await byId(driver, 'barcode_search');
   });
 });

@@ -38,8 +38,9 @@ export async function makeAppHome() {
 }
 
 // A settings file as a finished setup leaves it, with the given pharmacy section
-// ({currentSelection, settings}); the secrets belong in the credential store.
-export async function writeStoredSettings(home, pharmacy) {
+// ({currentSelection, settings}) and any other sections replaced; the secrets belong in
+// the credential store.
+export async function writeStoredSettings(home, pharmacy, sections = {}) {
   const dataDir = join(home.env.XDG_DATA_HOME, IDENTIFIER);
   await mkdir(dataDir, { recursive: true });
   await writeFile(join(dataDir, 'settings.json'), JSON.stringify({
@@ -51,6 +52,7 @@ export async function writeStoredSettings(home, pharmacy) {
         contact: 'Ann', phoneNumber: '5550100',
       },
       printer: { selectedPrinter: 'Label', includeDescription: false, includeSpecialInstructions: false },
+      ...sections,
     },
     previousVersion: '1.0.7',
   }));

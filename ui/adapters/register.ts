@@ -1,6 +1,7 @@
 // One instance of each pharmacy adapter, registered in the order of the system list.
 // A system whose adapter is not in this list fails its initialisation with "No plugin found for {id}".
 import { DatabasePlugin } from './custom-database'
+import { CustomQRPlugin } from './custom-qr'
 import { LibertyPlugin } from './liberty'
 import { PioneerPlugin } from './pioneer'
 import { PioneerApiPlugin } from './pioneer-api'
@@ -14,6 +15,7 @@ const adapters: Array<() => PharmacyPlugin> = [
   () => new DatabasePlugin(),
   () => new PioneerApiPlugin(),
   () => new ScriptProPlugin(),
+  () => new CustomQRPlugin(),
 ]
 
 export function registerPlugins(): void {

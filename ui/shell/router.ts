@@ -6,7 +6,7 @@ export function createAppRouter(): Router {
   return createRouter({
     history: createMemoryHistory(),
     routes: [
-      { path: '/', component: () => import('../home/HomeView.vue') },
+      { path: '/', component: () => import('../shipping/MainApp.vue') },
       { path: '/settings', component: () => import('../settings/SettingsView.vue') },
     ],
   })
