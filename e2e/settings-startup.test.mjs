@@ -2,6 +2,8 @@
 // between the first-run screens and the main screens.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
 
 import { IDENTIFIER, makeAppHome, writeStoredSettings } from './support/app.mjs';
