@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/platform/compositing.hpp"
 #include "src/platform/gtk/gtk.bridge.hpp"
 #include "src/platform/gtk/gtk.web_context.hpp"
 
@@ -28,8 +27,6 @@ MainWindow::MainWindow(App& app, const ShellBuilder& builder, Options options)
   webkit_settings_set_enable_developer_extras(settings, app.config().dev_tools);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.config().dev_tools);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (apply_compositing_choice() == Compositing::never)
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "settings", settings, "is-controlled-by-automation",
