@@ -22,12 +22,13 @@ Control requests (not logged):
 Any other request is logged and answered by its script, or 404 "no script for P".
 """
 import json
-import ssl
 import sys
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from urllib.parse import unquote
+
+from loopback_tls import serve_tls
 
 scripts = {}
 received = []
@@ -121,16 +122,7 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
-    cert, key = sys.argv[1], sys.argv[2]
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    # A client that gives up (a time-out test) is no error of the server's.
-    server.handle_error = lambda request, client_address: None
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
+    serve_tls(Handler, sys.argv[1], sys.argv[2], quiet_client_errors=True)
 
 
 if __name__ == "__main__":

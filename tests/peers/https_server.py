@@ -10,10 +10,11 @@ standard output, and serves until it is terminated:
   anything     answers 200 with a JSON echo of the request
 """
 import json
-import ssl
 import sys
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+from loopback_tls import serve_tls
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -56,14 +57,7 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
-    cert, key = sys.argv[1], sys.argv[2]
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
+    serve_tls(Handler, sys.argv[1], sys.argv[2])
 
 
 if __name__ == "__main__":

@@ -1,15 +1,18 @@
 """Serving a request handler over TLS on a free loopback port, for the peers here.
 
 serve_tls(Handler, cert, key) prints the port on the first line of standard output
-and serves until the process is terminated.
+and serves until the process is terminated; quiet_client_errors keeps a client that
+gives up (a time-out test) from being reported as the server's error.
 """
 import ssl
 from http.server import ThreadingHTTPServer
 
 
-def serve_tls(handler, cert, key):
+def serve_tls(handler, cert, key, quiet_client_errors=False):
     server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
+    if quiet_client_errors:
+        server.handle_error = lambda request, client_address: None
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)

@@ -19,11 +19,12 @@ Control requests (not recorded):
 Any other request is recorded and answered by its script, or 404 "no script for T".
 """
 import json
-import ssl
 import sys
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+from loopback_tls import serve_tls
 
 scripts = {}
 received = []
@@ -95,15 +96,7 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
-    cert, key = sys.argv[1], sys.argv[2]
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    server.handle_error = lambda request, client_address: None
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
+    serve_tls(Handler, sys.argv[1], sys.argv[2], quiet_client_errors=True)
 
 
 if __name__ == "__main__":
