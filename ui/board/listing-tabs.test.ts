@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from 'vitest'
 import type { BoardSystem } from '../adapters/testing/board-fixtures'
 import { AppSettings } from '../settings/app-settings'
 import { boardView, type SeededRow } from './testing/board-view'
+import { pageSize } from './use-render-window'
 
 const view = boardView()
 async function showTab(tab: string, rows: SeededRow[], system: BoardSystem = 'PrimeRX', commands = {}) {
@@ -26,6 +27,16 @@ describe('what each tab shows and finds', () => {
     expect(shownIds()).toEqual(['A'])
     await search('no such order')
     expect(view.wrapper.find('tbody').text()).toMatch(/^No (in-progress|delivered|canceled) orders$/)
+  })
+
+  it('draws a long list a page at a time, and from the top again for a new search', async () => {
+    await showTab('canceledOrders', Array.from({ length: pageSize + 5 }, (_, i): SeededRow => [`X${100 + i}`, -1]))
+    const more = () => view.wrapper.find('[data-testid="show-more"]')
+    expect([shownIds().length, more().text()]).toEqual([pageSize, 'Show more (5 not shown)'])
+    await more().trigger('click')
+    expect([shownIds().length, more().exists()]).toEqual([pageSize + 5, false])
+    await search('X1')
+    expect(shownIds().length).toBe(pageSize)
   })
 
   it('shows the contact where the company is empty', async () => {

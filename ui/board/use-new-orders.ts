@@ -104,7 +104,7 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
   async function createOrders(orderIds: string[]) {
     createState.value = 'spinning'
     const wanted = new Set(orderIds)
-    const picked = props.orders.filter((o) => wanted.has(o.orderId))
+    const picked = props.orders.filter((o) => wanted.has(o.orderId)).map((o) => reactive(o))
     for (const order of picked) inRun.add(order.orderId)
     try {
       let created = 0

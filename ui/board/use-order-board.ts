@@ -1,7 +1,11 @@
 // The order board's four lists: loaded once, then kept current from the backend's
 // events and from what the tabs report. Appends check the target list at the
 // moment of appending, so no list ever holds an order twice.
-import { computed, ref, type Ref } from 'vue'
+//
+// A list is replaced, never changed in place, and holds plain orders: a backlog of
+// thousands is not made reactive field by field. The New tab makes the orders it
+// shows reactive for its editor.
+import { computed, ref, shallowRef, toRaw, type Ref } from 'vue'
 import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { AppSettings } from '../settings/app-settings'
@@ -22,9 +26,13 @@ type Plugin = ReturnType<typeof usePharmacyPlugin>
 
 const holds = (list: PharmacyOrder[], id: string) => list.some((o) => o.orderId === id)
 
-function appendAbsent(list: Ref<PharmacyOrder[]>, order: PharmacyOrder) {
-  if (!holds(list.value, order.orderId)) list.value.push(order)
+function appendAbsent(list: Ref<PharmacyOrder[]>, orders: PharmacyOrder[]) {
+  const present = new Set(list.value.map((o) => o.orderId))
+  const added = orders.filter((o) => !present.has(o.orderId) && present.add(o.orderId))
+  if (added.length > 0) list.value = [...list.value, ...added]
 }
+
+const replaceAt = (list: PharmacyOrder[], at: number, order: PharmacyOrder) => list.map((o, i) => (i === at ? order : o))
 
 function removeIds(list: Ref<PharmacyOrder[]>, ids: Iterable<string>) {
   const gone = new Set(ids)
@@ -32,10 +40,10 @@ function removeIds(list: Ref<PharmacyOrder[]>, ids: Iterable<string>) {
 }
 
 export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
-  const newOrders = ref<PharmacyOrder[]>([])
-  const inProgress = ref<PharmacyOrder[]>([])
-  const delivered = ref<PharmacyOrder[]>([])
-  const canceled = ref<PharmacyOrder[]>([])
+  const newOrders = shallowRef<PharmacyOrder[]>([])
+  const inProgress = shallowRef<PharmacyOrder[]>([])
+  const delivered = shallowRef<PharmacyOrder[]>([])
+  const canceled = shallowRef<PharmacyOrder[]>([])
   const zipCodes = ref<string[]>([])
   const priceSets = ref<PriceSet[]>([])
 
@@ -58,9 +66,9 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
     for (const record of orders ?? []) {
       const id = deliveredKey(record)
       removeIds(inProgress, [id])
-      const known = delivered.value.find((o) => o.orderId === id)
-      if (known) known.deliveryDate = record.deliveryDate as string
-      else delivered.value.push(deliveredOrder(record))
+      const at = delivered.value.findIndex((o) => o.orderId === id)
+      if (at < 0) appendAbsent(delivered, [deliveredOrder(record)])
+      else delivered.value = replaceAt(delivered.value, at, { ...delivered.value[at], deliveryDate: record.deliveryDate as string })
     }
   }
 
@@ -74,7 +82,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
     try {
       const fetched = await plugin.fetchOrdersByIds(wanted)
       fetchFailed = plugin.error.value !== null
-      for (const order of fetched) appendAbsent(canceled, order)
+      appendAbsent(canceled, fetched)
     } finally {
       if (fetchFailed) unfetchedCanceled.push(...wanted.filter((id) => !holds(canceled.value, id)))
     }
@@ -85,7 +93,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
   }
 
   async function onProcessed() {
-    for (const order of await plugin.fetchOrdersByStatus(OrderTabStatus.New)) appendAbsent(newOrders, order)
+    appendAbsent(newOrders, await plugin.fetchOrdersByStatus(OrderTabStatus.New))
   }
 
   function handled<T>(name: string, handler: (payload: T) => unknown) {
@@ -159,15 +167,15 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
     stop,
     orderCreated({ movedOrder }: { movedOrder: PharmacyOrder }) {
       removeIds(newOrders, [movedOrder.orderId])
-      appendAbsent(inProgress, movedOrder)
+      appendAbsent(inProgress, [movedOrder])
     },
     orderCanceled({ order }: { order: PharmacyOrder }) {
       removeIds(newOrders, [order.orderId])
-      appendAbsent(canceled, order)
+      appendAbsent(canceled, [toRaw(order)])
     },
     orderUpdated({ order }: { order: PharmacyOrder }) {
       const at = newOrders.value.findIndex((o) => o.orderId === order.orderId)
-      if (at >= 0) newOrders.value.splice(at, 1, { ...order })
+      if (at >= 0) newOrders.value = replaceAt(newOrders.value, at, { ...toRaw(order) })
     },
     cleared() {
       canceled.value = []

@@ -2,7 +2,7 @@
 // otherwise be laid out in full before the tab appears and at every keystroke.
 import { computed, ref, watch, type Ref } from 'vue'
 
-export const pageSize = 100
+export const pageSize = 25
 
 export function useRenderWindow<T>(items: Ref<T[]>, resetOn: () => unknown) {
   const limit = ref(pageSize)

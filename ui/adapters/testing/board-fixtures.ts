@@ -1,6 +1,10 @@
 // A board system under test: the migrated database with `prime` or `computer` rows
 // as the backend imports them, a courier on the fake HTTP client that books every
 // order unless told otherwise, printing that records its jobs, and the real adapter.
+/// <reference types="node" />
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { vi } from 'vitest'
 import { AppSettings } from '../../settings/app-settings'
 import { defaultSettings, type StoredSettings } from '../../settings/model'
 import { installFakeShell, type FakeShell, type HttpAnswer, type HttpRequest } from '../../shell/testing/fake-shell'
@@ -71,6 +75,11 @@ export function importedColumns(tag: string, extra: Record<string, unknown> = {}
 const keyOf = (system: BoardSystem) => (system === 'PrimeRX' ? 'order_id' : 'ticket_number')
 export const tableOf = (system: BoardSystem) => (system === 'PrimeRX' ? 'prime' : 'computer')
 
+// Labels read the page's logo from its own assets.
+const logo = readFileSync(join(import.meta.dirname, '../../public/images/print_logo_stacked.png'))
+const pageAssets = async (url: string) =>
+  url === '/images/print_logo_stacked.png' ? new Response(logo) : new Response('', { status: 404 })
+
 export type BoardRig = Awaited<ReturnType<typeof startBoardRig>>
 
 /**
@@ -86,6 +95,7 @@ export async function startBoardRig(
   } = {},
 ) {
   const sqlite = migratedDatabase()
+  vi.stubGlobal('fetch', pageAssets)
   let booked = 0
   const printJobs: Array<{ printerName: string; copies: number }> = []
   let printAnswer: unknown = { status: 'success', data: null }
@@ -148,6 +158,7 @@ export async function startBoardRig(
         sqlite.select(`SELECT ${keyOf(system)} AS id, status FROM ${tableOf(system)} ORDER BY id`).map((r) => [r.id, r.status]),
       ),
     stop() {
+      vi.unstubAllGlobals()
       shell.uninstall()
       sqlite.close()
       pluginRegistry.clear()
