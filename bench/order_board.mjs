@@ -49,7 +49,9 @@ const openBoard = `
     }
     await frame();
     await frame();
-    done(performance.now() - started);
+    const elapsed = performance.now() - started;
+    await new Promise((r) => setTimeout(r, 500));
+    done({ elapsed, rows: document.querySelectorAll('tr[data-order]').length });
   })();`;
 
 // Runs in the window: types the text into the search box a key at a time, each key
@@ -101,18 +103,21 @@ try {
   await driver.manage().setTimeouts({ script: 300_000 });
 
   const opens = [];
+  let drawn = 0;
   for (let run = 0; run < RUNS; run++) {
     const settings = (await driver.findElements({ css: 'header button' })).at(-1);
     await settings.click();
     await driver.wait(async () => (await driver.findElements({ id: 'tab-newOrders' })).length === 0, 15_000);
-    opens.push(await driver.executeAsyncScript(openBoard, orders));
+    const { elapsed, rows } = await driver.executeAsyncScript(openBoard, orders);
+    opens.push(elapsed);
+    drawn = rows;
   }
   // A patient's name typed whole, and an order number that narrows step by step.
   const searches = [];
   for (const text of ['Patient 4321', 'PX10432']) searches.push([text, await driver.executeAsyncScript(typeSearch, text)]);
 
   console.log(`page: the order board with ${orders} new PrimeRx orders (${RUNS} openings)`);
-  console.log(`  Home to the drawn New tab        median ${ms(median(opens))}   max ${ms(Math.max(...opens))}`);
+  console.log(`  Home to the drawn New tab        median ${ms(median(opens))}   max ${ms(Math.max(...opens))}   (${drawn} rows drawn)`);
   for (const [text, { times, shown }] of searches) {
     console.log(`  search "${text}" per keystroke`.padEnd(34) + `median ${ms(median(times))}   max ${ms(Math.max(...times))}   (${shown} rows shown at the end)`);
   }
