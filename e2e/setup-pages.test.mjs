@@ -4,7 +4,6 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 
@@ -15,6 +14,7 @@ import { folderChooser, startChooserInWorkingFolder } from './support/folder-cho
 import { startKeyring } from './support/keyring.mjs';
 import { byId, choose, clickId, optionsOf, screenshot, textOf, typeInto, valueOf } from './support/page.mjs';
 import { startPioneer } from './support/pioneer.mjs';
+import { freePort } from './support/ports.mjs';
 import { startSshd } from './support/sshd.mjs';
 import { startTdsPeer } from './support/tds-peer.mjs';
 import { waitFor } from './support/wait.mjs';
@@ -44,15 +44,6 @@ const priceSets = [
   { ID: 7, Name: 'Next Day', ServiceLevel: 'Next Day' },
   { ID: 1, Name: 'Pickup', ServiceLevel: 'Pickup' },
 ];
-
-// A loopback port with nothing listening on it.
-const closedPort = () => new Promise((resolve, reject) => {
-  const server = createServer().once('error', reject);
-  server.listen(0, '127.0.0.1', () => {
-    const { port } = server.address();
-    server.close(() => resolve(port));
-  });
-});
 
 const headerButtons = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('header button')].map((b) => b.textContent.trim())");
@@ -153,7 +144,7 @@ describe('setup pages', () => {
   test('Liberty: Test against a closed port shows the backend’s connection text', async () => {
     await showSystem('Liberty', 'Pharmacy Database Configuration');
     await typeInto(driver, 'db_host', '127.0.0.1');
-    await typeInto(driver, 'db_port', String(await closedPort()));
+    await typeInto(driver, 'db_port', String(await freePort()));
     await typeInto(driver, 'db_database', 'CUSTOMERS');
     await typeInto(driver, 'db_username', LOGIN.username);
     await typeInto(driver, 'db_password', LOGIN.password);
