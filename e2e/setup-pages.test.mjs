@@ -175,8 +175,9 @@ describe('setup pages', () => {
     assert.equal(await textOf(driver, '#zipcode'), 'Zip, Code');
     await choose(driver, 'selectedInsertTable', 'sales.Patients');
     await waitFor('the mapped reference column', async () => (await textOf(driver, '#referenceNumber')) === 'Reference_No');
-    const listings = (await tds.events()).filter((e) => /INFORMATION_SCHEMA\.TABLES/.test(e.statement ?? e.text ?? ''));
-    assert.ok(listings.length >= 1, 'the server saw no table listing');
+    // Column names come as a JSON array, so a comma inside a name cannot split it.
+    const listings = (await tds.events()).map((e) => e.statement ?? e.text ?? '').filter((t) => /INFORMATION_SCHEMA\.TABLES/.test(t));
+    assert.ok(listings.length >= 1 && listings.every((t) => t.includes("STRING_ESCAPE(c.COLUMN_NAME, 'json')")), 'the server saw no table listing');
     await shoot('setup-database');
   });
 
