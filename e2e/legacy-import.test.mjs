@@ -234,3 +234,31 @@ describe('the desktop program\'s settings alone', () => {
     assert.match(await textOf(driver, '#softwareSelect'), /Pioneer Api/);
   });
 });
+
+describe('desktop settings of a system this version does not know', () => {
+  let home;
+  let session;
+
+  before(async () => {
+    home = await makeAppHome();
+    await writeJson(join(home.env.XDG_DATA_HOME, 'LumoCourierService'), 'settings',
+      { ...desktopSettings, pharmacySoftware: { default: 9 } });
+    session = await startSession(home, { logName: 'webdriver-legacy-import-unknown.log' });
+  });
+
+  after(async () => {
+    await session?.stop();
+    await home?.remove();
+  });
+
+  test('says why they cannot be imported and leaves only Start Fresh', async () => {
+    const { driver } = session;
+    await byId(driver, 'legacy-import');
+    assert.match(await textOf(driver, '#legacy-import'), /Unknown Found/);
+    assert.equal(await enabled(driver, 'importSettings'), false);
+    assert.match(await textOf(driver, '#legacy-import [role="alert"]'), /cannot import/);
+    await screenshot(driver, 'legacy-import-unknown-system');
+    await clickId(driver, 'startFresh');
+    await byId(driver, 'setup-wizard');
+  });
+});
