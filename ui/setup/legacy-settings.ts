@@ -200,7 +200,7 @@ async function mapPharmacy(system: Exclude<LegacySoftwareName, 'Unknown'>, setti
 
 /** Makes the desktop record's settings current; "Unknown" changes nothing. */
 export async function importLegacySettings(system: string, settings: OldSettings): Promise<void> {
-  if (system === 'Unknown' || !(Object.values(desktopSystems) as string[]).includes(system)) return
+  if (!(Object.values(desktopSystems) as string[]).includes(system)) return
   const next = defaultSettings()
   next.pharmacy = await mapPharmacy(system as Exclude<LegacySoftwareName, 'Unknown'>, settings)
   next.location = mapLocation(settings.loc)
