@@ -190,8 +190,9 @@ TEST(SqlServerRequests, RowCountsAddUp) {
       rule("^nothing$", {}),
       rule("^two updates$", {{{"count", 2}}, {{"count", 3}}}),
       rule("^update then select$", {{{"count", 4}}, result({{{"name", "a"}, {"type", "int"}}}, {{1}})}),
-      // A trigger's statements report their counts before the statement that fired it.
-      rule("^update with trigger$", {{{"count", 1}}, {{"count", 2}}}),
+      // A trigger's statements report their counts before the statement that fired it
+      // (here one audit row inserted for an update of two).
+      rule("^update with trigger$", {{{"count", 1}, {"command", "insert"}}, {{"count", 2}}}),
   });
   struct Case {
     std::string query;
