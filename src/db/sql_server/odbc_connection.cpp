@@ -24,9 +24,8 @@ std::string connection_string(const ClientSettings& s) {
   // Encryption=require: the pre-login asks for TLS and the driver refuses a server that
   // will not; without a CA file FreeTDS checks nothing of the server's certificate and
   // sends no server name. ClientCharset=UTF-8: text crosses the API as UTF-8.
-  return "Server={" + s.address + "};Port=" + std::to_string(s.port) + ";Database={" +
-         s.database + "};UID={" + s.username + "};PWD={" + s.password +
-         "};TDS_Version=7.4;Encryption=require;ClientCharset=UTF-8;";
+  return "Server={" + s.address + "};Port=" + std::to_string(s.port) + ";Database={" + s.database + "};UID={" +
+         s.username + "};PWD={" + s.password + "};TDS_Version=7.4;Encryption=require;ClientCharset=UTF-8;";
 }
 
 ClientError timed_out(std::chrono::seconds limit) {
@@ -48,14 +47,16 @@ std::expected<std::unique_ptr<Connection>, ClientError> Connection::open(const C
   auto handles = std::make_unique<Handles>();
   if (env) handles->dbc = allocate<SQL_HANDLE_DBC>(env);
   if (!handles->dbc)
-    return std::unexpected(ClientError{ClientError::Kind::Failed, "Protocol error: FreeTDS's ODBC driver (" VE_TDSODBC_PATH ") could not be loaded"});
+    return std::unexpected(ClientError{
+        ClientError::Kind::Failed, "Protocol error: FreeTDS's ODBC driver (" VE_TDSODBC_PATH ") could not be loaded"});
   handles->query_timeout = settings.query_timeout;
   odbc().SQLSetConnectAttr(handles->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(settings.login_timeout.count())), 0);
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(settings.login_timeout.count())), 0);
 
   std::string text = connection_string(settings);
-  SQLRETURN rc = odbc().SQLDriverConnect(handles->dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                  static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc =
+      odbc().SQLDriverConnect(handles->dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                              static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc)) {
     auto failure = first_failure(diagnostics(SQL_HANDLE_DBC, handles->dbc.get()), true);
     if (failure->error.kind == ClientError::Kind::TimedOut) return std::unexpected(timed_out(settings.login_timeout));

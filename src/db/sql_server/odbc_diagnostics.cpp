@@ -71,10 +71,11 @@ std::vector<DiagRecord> diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle) {
     SQLCHAR server[256] = {};
     SQLSMALLINT server_length = 0;
     if (SQL_SUCCEEDED(odbc().SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SERVER_NAME, server, sizeof server,
-                                      &server_length)))
+                                             &server_length)))
       r.server = reinterpret_cast<const char*>(server);
     SQLUSMALLINT line = 0;
-    if (SQL_SUCCEEDED(odbc().SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SS_LINE, &line, 0, nullptr))) r.line = line;
+    if (SQL_SUCCEEDED(odbc().SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SS_LINE, &line, 0, nullptr)))
+      r.line = line;
     SQLINTEGER severity = -1;
     if (SQL_SUCCEEDED(odbc().SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SS_MSGSTATE, &severity, 0, nullptr)))
       r.severity = severity;
