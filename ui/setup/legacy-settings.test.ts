@@ -106,7 +106,7 @@ describe('importLegacySettings', () => {
       db: sqlDb,
       nameReq: { firstNameCheck: false, lastNameCheck: true },
       customDbMapping: {
-        table: { scheme: 'dbo', table: 'Patients' }, insertTable: { scheme: 'dbo', table: 'Shipments' },
+        table: { scheme: 'dbo', table: 'Patients' }, insertTable: { scheme: 'sales', table: 'Ship]ments' },
         primarySearch: 'RxNo', secondarySearch: null, firstNameColumn: 'First', lastNameColumn: 'Last',
         addressColumn1: 'Addr', addressColumn2: null, addressColumn3: null, cityColumn: 'City', stateColumn: 'St',
         zipColumn: 'Zip', phoneNumberColumn: 'Phone', areaCodeColumn: 'Area', emailColumn: null, companyColumn: null,
@@ -122,7 +122,7 @@ describe('importLegacySettings', () => {
           referenceNumber: 'Ref', trackingNumber: 'Track',
         }
         return {
-          selectedSearchTable: tableOf('Patients', columns), selectedInsertTable: tableOf('Shipments', columns),
+          selectedSearchTable: tableOf('[dbo].[Patients]', columns), selectedInsertTable: tableOf('[sales].[Ship]]ments]', columns),
           firstNameRequired: false, lastNameRequired: true, verboseLogging: false, database: database(1433),
         }
       })(),

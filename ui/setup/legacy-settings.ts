@@ -14,6 +14,7 @@ import {
 } from '../settings/model'
 import type { OldCustomDbMapping, OldLumoTraySettings, OldQRFields, OldSettings } from '../shell/command-records'
 import { getLegacyPassword } from '../shell/commands'
+import { sqlIdentifier } from '../adapters/sql-text'
 
 export type LegacySoftwareName = 'Liberty' | 'Pioneer' | 'CustomQR' | 'Database' | 'PioneerApi' | 'ScriptPro' | 'Unknown'
 export type LegacyTraySoftwareName = 'ComputerRX' | 'PrimeRX' | 'Unknown'
@@ -97,7 +98,13 @@ const tableColumns: Array<[Exclude<keyof TableMapping, 'tableName'>, keyof OldCu
 
 function mapTable(mapping: OldCustomDbMapping | null, table: 'table' | 'insertTable'): TableMapping {
   const columns = tableColumns.map(([key, legacyKey]) => [key, (mapping?.[legacyKey] as string | null | undefined) ?? ''])
-  return { tableName: mapping?.[table]?.table ?? '', ...Object.fromEntries(columns) } as TableMapping
+  return { tableName: storedTableName(mapping?.[table]), ...Object.fromEntries(columns) } as TableMapping
+}
+
+// Stored as the setup page lists it, so the imported table is found again in the list.
+function storedTableName(table: { scheme: string; table: string } | null | undefined): string {
+  if (!table?.table) return ''
+  return table.scheme ? sqlIdentifier(table.scheme, table.table) : table.table
 }
 
 const qrPositions: Record<CustomQRPositionField, keyof OldQRFields> = {
