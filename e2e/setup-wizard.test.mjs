@@ -207,7 +207,7 @@ describe('first run with Prime RX: folders from the folder chooser', () => {
     });
   });
 
-  test('Finish lands on "/"', { todo: 'the PrimeRx board adapter is not built yet: its initialisation fails with "No plugin found for PrimeRX"' }, async () => {
+  test('Finish lands on "/"', async () => {
     const buttons = await waitFor('the main screen', async () => {
       const shown = await driver.executeScript("return [...document.querySelectorAll('header button')].map((b) => b.textContent.trim())");
       return shown.length > 0 && shown;

@@ -1,6 +1,6 @@
 // The page's one handle on the local database that it shares with the backend:
 // the direct-ship shipment records and the board's `prime` and `computer` rows.
-import type { CustomerData, PluginResult } from '../adapters/plugin'
+import type { CustomerData, PluginResult, PriceSetRef } from '../adapters/plugin'
 import type { PharmacySelection } from '../settings/model'
 import { loadDatabase, type ExecuteResult, type SqlDatabase } from '../shell/sql'
 import {
@@ -104,6 +104,22 @@ export class AppDb {
       priceSetText,
       ticket,
     ])
+  }
+
+  // Tracking number, price set and status in one statement: a booked order is never
+  // left New with a tracking number, which would let it be booked a second time.
+  markPrimeOrderInProgress(trackingNumber: string, priceSet: PriceSetRef, id: string) {
+    return this._db.execute(
+      'UPDATE prime SET tracking_number = ?, price_set_id = ?, price_set_text = ?, status = 1 WHERE order_id = ?',
+      [trackingNumber, priceSet.id, priceSet.text, id],
+    )
+  }
+
+  markComputerOrderInProgress(trackingNumber: string, priceSet: PriceSetRef, ticket: string) {
+    return this._db.execute(
+      'UPDATE computer SET tracking_number = ?, price_set_id = ?, price_set_text = ?, status = 1 WHERE ticket_number = ?',
+      [trackingNumber, priceSet.id, priceSet.text, ticket],
+    )
   }
 
   /** Reports success whether or not a row had that ticket number. */

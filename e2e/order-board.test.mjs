@@ -1,0 +1,274 @@
+// The order board in the real window, against the real backend, the courier
+// stand-in and a private cupsd: an order file dropped into the pharmacy's folder
+// appears on the New tab, is booked and printed, is reported delivered by a sync
+// (with its export line or payment file), and a canceled order is cleared.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile, execFileSync } from 'node:child_process';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { By } from 'selenium-webdriver';
+
+import { ARTIFACTS, IDENTIFIER, makeAppHome, writeStoredSettings } from './support/app.mjs';
+import { startCourier } from './support/courier.mjs';
+import { startCups } from './support/cups.mjs';
+import { startSession } from './support/driver.mjs';
+import { startKeyring } from './support/keyring.mjs';
+import { byId, clickId, screenshot, textOf, waitForToast } from './support/page.mjs';
+import { waitFor } from './support/wait.mjs';
+
+const run = promisify(execFile);
+const PRINTER = 'Label_Printer';
+const COURIER_KEY = 'ck_E2E-Order-Board-4410';
+const LOCATION = {
+  address1: '100 Main St', company: 'Main Street Pharmacy', suite: '', city: 'Austin', state: 'TX',
+  zipCode: '73301', contact: 'Ann Lee', phoneNumber: '512-555-0100',
+};
+const DEFAULTS = { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 1, deliveryHistory: 7 };
+const PRICE_SETS = [
+  { ID: 3, Name: 'Same', ServiceLevel: 'Same Day' },
+  { ID: 7, Name: 'Early', ServiceLevel: 'Next Day Early' },
+];
+
+// What the courier answers about a booked order once it is delivered.
+const deliveredAnswer = (tracking) => JSON.stringify({
+  ID: `c-${tracking}`, TrackingNumber: tracking, StatusCode: 3, VpodDownload: null,
+  StatusUpdates: [{ Date: '2026-12-15T10:30:00', Description: 'Delivered', Exception: false, LocalTime: '10:30' }],
+});
+
+let courier;
+let cups;
+before(async () => {
+  courier = await startCourier({ log: join(ARTIFACTS, 'order-board-courier.log') });
+  courier.catalog(PRICE_SETS, ['73301']);
+  cups = await startCups();
+  await cups.addQueue(PRINTER);
+});
+after(async () => {
+  await cups?.stop();
+  await courier?.stop();
+});
+
+const jobs = async () => (await run('lpstat', ['-W', 'all', '-o', PRINTER], { env: { ...process.env, ...cups.env } }))
+  .stdout.split('\n').filter(Boolean).length;
+const orderPosts = (received) => received.filter((r) => r.method === 'POST' && r.path === '/api/Orders');
+
+// One app run of a board system: its folders, settings, keyring and window.
+async function openBoard(pharmacy, name) {
+  const home = await makeAppHome();
+  const keyring = await startKeyring(home);
+  await keyring.store(IDENTIFIER, 'courier-api-key', COURIER_KEY);
+  const folders = await pharmacy.folders(home.home);
+  await writeStoredSettings(home, { currentSelection: pharmacy.system, settings: pharmacy.settings(folders) }, {
+    courier: { apiUrl: courier.origin, apiKey: '' },
+    location: LOCATION,
+    printer: { selectedPrinter: PRINTER, includeDescription: false, includeSpecialInstructions: false },
+  });
+  const session = await startSession({ ...home, env: { ...home.env, ...cups.env, SSL_CERT_FILE: courier.caFile } },
+    { logName: `webdriver-${name}.log` });
+  const db = join(home.env.XDG_DATA_HOME, IDENTIFIER, 'verudoraz-evoruduz.db');
+  await byId(session.driver, 'tab-newOrders');
+  return {
+    home, keyring, session, folders, driver: session.driver,
+    sql: (query) => JSON.parse(execFileSync('sqlite3', ['-json', db, query], { encoding: 'utf8' }) || '[]'),
+    async close() {
+      await session.stop();
+      await keyring.stop();
+      await home.remove();
+    },
+  };
+}
+
+const rowIds = (driver) => driver.executeScript(
+  "return [...document.querySelectorAll('tr[data-order]')].map((r) => r.dataset.order)");
+const tabLabels = (driver) => driver.executeScript(
+  "return [...document.querySelectorAll('[role=\"tab\"]')].map((t) => t.textContent.trim())");
+const clickIn = async (driver, id, action) =>
+  (await driver.findElement(By.css(`tr[data-order="${id}"] [data-action="${action}"]`))).click();
+async function showTab(driver, tab) {
+  await clickId(driver, `tab-${tab}`);
+  await waitFor(`the ${tab} tab`, async () => (await driver.executeScript(
+    `return document.getElementById('tab-${tab}').getAttribute('aria-selected')`)) === 'true');
+  // The tabs fade over 0.3 s in all.
+  await driver.sleep(400);
+}
+const waitForRow = (driver, id, what) => waitFor(what, async () => (await rowIds(driver)).includes(id), { timeout: 20_000 });
+
+// The road every board system takes; `pharmacy` says how its orders come in and go out.
+function boardRoad(pharmacy) {
+  describe(`the order board for ${pharmacy.system}`, () => {
+    let app;
+    before(async () => {
+      app = await openBoard(pharmacy, `order-board-${pharmacy.tag}`);
+      courier.received();
+    });
+    after(async () => app?.close());
+
+    test('an order file dropped into the folder appears on the New tab without a reload', async () => {
+      const { driver } = app;
+      await waitFor('the empty New tab', async () => (await textOf(driver, 'tbody')) === 'No new orders');
+      await pharmacy.drop(app.folders);
+      await waitForRow(driver, pharmacy.booked, 'the imported order to show');
+      await waitForRow(driver, pharmacy.canceled, 'the second imported order to show');
+      assert.deepEqual(await tabLabels(driver),
+        ['New Orders (2)', 'In Progress Orders (0)', 'Delivered Orders (0)', 'Canceled Orders (0)']);
+      await screenshot(driver, `order-board-${pharmacy.tag}-new`);
+      await clickIn(driver, pharmacy.booked, 'edit');
+      const update = await byId(driver, `update-${pharmacy.booked}`);
+      // The whole editor, down to its buttons.
+      await driver.executeScript("arguments[0].scrollIntoView({ block: 'end' })", update);
+      await screenshot(driver, `order-board-${pharmacy.tag}-editor`);
+      await clickId(driver, `close-${pharmacy.booked}`);
+    });
+
+    test('Create books the board order, moves it to In Progress with its tracking number and prints one label', async () => {
+      const { driver } = app;
+      const jobsBefore = await jobs();
+      await clickIn(driver, pharmacy.booked, 'create');
+      await waitForToast(driver, '1 order(s) created');
+      const posts = orderPosts(courier.received());
+      assert.equal(posts.length, 1);
+      assert.deepEqual(JSON.parse(posts[0].body), pharmacy.courierOrder);
+      assert.equal(posts[0].body, JSON.stringify(pharmacy.courierOrder));
+      const [stored] = app.sql(`SELECT status, tracking_number FROM ${pharmacy.table} WHERE ${pharmacy.key} = '${pharmacy.booked}'`);
+      assert.equal(stored.status, 1);
+      assert.match(stored.tracking_number, /^TRK\d{6}$/);
+      app.tracking = stored.tracking_number;
+      await waitFor('one label job', async () => (await jobs()) === jobsBefore + 1, { timeout: 20_000 });
+      await showTab(driver, 'inProgressOrders');
+      await waitForRow(driver, pharmacy.booked, 'the booked order on In Progress');
+      assert.match(await textOf(driver, `tr[data-order="${pharmacy.booked}"]`), new RegExp(app.tracking));
+      await screenshot(driver, `order-board-${pharmacy.tag}-in-progress`);
+    });
+
+    test('a sync with the courier reporting it delivered moves it to Delivered and writes its file', async () => {
+      const { driver } = app;
+      courier.script({ method: 'GET', path: `/api/Orders/${app.tracking}`, status: 200, body: deliveredAnswer(app.tracking),
+        headers: [['Content-Type', 'application/json']] });
+      await showTab(driver, 'deliveredOrders');
+      await clickId(driver, 'syncOrders');
+      await waitForToast(driver, 'Starting to sync data...');
+      await waitForRow(driver, pharmacy.booked, 'the delivered order on Delivered');
+      assert.deepEqual((await tabLabels(driver)).slice(1, 3), ['In Progress Orders (0)', 'Delivered Orders (1)']);
+      assert.deepEqual(app.sql(`SELECT status FROM ${pharmacy.table} WHERE ${pharmacy.key} = '${pharmacy.booked}'`), [{ status: 2 }]);
+      await pharmacy.checkDeliveredFile(app.folders, app.tracking);
+      await screenshot(driver, `order-board-${pharmacy.tag}-delivered`);
+    });
+
+    test('cancel then clear empties the Canceled tab', async () => {
+      const { driver } = app;
+      await showTab(driver, 'newOrders');
+      await clickIn(driver, pharmacy.canceled, 'cancel');
+      await waitForToast(driver, `Order number ${pharmacy.canceled} successfully cancelled`);
+      await showTab(driver, 'canceledOrders');
+      await waitForRow(driver, pharmacy.canceled, 'the canceled order on Canceled');
+      await screenshot(driver, `order-board-${pharmacy.tag}-canceled`);
+      await clickId(driver, 'clearCanceled');
+      await waitForToast(driver, 'Canceled orders cleared');
+      await waitFor('the empty Canceled tab', async () => (await textOf(driver, 'tbody')) === 'No canceled orders');
+      assert.deepEqual(app.sql(`SELECT ${pharmacy.key} FROM ${pharmacy.table} WHERE status = -1`), []);
+      assert.equal(orderPosts(courier.received()).length, 0);
+    });
+  });
+}
+
+// The pickup location as the imports fill it from the settings, with the comments the courier gets.
+const pickup = (comments) => ({
+  ContactName: 'Ann Lee', CompanyName: 'Main Street Pharmacy', AddressLine1: '100 Main St', AddressLine2: '',
+  City: 'Austin', State: 'TX', PostalCode: '73301', Country: 'USA', Comments: comments, Email: '', Phone: '512-555-0100',
+  Category: '', LatitudeLongitude: '',
+});
+
+boardRoad({
+  system: 'PrimeRX',
+  tag: 'prime',
+  table: 'prime',
+  key: 'order_id',
+  booked: 'PX1001',
+  canceled: 'PX1002',
+  async folders(root) {
+    const folders = { in: join(root, 'prime-in'), out: join(root, 'prime-out') };
+    for (const f of Object.values(folders)) await mkdir(f, { recursive: true });
+    return folders;
+  },
+  settings: (f) => ({ primeImportPath: f.in, primeExportPath: f.out, createNewLine: false, verboseLogging: true, locationDefaults: DEFAULTS }),
+  drop: (f) => writeFile(join(f.in, 'import.csv'), [
+    'OrderID,FirstName,LastName,Add1,Add2,State,City,ZipCode,RxList,RxCount,PhoneNum,Notes',
+    'PX1001,Mara,Quill,42 Birch Lane,Apt 3,TX,Austin,73301,RX11/RX12,2,512-555-0142,Leave at the back door',
+    'PX1002,Tom,Reed,7 Elm St,,TX,Austin,73301,RX21,1,512-555-0177,',
+    '',
+  ].join('\n')),
+  courierOrder: {
+    RequestedBy: 'Main Street Pharmacy',
+    Description: 'The Order Contains: \nRX11\nRX12\n',
+    Comments: 'Leave at the back door',
+    ReferenceNumber: 'PX1001',
+    PriceSet: '3',
+    Refrigerated: false,
+    DeclaredValue: 0,
+    CollectionLocation: pickup('Leave at the back door'),
+    DeliveryLocation: {
+      ContactName: 'Mara Quill', CompanyName: '', AddressLine1: '42 Birch Lane', AddressLine2: 'Apt 3', City: 'Austin',
+      State: 'TX', PostalCode: '73301', Country: 'USA', Comments: 'Leave at the back door', Email: '', Phone: '512-555-0142',
+      Category: '', LatitudeLongitude: '',
+    },
+    CollectionSignatureRequired: false,
+    DeliverySignatureRequired: false,
+    SuppressUserNotification: false,
+  },
+  async checkDeliveredFile(f, tracking) {
+    const text = await waitFor('the export line', () => readFile(join(f.out, 'export.csv'), 'utf8').catch(() => ''));
+    assert.match(text, new RegExp(`^PX1001,${tracking},[^\n]+\n$`));
+  },
+});
+
+// A ComputerRx order file: one line per item, the delivery address on each.
+const tabLine = (ticket, rx, name, address, declared) =>
+  ['H', ticket, rx, 'AMOXICILLIN 500MG, CAPSULE', 'MARA QUILL', '', '', '', '', name, address, '', 'Austin', 'TX', '73301', declared].join('\t');
+// LORD.txt: the ticket, its customer at 2 and its payment amount at 24, 30 fields.
+const lordRecord = (ticket, customer, amount) =>
+  [ticket, 'x', customer, ...Array.from({ length: 27 }, (_, i) => (i + 3 === 24 ? amount : `f${i + 3}`))].join('\t');
+
+boardRoad({
+  system: 'ComputerRX',
+  tag: 'computer',
+  table: 'computer',
+  key: 'ticket_number',
+  booked: 'T2001',
+  canceled: 'T2002',
+  async folders(root) {
+    const folders = { io: join(root, 'crx-io'), data: join(root, 'crx-data') };
+    for (const f of Object.values(folders)) await mkdir(f, { recursive: true });
+    await writeFile(join(folders.data, 'LORD.txt'), [lordRecord('T2001', 'C77', '18.40'), lordRecord('T2002', 'C78', '9.10'), ''].join('\r\n'));
+    await writeFile(join(folders.data, 'LCUSTOMER.txt'), ['C77\tn\tn\tn\tn\tn\tn\t512-555-0142', 'C78\tn\tn\tn\tn\tn\tn\t512-555-0177', ''].join('\r\n'));
+    return folders;
+  },
+  settings: (f) => ({ computerImportExportPath: f.io, computerSystemDataPath: f.data, verboseLogging: true, locationDefaults: DEFAULTS }),
+  async drop(f) {
+    await writeFile(join(f.io, 'T2001.TAB'), `${tabLine('T2001', '111', 'Mara Quill', '42 Birch Lane', '12.50')}\r\n`);
+    await writeFile(join(f.io, 'T2002.TAB'), `${tabLine('T2002', '222', 'Tom Reed', '7 Elm St', '')}\r\n`);
+  },
+  courierOrder: {
+    RequestedBy: 'Main Street Pharmacy',
+    Description: 'The Order Contains: \n111 for MARA QUILL,AMOXICILLIN 500MG, CAPSULE.\n\n',
+    Comments: '',
+    ReferenceNumber: '111',
+    PriceSet: '3',
+    Refrigerated: false,
+    DeclaredValue: 12.5,
+    CollectionLocation: pickup(''),
+    DeliveryLocation: {
+      ContactName: '', CompanyName: 'Mara Quill', AddressLine1: '42 Birch Lane', AddressLine2: '', City: 'Austin',
+      State: 'TX', PostalCode: '73301', Country: 'USA', Comments: '', Email: '', Phone: '512-555-0142',
+      Category: '', LatitudeLongitude: '',
+    },
+    CollectionSignatureRequired: false,
+    DeliverySignatureRequired: false,
+    SuppressUserNotification: false,
+  },
+  async checkDeliveredFile(f) {
+    const text = await waitFor('the payment file', () => readFile(join(f.io, 'PAYMENTT2001.TXT'), 'utf8').catch(() => ''));
+    assert.match(text, /^T2001\t3\tLUMO OVERNIGHT\t[^\t\n]+\t-18\.40$/);
+  },
+});

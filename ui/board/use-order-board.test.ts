@@ -1,0 +1,191 @@
+import { flushPromises } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { startBoardRig, tableOf, type BoardRig, type BoardSystem } from '../adapters/testing/board-fixtures'
+import { useOrderBoard } from './use-order-board'
+
+let rig: BoardRig | undefined
+let board: ReturnType<typeof useOrderBoard> | undefined
+beforeEach(() => {
+  for (const method of ['info', 'error'] as const) vi.spyOn(console, method).mockImplementation(() => {})
+})
+afterEach(() => {
+  board?.stop()
+  rig?.stop()
+  board = rig = undefined
+  vi.restoreAllMocks()
+})
+
+const fire = (event: string, payload: unknown) =>
+  (window as unknown as { __veEmit: (e: string, p: unknown) => void }).__veEmit(event, payload)
+
+type Lists = { new: string[]; inProgress: string[]; delivered: string[]; canceled: string[] }
+const listsOf = (b: ReturnType<typeof useOrderBoard>): Lists => ({
+  new: b.newOrders.value.map((o) => o.orderId),
+  inProgress: b.inProgress.value.map((o) => o.orderId),
+  delivered: b.delivered.value.map((o) => o.orderId),
+  canceled: b.canceled.value.map((o) => o.orderId),
+})
+
+async function open(system: BoardSystem, rows: Array<[string, number]>) {
+  rig = await startBoardRig(system)
+  for (const [id, status] of rows) rig.seed(id, status)
+  board = useOrderBoard()
+  await board.start()
+  await flushPromises()
+  return board
+}
+
+// What the backend's poll sends for a delivered order, flat and in camelCase.
+const deliveredRecord = (id: string, deliveryDate: string, system: BoardSystem = 'PrimeRX') => ({
+  [system === 'PrimeRX' ? 'orderId' : 'ticketNumber']: id,
+  description: `Items of ${id}`,
+  comments: `Leave ${id} at the door`,
+  ...(system === 'PrimeRX' ? { notes: `notes of ${id}` } : {}),
+  trackingNumber: `TRK-${id}`,
+  priceSetId: '3',
+  priceSetText: 'Same Day',
+  deliveryDate,
+  deliveryLocationContactName: `Patient ${id}`,
+  deliveryLocationPostalCode: '73301',
+  collectionLocationCompanyName: 'Main Street Pharmacy',
+})
+
+const setStatus = (system: BoardSystem, status: number, ids: string[]) =>
+  rig!.sqlite.execute(
+    `UPDATE ${tableOf(system)} SET status = ${status} WHERE ${system === 'PrimeRX' ? 'order_id' : 'ticket_number'} IN (${ids.map(() => '?')})`,
+    ids,
+  )
+
+describe('the board keeps its lists from the events', () => {
+  const seeded: Array<[string, number]> = [['N1', 0], ['P1', 1], ['P2', 1], ['D1', 2], ['X1', -1]]
+  const start: Lists = { new: ['N1'], inProgress: ['P1', 'P2'], delivered: ['D1'], canceled: ['X1'] }
+
+  it.each<[string, BoardSystem, (s: BoardSystem) => void, string, unknown, Partial<Lists>]>([
+    ['a delivered order moves from In Progress', 'PrimeRX', () => {}, 'prime-orders-delivered', { orders: [deliveredRecord('P1', '2026-12-02')] }, { inProgress: ['P2'], delivered: ['D1', 'P1'] }],
+    ['a delivered order not in In Progress is still appended', 'PrimeRX', () => {}, 'prime-orders-delivered', { orders: [deliveredRecord('Q9', '2026-12-02')] }, { delivered: ['D1', 'Q9'] }],
+    ['a delivered order already delivered is not added again', 'PrimeRX', () => {}, 'prime-orders-delivered', { orders: [deliveredRecord('D1', '2026-12-03')] }, {}],
+    ['canceled orders move, read from the table', 'PrimeRX', (s) => setStatus(s, -1, ['P2']), 'prime-orders-canceled', { orderIds: ['P2'] }, { inProgress: ['P1'], canceled: ['X1', 'P2'] }],
+    ['canceled orders in neither list are still fetched', 'PrimeRX', (s) => setStatus(s, -1, ['N1']), 'prime-orders-canceled', { orderIds: ['N1'] }, { canceled: ['X1', 'N1'] }],
+    ['deleted delivered orders leave', 'PrimeRX', () => {}, 'delivered-orders-deleted-prime', { orderIds: ['D1', 'Z'] }, { delivered: [] }],
+    ['an import appends the orders it brought', 'PrimeRX', () => rig!.seed('N2', 0), 'prime-csv-processed', { newOrderCount: 1 }, { new: ['N1', 'N2'] }],
+    ['empty payloads change nothing', 'PrimeRX', () => {}, 'prime-orders-canceled', { orderIds: [] }, {}],
+    ['the other system\'s events are not heard', 'PrimeRX', () => {}, 'computer-orders-delivered', { orders: [deliveredRecord('P1', 'x', 'ComputerRX')] }, {}],
+    ['a ComputerRx delivery moves by ticket number', 'ComputerRX', () => {}, 'computer-orders-delivered', { orders: [deliveredRecord('P2', '2026-12-02', 'ComputerRX')] }, { inProgress: ['P1'], delivered: ['D1', 'P2'] }],
+    ['a ComputerRx import appends', 'ComputerRX', () => rig!.seed('N2', 0), 'computer-tab-processed', {}, { new: ['N1', 'N2'] }],
+  ])('%s', async (_, system, backend, event, payload, changed) => {
+    const b = await open(system, seeded)
+    expect(listsOf(b)).toEqual(start)
+    backend(system)
+    fire(event, payload)
+    await flushPromises()
+    expect(listsOf(b)).toEqual({ ...start, ...changed })
+  })
+
+  it('a delivered order shown already only takes the new delivery date', async () => {
+    const b = await open('PrimeRX', seeded)
+    const before = { ...b.delivered.value[0] }
+    fire('prime-orders-delivered', { orders: [deliveredRecord('D1', '2026-12-09 08:00:00')] })
+    await flushPromises()
+    expect(b.delivered.value[0]).toEqual({ ...before, deliveryDate: '2026-12-09 08:00:00' })
+  })
+
+  it('turns a ComputerRx delivered record into a board order, its comments also its notes', async () => {
+    const b = await open('ComputerRX', [])
+    fire('computer-orders-delivered', { orders: [deliveredRecord('T7', '2026-12-02', 'ComputerRX')] })
+    await flushPromises()
+    expect(b.delivered.value[0]).toMatchObject({
+      orderId: 'T7',
+      notes: 'Leave T7 at the door',
+      comments: 'Leave T7 at the door',
+      priceSet: { id: '3', text: 'Same Day' },
+      deliveryLocation: { contactName: 'Patient T7', postalCode: '73301', city: undefined },
+      collectionLocation: { companyName: 'Main Street Pharmacy' },
+    })
+  })
+
+  it('never brings back an order booked from the New tab', async () => {
+    const b = await open('PrimeRX', [['N1', 0]])
+    await rig!.plugin.markOrderInProgress!('N1', 'TRK-1', { id: '3', text: 'Same Day' })
+    b.orderCreated({ movedOrder: { ...b.newOrders.value[0], trackingNumber: 'TRK-1' } })
+    fire('prime-csv-processed', { newOrderCount: 0 })
+    await flushPromises()
+    expect(listsOf(b)).toEqual({ new: [], inProgress: ['N1'], delivered: [], canceled: [] })
+  })
+
+  it('makes no fetch for canceled ids it already shows', async () => {
+    const b = await open('PrimeRX', seeded)
+    const selects = () => rig!.shell.commandsCalled('plugin:sql|select').length
+    const before = selects()
+    fire('prime-orders-canceled', { orderIds: ['X1'] })
+    await flushPromises()
+    expect([selects() - before, listsOf(b).canceled]).toEqual([0, ['X1']])
+  })
+
+  it('tells the tabs what they report: booked, canceled, saved and cleared orders', async () => {
+    const b = await open('PrimeRX', [['N1', 0], ['N2', 0], ['X1', -1]])
+    const [n1, n2] = b.newOrders.value
+    b.orderCreated({ movedOrder: { ...n1, trackingNumber: 'TRK-1' } })
+    b.orderCreated({ movedOrder: { ...n1, trackingNumber: 'TRK-1' } })
+    b.orderUpdated({ order: { ...n2, comments: 'edited' } })
+    b.orderUpdated({ order: { ...n1, comments: 'not on the list' } })
+    expect([listsOf(b), b.newOrders.value[0].comments]).toEqual([{ new: ['N2'], inProgress: ['N1'], delivered: [], canceled: ['X1'] }, 'edited'])
+    b.orderCanceled({ order: b.newOrders.value[0] })
+    expect(listsOf(b)).toEqual({ new: [], inProgress: ['N1'], delivered: [], canceled: ['X1', 'N2'] })
+    b.cleared()
+    expect(b.tabs.value.map((t) => [t.id, t.label, t.count])).toEqual([
+      ['newOrders', 'New Orders', 0],
+      ['inProgressOrders', 'In Progress Orders', 1],
+      ['deliveredOrders', 'Delivered Orders', 0],
+      ['canceledOrders', 'Canceled Orders', 0],
+    ])
+  })
+})
+
+describe('loading and subscriptions', () => {
+  it('loads the served ZIP codes and price sets beside the orders', async () => {
+    const b = await open('PrimeRX', [])
+    expect([b.zipCodes.value, b.priceSets.value.map((p) => p.ServiceLevel)]).toEqual([['73301'], ['Next Day', 'Same Day']])
+  })
+
+  it('applies an event that comes while the lists load once they are set', async () => {
+    rig = await startBoardRig('PrimeRX')
+    rig.seed('P1', 1)
+    const plugin = rig.plugin
+    const fetch = plugin.fetchOrdersByStatus.bind(plugin)
+    let fired = false
+    vi.spyOn(plugin, 'fetchOrdersByStatus').mockImplementation(async (status) => {
+      const answer = await fetch(status)
+      if (!fired) {
+        fired = true
+        rig!.sqlite.execute("UPDATE prime SET status = 2 WHERE order_id = 'P1'")
+        fire('prime-orders-delivered', { orders: [deliveredRecord('P1', '2026-12-02')] })
+      }
+      return answer
+    })
+    board = useOrderBoard()
+    await board.start()
+    await flushPromises()
+    expect(listsOf(board)).toEqual({ new: [], inProgress: [], delivered: ['P1'], canceled: [] })
+  })
+
+  it('asks again for canceled orders whose fetch failed, with the next event', async () => {
+    const b = await open('PrimeRX', [['P1', -1], ['P2', -1]])
+    b.canceled.value = []
+    const plugin = rig!.plugin
+    vi.spyOn(plugin, 'fetchOrdersByIds').mockResolvedValueOnce({ status: 'error', error: { type: 'connection', message: 'database is locked' } })
+    fire('prime-orders-canceled', { orderIds: ['P1'] })
+    await flushPromises()
+    expect(listsOf(b).canceled).toEqual([])
+    fire('prime-orders-canceled', { orderIds: ['P2'] })
+    await flushPromises()
+    expect(listsOf(b).canceled).toEqual(['P1', 'P2'])
+  })
+
+  it('hears nothing once stopped', async () => {
+    const b = await open('PrimeRX', [['P1', 1]])
+    b.stop()
+    fire('prime-orders-delivered', { orders: [deliveredRecord('P1', '2026-12-02')] })
+    await flushPromises()
+    expect(listsOf(b).inProgress).toEqual(['P1'])
+  })
+})

@@ -1,0 +1,184 @@
+// The order board's four lists: loaded once, then kept current from the backend's
+// events and from what the tabs report. Appends check the target list at the
+// moment of appending, so no list ever holds an order twice.
+//
+// A list is replaced, never changed in place, and holds plain orders: a backlog of
+// thousands is not made reactive field by field. The New tab makes the orders it
+// shows reactive for its editor.
+import { computed, ref, shallowRef, toRaw, type Ref } from 'vue'
+import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
+import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
+import { AppSettings } from '../settings/app-settings'
+import { listen } from '../shell/bridge'
+import { CourierApi } from '../shipping/courier-api'
+import type { PriceSet } from '../shipping/courier-types'
+import {
+  boardEventsFor,
+  deliveredKey,
+  deliveredOrder,
+  type DeliveredOrdersPayload,
+  type OrderIdsPayload,
+} from './board-events'
+
+export type BoardTabId = 'newOrders' | 'inProgressOrders' | 'deliveredOrders' | 'canceledOrders'
+
+type Plugin = ReturnType<typeof usePharmacyPlugin>
+
+const holds = (list: PharmacyOrder[], id: string) => list.some((o) => o.orderId === id)
+
+function appendAbsent(list: Ref<PharmacyOrder[]>, orders: PharmacyOrder[]) {
+  const present = new Set(list.value.map((o) => o.orderId))
+  const added = orders.filter((o) => !present.has(o.orderId) && present.add(o.orderId))
+  if (added.length > 0) list.value = [...list.value, ...added]
+}
+
+const replaceAt = (list: PharmacyOrder[], at: number, order: PharmacyOrder) => list.map((o, i) => (i === at ? order : o))
+
+function removeIds(list: Ref<PharmacyOrder[]>, ids: Iterable<string>) {
+  const gone = new Set(ids)
+  if (list.value.some((o) => gone.has(o.orderId))) list.value = list.value.filter((o) => !gone.has(o.orderId))
+}
+
+export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
+  const newOrders = shallowRef<PharmacyOrder[]>([])
+  const inProgress = shallowRef<PharmacyOrder[]>([])
+  const delivered = shallowRef<PharmacyOrder[]>([])
+  const canceled = shallowRef<PharmacyOrder[]>([])
+  const zipCodes = ref<string[]>([])
+  const priceSets = ref<PriceSet[]>([])
+
+  const tabs = computed(() => [
+    { id: 'newOrders' as const, label: 'New Orders', count: newOrders.value.length },
+    { id: 'inProgressOrders' as const, label: 'In Progress Orders', count: inProgress.value.length },
+    { id: 'deliveredOrders' as const, label: 'Delivered Orders', count: delivered.value.length },
+    { id: 'canceledOrders' as const, label: 'Canceled Orders', count: canceled.value.length },
+  ])
+
+  // Canceled ids whose rows could not be fetched; asked for again with the next event.
+  let unfetchedCanceled: string[] = []
+  const unsubscribes: Array<() => void> = []
+  let stopped = false
+  let markLoaded!: () => void
+  // Events that come while the lists load wait for them, in the order they came.
+  const loaded = new Promise<void>((resolve) => (markLoaded = resolve))
+
+  function onDelivered({ orders }: DeliveredOrdersPayload) {
+    for (const record of orders ?? []) {
+      const id = deliveredKey(record)
+      removeIds(inProgress, [id])
+      const at = delivered.value.findIndex((o) => o.orderId === id)
+      if (at < 0) appendAbsent(delivered, [deliveredOrder(record)])
+      else delivered.value = replaceAt(delivered.value, at, { ...delivered.value[at], deliveryDate: record.deliveryDate as string })
+    }
+  }
+
+  async function onCanceled({ orderIds }: OrderIdsPayload) {
+    const ids = orderIds ?? []
+    removeIds(inProgress, ids)
+    const wanted = [...new Set([...unfetchedCanceled, ...ids])].filter((id) => !holds(canceled.value, id))
+    unfetchedCanceled = []
+    if (wanted.length === 0) return
+    let fetchFailed = true
+    try {
+      const fetched = await plugin.fetchOrdersByIds(wanted)
+      fetchFailed = plugin.error.value !== null
+      appendAbsent(canceled, fetched)
+    } finally {
+      if (fetchFailed) unfetchedCanceled.push(...wanted.filter((id) => !holds(canceled.value, id)))
+    }
+  }
+
+  function onDeliveredDeleted({ orderIds }: OrderIdsPayload) {
+    removeIds(delivered, orderIds ?? [])
+  }
+
+  async function onProcessed() {
+    appendAbsent(newOrders, await plugin.fetchOrdersByStatus(OrderTabStatus.New))
+  }
+
+  function handled<T>(name: string, handler: (payload: T) => unknown) {
+    return async (payload: T) => {
+      await loaded
+      if (stopped) return
+      try {
+        await handler(payload)
+      } catch (err) {
+        console.error(`The board could not handle ${name}:`, err)
+      }
+    }
+  }
+
+  async function subscribe() {
+    const events = boardEventsFor(AppSettings.current.pharmacy.currentSelection)
+    if (!events) return
+    const subscriptions: Array<[string, (payload: never) => unknown]> = [
+      [events.delivered, onDelivered],
+      [events.deliveredDeleted, onDeliveredDeleted],
+      [events.canceled, onCanceled],
+      [events.processed, onProcessed],
+    ]
+    for (const [name, handler] of subscriptions) {
+      const unsubscribe = await listen(name, handled(name, handler))
+      if (stopped) unsubscribe()
+      else unsubscribes.push(unsubscribe)
+    }
+  }
+
+  async function loadCourierLists() {
+    const [zips, levels] = await Promise.all([CourierApi.getZipCodes(), CourierApi.getServiceLevels()])
+    if (zips.status === 'success' && Array.isArray(zips.data)) zipCodes.value = zips.data
+    if (levels.status === 'success') priceSets.value = levels.data
+  }
+
+  async function loadOrders() {
+    const statuses = [OrderTabStatus.New, OrderTabStatus.InProgress, OrderTabStatus.Delivered, OrderTabStatus.Canceled]
+    const [fresh, booked, done, dropped] = await Promise.all(statuses.map((s) => plugin.fetchOrdersByStatus(s)))
+    if (stopped) return
+    newOrders.value = fresh
+    inProgress.value = booked
+    delivered.value = done
+    canceled.value = dropped
+  }
+
+  /** Subscribes first, so that nothing the backend reports while the lists load is missed. */
+  async function start() {
+    try {
+      await subscribe()
+      await Promise.all([loadCourierLists(), loadOrders()])
+    } finally {
+      markLoaded()
+    }
+  }
+
+  function stop() {
+    stopped = true
+    for (const unsubscribe of unsubscribes.splice(0)) unsubscribe()
+  }
+
+  return {
+    newOrders,
+    inProgress,
+    delivered,
+    canceled,
+    zipCodes,
+    priceSets,
+    tabs,
+    start,
+    stop,
+    orderCreated({ movedOrder }: { movedOrder: PharmacyOrder }) {
+      removeIds(newOrders, [movedOrder.orderId])
+      appendAbsent(inProgress, [movedOrder])
+    },
+    orderCanceled({ order }: { order: PharmacyOrder }) {
+      removeIds(newOrders, [order.orderId])
+      appendAbsent(canceled, [toRaw(order)])
+    },
+    orderUpdated({ order }: { order: PharmacyOrder }) {
+      const at = newOrders.value.findIndex((o) => o.orderId === order.orderId)
+      if (at >= 0) newOrders.value = replaceAt(newOrders.value, at, { ...toRaw(order) })
+    },
+    cleared() {
+      canceled.value = []
+    },
+  }
+}
