@@ -75,8 +75,8 @@ describe('App', () => {
     const { wrapper, router } = await mountApp({ files: validFile('CustomQR') })
     expect(navButtons(wrapper)).toEqual([['Home', true], ['Settings', false]])
     await wrapper.findAll('header button')[1].trigger('click')
-    // Each screen loads on first use.
-    await vi.waitFor(() => expect(router.currentRoute.value.path).toBe('/settings'))
+    // Each screen loads on first use; its first import is transformed on the spot, slow on a busy machine.
+    await vi.waitFor(() => expect(router.currentRoute.value.path).toBe('/settings'), { timeout: 10_000 })
     await flushPromises()
     expect(navButtons(wrapper)).toEqual([['Home', false], ['Settings', true]])
     expect(wrapper.find('header button[aria-current="page"]').classes()).toEqual(expect.arrayContaining(['bg-white', 'text-black']))
