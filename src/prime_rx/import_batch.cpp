@@ -61,6 +61,8 @@ bool ImportBatch::contains(const std::string& order_id) {
   auto row = (*query)->step();
   if (!row || !*row) return false;
   const sqlite::Value count = (*query)->column(0);
+  // Done with it now, not at the next check: no read stays open over the row's writes.
+  (*query)->reset();
   const auto* n = std::get_if<std::int64_t>(&count);
   return n && *n > 0;
 }
