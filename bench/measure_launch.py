@@ -97,7 +97,11 @@ class Screen:
         """Mapped top-level windows (or their direct children) whose _NET_WM_PID is one of pids."""
         found = []
         for top in self.root.query_tree().children:
-            for w in [top] + list(top.query_tree().children):
+            try:
+                children = list(top.query_tree().children)
+            except XError:  # gone since the root was listed
+                continue
+            for w in [top] + children:
                 try:
                     if w.get_attributes().map_state != X.IsViewable:
                         continue

@@ -1,10 +1,12 @@
 // Speed of a PrimeRx poll pass against curl on one kept-alive connection: a local
 // database with N orders in progress, the courier stood in for by
-// tests/peers/courier_server.py over HTTPS (a CA made for the run, every order
-// answered "in transit"), one pass of the real poller, then the curl command line
-// fetching the same N URLs with the same key. Twice: trusting only the test CA
-// (10,000 orders), and trusting the system's whole CA bundle plus the test CA
-// (1,000 orders), where reading the bundle is what costs. Interleaved, best of two.
+// tests/peers/courier_server.py over HTTPS (a CA made for the run, each order
+// answered "in transit" under its own tracking number), one pass of the real
+// poller, then the curl command line fetching the same N URLs with the same key.
+// Twice: trusting only the test CA (10,000 orders), and trusting the system's
+// whole CA bundle plus the test CA (1,000 orders), where reading the bundle is what
+// costs. Interleaved, best of two. Run from the build directory (bench/run does),
+// where the test peers are found as under ctest.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -22,6 +24,9 @@
 #include "src/db/local_migrations.hpp"
 #include "src/db/migrations.hpp"
 #include "src/platform/http_client.hpp"
+#include "src/platform/http_connections.hpp"
+#include "src/poller/courier.hpp"
+#include "src/poller/poller_error.hpp"
 #include "src/platform/shell.hpp"
 #include "src/platform/task_runtime.hpp"
 #include "src/prime_rx/poll_tick.hpp"
@@ -42,9 +47,10 @@ double seconds(auto run) {
 
 std::string tracking(int n) { return "TRK" + std::to_string(100000 + n); }
 
-void control(const std::string& origin, const std::string& method, const std::string& path, std::string body = {}) {
-  ve::platform::HttpRequest request{.method = method, .url = origin + path};
-  if (method == "POST") request.body = std::move(body);
+void control(const std::string& origin, const std::string& path, std::string body,
+             ve::platform::HttpConnections* connections) {
+  ve::platform::HttpRequest request{.method = "POST", .url = origin + path, .connections = connections};
+  request.body = std::move(body);
   auto answer = ve::platform::send_http_request(request);
   if (!answer || answer->status >= 300) throw std::runtime_error("the courier peer refused " + path);
 }
@@ -76,12 +82,29 @@ Figures measure(ve::platform::App& app, const fs::path& work, const std::string&
   const fs::path config = work / "curl.config";
   {
     std::ofstream out(config);
-    out << "silent\nfail\nheader = \"ApiKey: " << kKey << "\"\ncacert = \"" << bundle.string() << "\"\n";
+    out << "silent\nshow-error\nfail\nheader = \"ApiKey: " << kKey << "\"\ncacert = \"" << bundle.string() << "\"\n";
     for (int n = 0; n < orders; ++n)
       out << "url = \"" << origin << "/api/Orders/" << tracking(n) << "\"\noutput = \"/dev/null\"\n";
   }
   const std::string curl = "curl --config '" + config.string() + "'";
   const ve::settings::CourierSettings courier{origin, std::string(kKey)};
+
+  // The poller refuses an answer about another order, so each order gets its own.
+  {
+    ve::platform::HttpConnections setup;
+    for (int n = 0; n < orders; ++n) {
+      const nlohmann::json in_transit{
+          {"ID", std::to_string(n)}, {"TrackingNumber", tracking(n)}, {"StatusCode", 1}, {"StatusUpdates", nlohmann::json::array()}};
+      control(origin, "/__script",
+              nlohmann::json{{"path", "/api/Orders/" + tracking(n)}, {"status", 200}, {"body", in_transit.dump()},
+                             {"headers", nlohmann::json::array({nlohmann::json::array({"Content-Type", "application/json"})})}}
+                  .dump(),
+              &setup);
+    }
+    // A pass whose every lookup fails would still send N requests: make sure one succeeds.
+    if (auto status = ve::poller::get_order_status(courier, tracking(0)); !status)
+      throw std::runtime_error("the courier peer's answer is refused: " + ve::poller::display_poller_error(status.error()));
+  }
 
   Figures best;
   (void)requests_seen(origin);
@@ -90,7 +113,8 @@ Figures measure(ve::platform::App& app, const fs::path& work, const std::string&
     if (const auto seen = requests_seen(origin); seen != static_cast<std::size_t>(orders))
       throw std::runtime_error("the pass sent " + std::to_string(seen) + " requests");
     best.curl = std::min(best.curl, seconds([&] {
-                           if (std::system(curl.c_str()) != 0) throw std::runtime_error("curl failed");
+                           if (const int status = std::system(curl.c_str()); status != 0)
+                             throw std::runtime_error("curl failed, status " + std::to_string(status));
                          }));
     (void)requests_seen(origin);
   }
@@ -122,13 +146,6 @@ int main() {
       out << std::ifstream("/etc/ssl/certs/ca-certificates.crt", std::ios::binary).rdbuf()
           << std::ifstream(certificates.ca, std::ios::binary).rdbuf();
     }
-    setenv("SSL_CERT_FILE", certificates.ca.c_str(), 1);
-    const nlohmann::json in_transit{{"ID", 1}, {"TrackingNumber", "T"}, {"StatusCode", 1}, {"StatusUpdates", nlohmann::json::array()}};
-    control(origin, "POST", "/__script",
-            nlohmann::json{{"path", "/api/Orders/*"}, {"status", 200}, {"body", in_transit.dump()},
-                           {"headers", {{"Content-Type", "application/json"}}}}
-                .dump());
-
     const ve::config::AssetTable assets{};
     const auto config = ve::config::build_app_configuration(assets);
     ve::platform::TaskRuntime tasks(1);

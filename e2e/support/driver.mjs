@@ -22,12 +22,13 @@ async function driverReady(url) {
 }
 
 // The driver starts the app with its own environment, so the home goes to the driver.
-// Compositing stays on: with it off (WebKitGTK 2.50) a screenshot of a page that has
+// Compositing stays on, forced through the app's own switch since the app turns it off
+// where there is no GPU: with it off (WebKitGTK 2.50) a screenshot of a page that has
 // finished painting never answers.
 export async function startSession(home, { logName = 'webdriver.log' } = {}) {
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
-  const env = { ...home.env };
+  const env = { ...home.env, VERUDORAZ_COMPOSITING: 'on' };
   delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
   const webDriver = launch('WebKitWebDriver', [`--port=${port}`], { env, log: join(ARTIFACTS, logName), group: true });
   await waitFor('WebKitWebDriver /status', () => {

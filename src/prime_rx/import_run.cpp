@@ -1,11 +1,11 @@
 #include "src/prime_rx/import_run.hpp"
 
 #include <mutex>
-#include <type_traits>
 
 #include "src/db/order_records.hpp"
 #include "src/platform/log.hpp"
 #include "src/prime_rx/held_import_file.hpp"
+#include "src/prime_rx/import_batch.hpp"
 #include "src/prime_rx/import_clearing.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/record_builder.hpp"
@@ -19,51 +19,6 @@ namespace sqlite = db::sqlite;
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::command";
 
 std::mutex g_import_turn;
-
-const std::string& insert_statement() {
-  static const std::string sql = [] {
-    std::string columns, parameters;
-    const db::PrimeRecord blank;
-    visit_columns(blank, [&](std::string_view column, std::string_view, const auto&) {
-      if (!columns.empty()) {
-        columns += ", ";
-        parameters += ", ";
-      }
-      columns += column;
-      parameters += "?";
-    });
-    return "INSERT INTO prime (" + columns + ") VALUES (" + parameters + ")";
-  }();
-  return sql;
-}
-
-// A failed check counts as "not there": the UNIQUE order_id then refuses a
-// duplicate at the insertion, which is logged.
-bool already_imported(sqlite::Connection& database, const std::string& order_id) {
-  auto query = database.prepare("SELECT COUNT(*) FROM prime WHERE order_id = ?");
-  if (!query || !query->bind(1, order_id)) return false;
-  auto row = query->step();
-  if (!row || !*row) return false;
-  const sqlite::Value count = query->column(0);
-  const auto* n = std::get_if<std::int64_t>(&count);
-  return n && *n > 0;
-}
-
-sqlite::Result<std::int64_t> insert_order(sqlite::Connection& database, const db::PrimeRecord& record) {
-  auto insert = database.prepare(insert_statement());
-  if (!insert) return std::unexpected(std::move(insert.error()));
-  int index = 0;
-  sqlite::Result<> bound;
-  visit_columns(record, [&](std::string_view, std::string_view, const auto& value) {
-    using T = std::decay_t<decltype(value)>;
-    if (!bound) return;
-    if constexpr (std::is_same_v<T, std::string>) bound = insert->bind(++index, value);
-    else bound = insert->bind(++index, static_cast<std::int64_t>(value));
-  });
-  if (!bound) return std::unexpected(std::move(bound.error()));
-  if (auto done = insert->step(); !done) return std::unexpected(std::move(done.error()));
-  return database.last_insert_rowid();
-}
 
 // The file's complete rows, read while it is held; the hold ends before any
 // database work, so the pharmacy system is kept waiting only for the read.
@@ -120,10 +75,18 @@ ImportOutcome import_prime_file(const std::string& file_path, const LocationData
   if (rows->empty()) return {};
   say(log::Level::Info, "Parsed " + std::to_string(rows->size()) + " record(s) from " + file_path);
 
+  // Postponed rather than failed: the rows stay in the file and the watcher tries again.
+  auto batch = ImportBatch::begin(database);
+  if (!batch) {
+    say(log::Level::Error, "Could not start the import in the database: " + batch.error().message);
+    return {{}, true};
+  }
   // Rows already in the table count as processed too, so the file does not keep
-  // them for ever (after a crash between the insertion and the rewrite, say).
-  std::vector<DeliveryRecord> inserted, processed;
-  for (const DeliveryRecord& row : *rows) {
+  // them for ever (after a crash between the commit and the rewrite, say).
+  // Rows are moved, not copied: the inserted ones are picked out after the rewrite.
+  std::vector<DeliveryRecord> processed;
+  std::vector<std::size_t> inserted_at;
+  for (DeliveryRecord& row : *rows) {
     warn_of_line_breaks(row);
     if (unfit_order_id(row.OrderID)) {
       log::write(log::Level::Warn, kTarget,
@@ -131,25 +94,38 @@ ImportOutcome import_prime_file(const std::string& file_path, const LocationData
                      " not imported: its OrderID holds a line break, a comma or a double quote");
       continue;
     }
-    if (already_imported(database, row.OrderID)) {
+    if (batch->contains(row.OrderID)) {
       say(log::Level::Info, "Order " + row.OrderID + " already exists in DB — skipping");
-      processed.push_back(row);
+      processed.push_back(std::move(row));
       continue;
     }
     const db::PrimeRecord record = build_prime_record(row, location, defaults);
-    auto rowid = insert_order(database, record);
+    auto rowid = batch->insert(record);
     if (!rowid) {
       say(log::Level::Error, "Failed to insert order " + record.order_id + ": " + rowid.error().message);
+      if (!batch->open()) break;
       continue;
     }
     say(log::Level::Info, "Inserted order " + record.order_id + " with rowid " + std::to_string(*rowid));
-    inserted.push_back(row);
-    processed.push_back(row);
+    inserted_at.push_back(processed.size());
+    processed.push_back(std::move(row));
+  }
+  // The file may lose its rows only once they are on disk.
+  if (!batch->open()) {
+    say(log::Level::Error, "Failed to save the imported orders: the database rolled the import back");
+    return {{}, true};
+  }
+  if (auto committed = batch->commit(); !committed) {
+    say(log::Level::Error, "Failed to save the imported orders: " + committed.error().message);
+    return {{}, true};
   }
 
   if (!processed.empty())
     if (auto cleared = clear_import_file(file_path, add_new_line, processed, verbose); !cleared)
       say(log::Level::Error, "Failed to clear import file: " + cleared.error());
+  std::vector<DeliveryRecord> inserted;
+  inserted.reserve(inserted_at.size());
+  for (const std::size_t at : inserted_at) inserted.push_back(std::move(processed[at]));
   return {std::move(inserted), false};
 }
 

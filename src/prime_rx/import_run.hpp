@@ -15,13 +15,16 @@ namespace ve::prime_rx {
 
 struct ImportOutcome {
   std::vector<DeliveryRecord> inserted;  // in file order
-  bool postponed = false;  // another program kept the file open; nothing was read
+  // Another program kept the file open, or the database could not keep the run:
+  // the file is as it was, for the watcher to try again.
+  bool postponed = false;
 };
 
 // Never fails as a whole: a missing or unreadable file, a failed insertion or a
 // failed rewrite is logged (when `verbose`) and ends in a shorter or empty list.
-// Each statement commits on its own. Runs of the whole process take turns, so two
-// never read and rewrite import.csv at once.
+// The rows are committed together, each in a savepoint of its own, and the file is
+// rewritten only once the commit is on disk. Runs of the whole process take turns,
+// so two never read and rewrite import.csv at once.
 ImportOutcome import_prime_file(const std::string& file_path, const LocationData& location,
                                 const DefaultData& defaults, db::sqlite::Connection& database, bool add_new_line,
                                 bool verbose);

@@ -9,6 +9,9 @@ from http.server import ThreadingHTTPServer
 
 
 def serve_tls(handler, cert, key, quiet_client_errors=False):
+    # Headers and body go out as separate writes; with Nagle on, the body waits for
+    # the client's delayed ACK (~40 ms a request on a kept-alive connection).
+    handler.disable_nagle_algorithm = True
     server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
     if quiet_client_errors:

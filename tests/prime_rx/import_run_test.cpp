@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "src/prime_rx/import_csv.hpp"
 #include "src/settings/debug_text.hpp"
 #include "tests/db/local_database_support.hpp"
@@ -199,6 +202,75 @@ TEST_F(ImportRun, FailuresAreLoggedAndTheRunGoesOn) {
     EXPECT_TRUE(run().empty());
     EXPECT_EQ(read(), kHeader);
   }
+}
+
+// The rows of a run are kept together or not at all: when the database undoes the
+// run or refuses its commit, import.csv keeps every row for the next run.
+TEST_F(ImportRun, ARunTheDatabaseDoesNotKeepLeavesTheFileWhole) {
+  execute("INSERT INTO prime (order_id) VALUES ('known')");
+  const struct {
+    const char* name;
+    const char* setup;
+    const char* logged;
+  } cases[] = {
+      {"a row undoes the whole run",
+       "CREATE TRIGGER undo BEFORE INSERT ON prime WHEN NEW.order_id = 'b' BEGIN SELECT RAISE(ROLLBACK, 'undone'); END",
+       "Failed to save the imported orders: the database rolled the import back"},
+      {"the commit is refused",
+       "PRAGMA foreign_keys = ON; CREATE TABLE owed (id TEXT REFERENCES nowhere (id) DEFERRABLE INITIALLY DEFERRED);"
+       "CREATE TABLE nowhere (id TEXT PRIMARY KEY);"
+       "CREATE TRIGGER owe AFTER INSERT ON prime WHEN NEW.order_id = 'b' BEGIN INSERT INTO owed VALUES ('x'); END",
+       "Failed to save the imported orders: FOREIGN KEY constraint failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    execute(c.setup);
+    const std::string text = file_of({order("a"), order("known"), order("b"), order("c")});
+    write(text);
+    testing::LogCapture log;
+    const auto outcome = import_prime_file(path(), kPharmacy, kDefaults, connection_, false, true);
+    EXPECT_TRUE(outcome.inserted.empty());
+    EXPECT_TRUE(outcome.postponed);
+    EXPECT_EQ(read(), text);
+    EXPECT_FALSE(fs::exists(dir_.path() / "archive"));
+    EXPECT_EQ(stored_ids(), std::vector<std::string>{"known"});
+    EXPECT_THAT(log.text(), HasSubstr(line("ERROR", c.logged)));
+    execute("DROP TRIGGER IF EXISTS undo; DROP TRIGGER IF EXISTS owe;");
+  }
+  EXPECT_EQ(run(), (std::vector<DeliveryRecord>{order("a"), order("b"), order("c")}));
+  EXPECT_EQ(read(), kHeader);
+}
+
+// Another writer holding the database (a second process's run, the page) is waited
+// for, and what it committed meanwhile counts: the run checks under the lock.
+TEST_F(ImportRun, ARunWaitsForAnotherWriterAndSeesWhatItAdded) {
+  write(file_of({order("1"), order("2")}));
+  auto other = database_.open();
+  ASSERT_TRUE(other.execute("BEGIN IMMEDIATE; INSERT INTO prime (order_id) VALUES ('1');"));
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(other.execute("COMMIT"));
+  });
+  const auto inserted = run();
+  writer.join();
+  EXPECT_EQ(inserted, std::vector<DeliveryRecord>{order("2")});
+  EXPECT_EQ(stored_ids(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(read(), kHeader);
+}
+
+// Past the wait the run is put off, the file untouched, for the watcher to try again.
+TEST_F(ImportRun, ADatabaseHeldTooLongPostponesTheRun) {
+  const std::string text = file_of({order("1")});
+  write(text);
+  auto other = database_.open();
+  ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+  testing::LogCapture log;
+  const auto outcome = import_prime_file(path(), kPharmacy, kDefaults, connection_, false, true);
+  EXPECT_TRUE(outcome.postponed);
+  EXPECT_EQ(read(), text);
+  EXPECT_THAT(log.text(), HasSubstr(line("ERROR", "Could not start the import in the database: database is locked")));
+  ASSERT_TRUE(other.execute("ROLLBACK"));
+  EXPECT_EQ(run(), std::vector<DeliveryRecord>{order("1")});
 }
 
 TEST_F(ImportRun, WithoutVerboseNothingIsLogged) {

@@ -100,8 +100,11 @@ class ImportWhileWriting : public ::testing::TestWithParam<Writer> {
     const auto give_up = std::chrono::steady_clock::now() + 30s;
     for (;;) {
       const bool done = !writing;
-      import_prime_file(file().string(), kPharmacy, kDefaults, connection, false, false);
-      if (done && testing::read_text(file()) == std::string(import_header_line)) break;
+      // These writers end each row with a line break and never begin one, as a
+      // system set up for "create new line" does: without it, a file cleared to its
+      // bare header would have the next row join the header line.
+      import_prime_file(file().string(), kPharmacy, kDefaults, connection, true, false);
+      if (done && testing::read_text(file()) == std::string(import_header_line) + "\n") break;
       ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "import.csv still holds: " << testing::read_text(file());
     }
     writer.join();

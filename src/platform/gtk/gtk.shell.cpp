@@ -6,6 +6,7 @@
 
 #include "build_settings.hpp"
 #include "src/platform/command_line.hpp"
+#include "src/platform/compositing.hpp"
 #include "src/platform/gtk/gtk.main_window.hpp"
 #include "src/platform/gtk/gtk.tray.hpp"
 #include "src/platform/gtk/gtk.ui_thread.hpp"
@@ -55,6 +56,8 @@ class GtkDesktop : public Desktop {
 }  // namespace
 
 std::expected<int, ShellError> ShellBuilder::run(const config::AppConfiguration& config) {
+  // Sets WebKit's switch in the environment, so it must come before any other thread.
+  apply_compositing_choice();
   // Poll loops and watchers never return, so the runtime is never joined: its
   // tasks end with the process.
   auto& tasks = *new TaskRuntime(std::max(4u, std::thread::hardware_concurrency()));

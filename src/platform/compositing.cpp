@@ -1,0 +1,44 @@
+#include "src/platform/compositing.hpp"
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace ve::platform {
+namespace {
+
+constexpr const char* kForced = "VERUDORAZ_COMPOSITING";
+constexpr const char* kWebKitSwitch = "WEBKIT_DISABLE_COMPOSITING_MODE";
+
+}  // namespace
+
+Compositing choose_compositing(const char* forced, bool software_gl_only) {
+  if (forced && std::strcmp(forced, "on") == 0) return Compositing::webkit_default;
+  if (forced && std::strcmp(forced, "off") == 0) return Compositing::never;
+  return software_gl_only ? Compositing::never : Compositing::webkit_default;
+}
+
+bool software_gl_only() {
+  if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE"); software && *software && std::strcmp(software, "0"))
+    return true;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().starts_with("renderD")) return false;
+  return true;
+}
+
+Compositing apply_compositing_choice() {
+  static const Compositing chosen = [] {
+    const char* forced = std::getenv(kForced);
+    const bool decided_by_user = forced && (!std::strcmp(forced, "on") || !std::strcmp(forced, "off"));
+    const Compositing choice = choose_compositing(forced, !decided_by_user && software_gl_only());
+    if (choice == Compositing::never) setenv(kWebKitSwitch, "1", 1);
+    else if (decided_by_user) unsetenv(kWebKitSwitch);
+    return choice;
+  }();
+  return chosen;
+}
+
+}  // namespace ve::platform

@@ -1,0 +1,25 @@
+// Whether WebKit composites the page with GL. Where the only GL is a software
+// renderer (no GPU render node, or LIBGL_ALWAYS_SOFTWARE), compositing costs
+// start-up time and memory and buys nothing, so the page is drawn without it.
+// VERUDORAZ_COMPOSITING=on or =off forces either road: some GPUs and drivers give
+// WebKit windows that stay blank or draw slowly.
+#pragma once
+#include <string_view>
+
+namespace ve::platform {
+
+enum class Compositing { webkit_default, never };
+
+// `forced` is the variable's value, or null when it is not set; anything but
+// "on" or "off" leaves the choice to the machine.
+Compositing choose_compositing(const char* forced, bool software_gl_only);
+
+// True when no GPU can render here: LIBGL_ALWAYS_SOFTWARE is set, or /dev/dri has no render node.
+bool software_gl_only();
+
+// Decides once and tells WebKit (through its own environment switch, which its
+// helper processes inherit). Call before the first WebKit call and before any
+// other thread starts; later calls give the same answer.
+Compositing apply_compositing_choice();
+
+}  // namespace ve::platform

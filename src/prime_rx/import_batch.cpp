@@ -1,0 +1,97 @@
+#include "src/prime_rx/import_batch.hpp"
+
+#include <type_traits>
+
+namespace ve::prime_rx {
+namespace {
+
+namespace sqlite = db::sqlite;
+
+const std::string& insert_statement() {
+  static const std::string sql = [] {
+    std::string columns, parameters;
+    const db::PrimeRecord blank;
+    visit_columns(blank, [&](std::string_view column, std::string_view, const auto&) {
+      if (!columns.empty()) {
+        columns += ", ";
+        parameters += ", ";
+      }
+      columns += column;
+      parameters += "?";
+    });
+    return "INSERT INTO prime (" + columns + ") VALUES (" + parameters + ")";
+  }();
+  return sql;
+}
+
+// Prepared at its first use, reset for every next one.
+sqlite::Result<sqlite::Statement*> ready(sqlite::Connection& database, std::optional<sqlite::Statement>& statement,
+                                         std::string_view sql) {
+  if (statement) {
+    statement->reset();
+  } else {
+    auto prepared = database.prepare(sql);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    statement.emplace(std::move(*prepared));
+  }
+  return &*statement;
+}
+
+}  // namespace
+
+sqlite::Result<ImportBatch> ImportBatch::begin(sqlite::Connection& database) {
+  // Each row's savepoint journals the pages it changes; in a temporary file that is
+  // a write per page, in memory a copy.
+  (void)database.execute("PRAGMA temp_store = MEMORY");
+  auto transaction = sqlite::Transaction::begin(database);
+  if (!transaction) return std::unexpected(std::move(transaction.error()));
+  return ImportBatch(database, std::move(*transaction));
+}
+
+sqlite::Result<> ImportBatch::run(std::optional<sqlite::Statement>& statement, std::string_view sql) {
+  auto ran = ready(*database_, statement, sql);
+  if (!ran) return std::unexpected(std::move(ran.error()));
+  if (auto done = (*ran)->step(); !done) return std::unexpected(std::move(done.error()));
+  return {};
+}
+
+bool ImportBatch::contains(const std::string& order_id) {
+  auto query = ready(*database_, count_, "SELECT COUNT(*) FROM prime WHERE order_id = ?");
+  if (!query || !(*query)->bind(1, order_id)) return false;
+  auto row = (*query)->step();
+  if (!row || !*row) return false;
+  const sqlite::Value count = (*query)->column(0);
+  // Done with it now, not at the next check: no read stays open over the row's writes.
+  (*query)->reset();
+  const auto* n = std::get_if<std::int64_t>(&count);
+  return n && *n > 0;
+}
+
+sqlite::Result<std::int64_t> ImportBatch::insert(const db::PrimeRecord& record) {
+  if (auto saved = run(savepoint_, "SAVEPOINT import_row"); !saved) return std::unexpected(std::move(saved.error()));
+  auto inserted = [&]() -> sqlite::Result<std::int64_t> {
+    auto statement = ready(*database_, insert_, insert_statement());
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    int index = 0;
+    sqlite::Result<> bound;
+    visit_columns(record, [&](std::string_view, std::string_view, const auto& value) {
+      using T = std::decay_t<decltype(value)>;
+      if (!bound) return;
+      if constexpr (std::is_same_v<T, std::string>) bound = (*statement)->bind(++index, value);
+      else bound = (*statement)->bind(++index, static_cast<std::int64_t>(value));
+    });
+    if (!bound) return std::unexpected(std::move(bound.error()));
+    if (auto done = (*statement)->step(); !done) return std::unexpected(std::move(done.error()));
+    return database_->last_insert_rowid();
+  }();
+  // A savepoint SQLite already rolled back with the whole transaction is gone.
+  if (!inserted && open()) (void)run(undo_, "ROLLBACK TO import_row");
+  if (open()) (void)run(release_, "RELEASE import_row");
+  return inserted;
+}
+
+bool ImportBatch::open() const { return database_->in_transaction(); }
+
+sqlite::Result<> ImportBatch::commit() { return transaction_.commit(); }
+
+}  // namespace ve::prime_rx

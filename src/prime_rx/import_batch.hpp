@@ -1,0 +1,40 @@
+// The database side of one PrimeRx import run: every row written inside one
+// transaction, each in a savepoint of its own so a row the database refuses is
+// undone alone, with the statements prepared once for the whole run. Nothing is
+// kept until commit() succeeds, so import.csv is rewritten only after that.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "src/db/order_records.hpp"
+#include "src/db/sqlite.hpp"
+
+namespace ve::prime_rx {
+
+class ImportBatch {
+ public:
+  // Takes the write lock (waiting as long as any other writer would).
+  static db::sqlite::Result<ImportBatch> begin(db::sqlite::Connection& database);
+
+  // A failed check counts as "not there": the UNIQUE order_id then refuses a
+  // duplicate at the insertion.
+  bool contains(const std::string& order_id);
+  // The new row's rowid.
+  db::sqlite::Result<std::int64_t> insert(const db::PrimeRecord& record);
+  // False once SQLite has rolled the whole transaction back itself (a full disk,
+  // an I/O error): nothing inserted so far will be kept.
+  bool open() const;
+  db::sqlite::Result<> commit();
+
+ private:
+  ImportBatch(db::sqlite::Connection& database, db::sqlite::Transaction transaction)
+      : database_(&database), transaction_(std::move(transaction)) {}
+  db::sqlite::Result<> run(std::optional<db::sqlite::Statement>& statement, std::string_view sql);
+
+  db::sqlite::Connection* database_;
+  db::sqlite::Transaction transaction_;
+  std::optional<db::sqlite::Statement> count_, insert_, savepoint_, release_, undo_;
+};
+
+}  // namespace ve::prime_rx
