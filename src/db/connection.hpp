@@ -7,8 +7,8 @@
 #include <string>
 
 #include "src/db/db_error.hpp"
+#include "src/db/db_instances.hpp"
 #include "src/db/sql_server/client.hpp"
-#include "src/db/types.hpp"
 
 namespace ve::db {
 

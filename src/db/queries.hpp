@@ -10,7 +10,7 @@
 
 #include "src/db/connection.hpp"
 #include "src/db/db_error.hpp"
-#include "src/db/types.hpp"
+#include "src/db/db_instances.hpp"
 
 namespace ve::db {
 

@@ -2,10 +2,10 @@
 
 #include <thread>
 
+#include "src/lib/commands/system_folder_watchers.hpp"
+#include "src/lib/commands/system_pollers.hpp"
 #include "src/platform/log.hpp"
-#include "src/poller/system_pollers.hpp"
 #include "src/poller/worker.hpp"
-#include "src/watcher/system_folder_watchers.hpp"
 
 namespace ve::lib {
 namespace {

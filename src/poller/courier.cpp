@@ -5,7 +5,7 @@
 #include "src/platform/http_status.hpp"
 #include "src/platform/log.hpp"
 #include "src/platform/text_encoding.hpp"
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::poller {
 namespace {
@@ -70,8 +70,8 @@ std::expected<OrderStatusResponse, PollerError> get_order_status(const settings:
   // An answer about another order must never settle this one.
   if (parsed->tracking_number != tracking_number)
     return std::unexpected(api_error("The answer is about tracking number " +
-                                     settings::debug_quoted(parsed->tracking_number) + ", not " +
-                                     settings::debug_quoted(tracking_number)));
+                                     text::debug_quoted(parsed->tracking_number) + ", not " +
+                                     text::debug_quoted(tracking_number)));
   return std::move(*parsed);
 }
 

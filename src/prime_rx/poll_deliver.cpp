@@ -7,7 +7,7 @@
 #include "src/prime_rx/export_line.hpp"
 #include "src/prime_rx/poll_delivery_date.hpp"
 #include "src/prime_rx/poll_statements.hpp"
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -37,7 +37,7 @@ std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const
   const auto date = delivery_date(updates, std::chrono::system_clock::now());
   if (date.refused)
     log.warn(fmt::format("PrimeRX poller: order {} delivery date {} from the courier is not a date", order.order_id,
-                         settings::debug_quoted(*date.refused)));
+                         text::debug_quoted(*date.refused)));
   log.info(fmt::format("PrimeRX poller: order {} delivery date: {} (source: {})", order.order_id, date.date, date.source));
   auto not_marked = [&](const std::string& why) {
     log.error(fmt::format("PrimeRX poller: failed to mark order {} as delivered - {}", order.order_id, why));
@@ -50,7 +50,7 @@ std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const
   if (!record) return not_marked(record.error());
 
   log.info(fmt::format("PrimeRX poller: appending order {} to export file at {}", order.order_id,
-                       settings::debug_quoted(export_folder.string())));
+                       text::debug_quoted(export_folder.string())));
   auto line = append_export_line(export_folder, order.order_id, order.tracking_number, date.date, log.verbose());
   if (!line) {
     // The transaction rolls back: the order stays in progress for the next pass.

@@ -12,6 +12,7 @@
 #include "src/platform/item_queue.hpp"
 #include "src/platform/log.hpp"
 #include "src/platform/notifications.hpp"
+#include "src/platform/os_error.hpp"
 #include "src/prime_rx/import_archive.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/import_run.hpp"
@@ -45,7 +46,7 @@ bool concerns_import_file(const FolderChange& change) {
 // The pharmacy system may still be writing: wait until the file looks the same
 // twice, one rescan apart, but not longer than kLongestSettle. False when the
 // stop signal came meanwhile.
-bool wait_until_settled(const fs::path& file, const watcher::StopReceiver& stop) {
+bool wait_until_settled(const fs::path& file, const platform::StopReceiver& stop) {
   const auto give_up = std::chrono::steady_clock::now() + kLongestSettle;
   auto last = platform::file_stamp(file);
   while (std::chrono::steady_clock::now() < give_up) {
@@ -78,11 +79,11 @@ void tell_page_and_user(platform::App& app, std::size_t inserted, const ShowNoti
 
 }  // namespace
 
-void watch_prime_rx_folder(platform::AppHandle app, watcher::StopReceiver stop, bool verbose) {
+void watch_prime_rx_folder(platform::AppHandle app, platform::StopReceiver stop, bool verbose) {
   run_prime_rx_watcher(std::move(app), stop, verbose, platform::show_notification);
 }
 
-void run_prime_rx_watcher(platform::AppHandle app, const watcher::StopReceiver& stop, bool verbose,
+void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver& stop, bool verbose,
                           const ShowNotification& notify) {
   const Say say = [verbose](log::Level level, const std::string& line) {
     if (verbose) log::write(level, kTarget, line);
@@ -113,7 +114,7 @@ void run_prime_rx_watcher(platform::AppHandle app, const watcher::StopReceiver& 
   std::error_code folder_error;
   if (!fs::is_directory(folder, folder_error)) {
     const std::string e =
-        os_error_text(folder_error ? folder_error : std::make_error_code(std::errc::not_a_directory));
+        platform::os_error_text(folder_error ? folder_error.value() : ENOTDIR);
     say(log::Level::Error, "Failed to watch directory " + folder.string() + ": " + e);
     return;
   }

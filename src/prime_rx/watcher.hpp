@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "src/platform/shell.hpp"
-#include "src/watcher/stop_signal.hpp"
+#include "src/platform/stop_signal.hpp"
 
 namespace ve::prime_rx {
 
@@ -21,10 +21,10 @@ using ShowNotification = std::function<std::expected<void, std::string>(std::str
 // The dispatcher's task for "PrimeRX". Reads its settings and opens its
 // database connection once; ends when `stop` fires (a running import finishes
 // first) or when setting up fails. Every log line only when `verbose`.
-void watch_prime_rx_folder(platform::AppHandle app, watcher::StopReceiver stop, bool verbose);
+void watch_prime_rx_folder(platform::AppHandle app, platform::StopReceiver stop, bool verbose);
 
 // The same task with the notification service given.
-void run_prime_rx_watcher(platform::AppHandle app, const watcher::StopReceiver& stop, bool verbose,
+void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver& stop, bool verbose,
                           const ShowNotification& notify);
 
 }  // namespace ve::prime_rx

@@ -6,7 +6,7 @@
 
 #include <future>
 
-#include "src/poller/system_pollers.hpp"
+#include "src/lib/commands/system_pollers.hpp"
 #include "tests/prime_rx/poll_bench.hpp"
 #include "tests/support/log_capture.hpp"
 

@@ -74,7 +74,7 @@ class PrimeRxWatcher : public ::testing::Test {
   }
 
   void start(bool verbose = true) {
-    auto [sender, receiver] = watcher::make_stop_signal();
+    auto [sender, receiver] = platform::make_stop_signal();
     sender_.emplace(std::move(sender));
     task_ = std::thread([this, verbose, receiver = std::move(receiver)] {
       run_prime_rx_watcher(fake_.app, receiver, verbose,
@@ -91,7 +91,7 @@ class PrimeRxWatcher : public ::testing::Test {
   testing::FakeApp fake_;
   Recorder recorder_;
   testing::TempFolder import_dir_;
-  std::optional<watcher::StopSender> sender_;
+  std::optional<platform::StopSender> sender_;
   std::thread task_;
 };
 
@@ -192,7 +192,7 @@ TEST_F(PrimeRxWatcher, SetUpFailuresEndTheTask) {
     SCOPED_TRACE(c.name);
     configure(c.system, c.folder);
     testing::LogCapture log;
-    auto [sender, receiver] = watcher::make_stop_signal();
+    auto [sender, receiver] = platform::make_stop_signal();
     run_prime_rx_watcher(fake_.app, receiver, c.verbose, [](std::string_view, std::string_view) {
       return std::expected<void, std::string>{};
     });
@@ -203,7 +203,7 @@ TEST_F(PrimeRxWatcher, SetUpFailuresEndTheTask) {
     fs::remove(home_.folder() / "verudoraz-evoruduz.db");
     configure("PrimeRX", import_dir_.path());
     testing::LogCapture log;
-    auto [sender, receiver] = watcher::make_stop_signal();
+    auto [sender, receiver] = platform::make_stop_signal();
     run_prime_rx_watcher(fake_.app, receiver, true, {});
     EXPECT_EQ(testing::unstamped(log.text()), line("ERROR", "Failed to open DB pool for PrimeRX watcher: unable to open database file"));
   }

@@ -2,15 +2,15 @@
 // the error texts; and the dates the import writes.
 #include <gtest/gtest.h>
 
+#include "src/legacy/pioneer_order_record.hpp"
 #include "src/legacy_import/entry_date.hpp"
-#include "src/legacy_import/pioneer_order_record.hpp"
 
 namespace ve {
 namespace {
 
-using legacy_import::json_parse_legacy_pioneer_order;
-using legacy_import::LegacyDateObject;
-using legacy_import::LegacyPioneerOrderRecord;
+using legacy::json_parse_legacy_pioneer_order;
+using legacy::LegacyDateObject;
+using legacy::LegacyPioneerOrderRecord;
 
 const LegacyPioneerOrderRecord kFull{"T1", "X1", "R1", "S1", LegacyDateObject{5}};
 const LegacyPioneerOrderRecord kNone{};

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace ve::json {
+namespace ve::text {
 
 // An ill-formed sequence decodes to U+FFFD and takes its first byte only.
 struct DecodedCodePoint {
@@ -32,4 +32,4 @@ std::optional<Utf8Fault> first_utf8_fault(std::string_view bytes) noexcept;
 
 void append_utf8(std::string& out, char32_t code_point);
 
-}  // namespace ve::json
+}  // namespace ve::text

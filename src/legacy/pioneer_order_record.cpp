@@ -1,10 +1,10 @@
-#include "src/legacy_import/pioneer_order_record.hpp"
+#include "src/legacy/pioneer_order_record.hpp"
 
 #include <array>
 
 #include "src/json/record_schema.hpp"
 
-namespace ve::legacy_import {
+namespace ve::legacy {
 namespace {
 
 using json::Presence;
@@ -42,4 +42,4 @@ json::Read<Record> json_parse_legacy_pioneer_order(std::string_view line) {
   return json::parse_record(line, kRecordSchema);
 }
 
-}  // namespace ve::legacy_import
+}  // namespace ve::legacy

@@ -1,11 +1,11 @@
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 #include <array>
 #include <utility>
 
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
-namespace ve::settings {
+namespace ve::text {
 namespace {
 
 // Controls, spaces other than the blank, line and paragraph separators, the common
@@ -41,7 +41,7 @@ std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   while (!text.empty()) {
     // An ill-formed byte decodes to U+FFFD.
-    const auto [cp, length, _] = json::decode_utf8(text);
+    const auto [cp, length, _] = text::decode_utf8(text);
     text.remove_prefix(length);
     switch (cp) {
       case U'"': out += "\\\""; break;
@@ -54,11 +54,11 @@ std::string debug_quoted(std::string_view text) {
         if (escaped(cp)) {
           append_hex_escape(out, cp);
         } else {
-          json::append_utf8(out, cp);
+          text::append_utf8(out, cp);
         }
     }
   }
   return out + "\"";
 }
 
-}  // namespace ve::settings
+}  // namespace ve::text

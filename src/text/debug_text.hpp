@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace ve::settings {
+namespace ve::text {
 
 // Bytes that are not UTF-8 come out as U+FFFD.
 std::string debug_quoted(std::string_view text);
 
-}  // namespace ve::settings
+}  // namespace ve::text

@@ -1,6 +1,6 @@
-#include "src/watcher/stop_signal.hpp"
+#include "src/platform/stop_signal.hpp"
 
-namespace ve::watcher {
+namespace ve::platform {
 
 void StopSender::send() {
   if (!state_) return;
@@ -32,4 +32,4 @@ std::pair<StopSender, StopReceiver> make_stop_signal() {
   return {StopSender(state), StopReceiver(state)};
 }
 
-}  // namespace ve::watcher
+}  // namespace ve::platform

@@ -11,7 +11,7 @@
 
 #include "src/json/strict_reader.hpp"
 
-namespace ve::legacy_import {
+namespace ve::legacy {
 
 // The predecessor's date wrapper {"$$date": milliseconds since 1970-01-01 UTC}.
 struct LegacyDateObject {
@@ -41,4 +41,4 @@ json::Read<LegacyPioneerOrderRecord> read_legacy_pioneer_record(json::Reader& re
 // One stored line: the record and nothing after it but white space.
 json::Read<LegacyPioneerOrderRecord> json_parse_legacy_pioneer_order(std::string_view line);
 
-}  // namespace ve::legacy_import
+}  // namespace ve::legacy

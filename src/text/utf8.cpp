@@ -1,9 +1,9 @@
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 #include <cstdint>
 #include <cstring>
 
-namespace ve::json {
+namespace ve::text {
 
 DecodedCodePoint decode_utf8(std::string_view bytes) noexcept {
   constexpr DecodedCodePoint kIllFormed{0xFFFD, 1, false};
@@ -107,4 +107,4 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-}  // namespace ve::json
+}  // namespace ve::text

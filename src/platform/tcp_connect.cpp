@@ -1,4 +1,4 @@
-#include "src/sftp/tcp_connect.hpp"
+#include "src/platform/tcp_connect.hpp"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -11,7 +11,7 @@
 
 #include "src/platform/os_error.hpp"
 
-namespace ve::sftp {
+namespace ve::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,12 +37,16 @@ int connect_within(int fd, const addrinfo& address, std::chrono::milliseconds ti
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0) return errno;
     if (err != 0) return err;
   }
-  // The SSH library works the socket in blocking mode.
+  // Clients such as the SSH library work the socket in blocking mode.
   if (fcntl(fd, F_SETFL, flags) < 0) return errno;
   return 0;
 }
 
-TCPError failure(std::string text) { return TCPError{TCPError::Kind::Connection, std::move(text)}; }
+std::string numeric(const addrinfo& address) {
+  char text[NI_MAXHOST] = {};
+  getnameinfo(address.ai_addr, address.ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+  return text;
+}
 
 }  // namespace
 
@@ -64,31 +68,33 @@ int Socket::release() noexcept {
   return fd;
 }
 
-std::expected<Socket, TCPError> tcp_connect(const std::string& host, std::uint16_t port,
-                                            std::chrono::milliseconds timeout) {
-  // The resolver would stop at a NUL and look up some other name.
-  if (host.find('\0') != std::string::npos) return std::unexpected(failure(gai_strerror(EAI_NONAME)));
+std::expected<TcpConnection, std::string> tcp_connect(std::string_view host, std::uint16_t port,
+                                                      std::chrono::milliseconds timeout) {
+  const std::string name(host);
+  // The resolver reads a C string: a NUL would cut the name short and look up another.
+  if (name.find('\0') != std::string::npos) return std::unexpected(std::string(gai_strerror(EAI_NONAME)));
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
-  if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0)
-    return std::unexpected(failure(rc == EAI_SYSTEM ? platform::os_error_text(errno) : gai_strerror(rc)));
+  if (int rc = ::getaddrinfo(name.c_str(), service.c_str(), &hints, &found); rc != 0)
+    return std::unexpected(rc == EAI_SYSTEM ? os_error_text(errno) : std::string(gai_strerror(rc)));
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
+  if (!found) return std::unexpected(std::string("could not resolve to any address"));
 
-  int last_error = EADDRNOTAVAIL;
-  for (const addrinfo* a = addresses.get(); a; a = a->ai_next) {
+  int last_error = 0;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
     Socket socket(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
     if (socket.fd() < 0) {
       last_error = errno;
       continue;
     }
     last_error = connect_within(socket.fd(), *a, timeout);
-    if (last_error == 0) return socket;
+    if (last_error == 0) return TcpConnection{std::move(socket), numeric(*a)};
   }
-  return std::unexpected(failure(platform::os_error_text(last_error)));
+  return std::unexpected(os_error_text(last_error));
 }
 
-}  // namespace ve::sftp
+}  // namespace ve::platform

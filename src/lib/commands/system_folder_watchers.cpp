@@ -1,7 +1,7 @@
 // Adding a system's watcher: declare its task (and its preparation, if any) in its
 // subsystem's header, include that header here and add its line under the
 // pharmacy type that selects it.
-#include "src/watcher/system_folder_watchers.hpp"
+#include "src/lib/commands/system_folder_watchers.hpp"
 
 #include "src/computer_rx/check_files.hpp"
 #include "src/computer_rx/folder_watcher.hpp"

@@ -1,7 +1,7 @@
 // Adding a system's loop: declare it in its subsystem's header
 // (void name(platform::AppHandle, const poller::LoopControl&)), include that
 // header here and add its line under the pharmacy type that selects it.
-#include "src/poller/system_pollers.hpp"
+#include "src/lib/commands/system_pollers.hpp"
 
 #include "src/computer_rx/poll_loop.hpp"
 #include "src/pioneer_api/shipment_poller.hpp"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-namespace ve::watcher {
+namespace ve::platform {
 
 class StopReceiver;
 
@@ -54,4 +54,4 @@ class StopReceiver {
 
 std::pair<StopSender, StopReceiver> make_stop_signal();
 
-}  // namespace ve::watcher
+}  // namespace ve::platform
