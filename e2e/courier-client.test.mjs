@@ -11,7 +11,7 @@ import { By, until } from 'selenium-webdriver';
 import { ARTIFACTS, IDENTIFIER, makeAppHome } from './support/app.mjs';
 import { startCourier } from './support/courier.mjs';
 import { startSession } from './support/driver.mjs';
-import { inPage, installPageProbe } from './support/page-probe.mjs';
+import { inPage, loadPageModules } from './support/page-modules.mjs';
 
 const API_KEY = 'e2e-courier-key';
 const customer = {
@@ -44,29 +44,32 @@ describe('the page courier client against the courier stand-in', () => {
     home.env.SSL_CERT_FILE = courier.caFile;
     session = await startSession(home, { logName: 'webdriver-courier-client.log' });
     await session.driver.wait(until.elementLocated(By.css('header')), 15_000);
-    await installPageProbe(session.driver);
+    await loadPageModules(session.driver, ['settings/app-settings.ts', 'shipping/courier-api.ts', 'shipping/app-db.ts',
+      'adapters/registry.ts']);
     results = await inPage(
       session.driver,
-      `const [origin, apiKey, customer, shipment] = args;
-       probe.AppSettings.current.courier = { apiUrl: origin, apiKey };
-       probe.AppSettings.current.location = { company: 'Main Pharmacy', address1: '100 Elm Street', suite: '2', city: 'Austin',
-         state: 'TX', zipCode: '73301', contact: 'Pat', phoneNumber: '512-555-0100' };
-       const levels = await probe.CourierApi.getServiceLevels();
-       const served = await probe.CourierApi.checkZipCode('75001');
-       const notServed = await probe.CourierApi.checkZipCode('99999');
-       const refused = await probe.CourierApi.checkZipCode('75001/../../Orders');
-       const zips = await probe.CourierApi.getZipCodes();
-       const created = await probe.CourierApi.createShipment(customer, shipment, customer, true);
-       probe.pluginRegistry.register({ id: 'CustomQR', name: 'probe' });
-       probe.pluginRegistry.setActive(probe.pluginRegistry.get('CustomQR'));
-       await probe.initAppDb();
-       const recorded = await probe.getAppDb().insertShipment(created.data, customer,
-         { currentSelection: 'CustomQR', settings: { verboseLogging: true, delimiterSelect: '3' } });
-       probe.AppSettings.current.courier = { apiUrl: 'https://api.localhost:9', apiKey };
-       const unreachable = await probe.CourierApi.getZipCodes();
-       return { levels, served, notServed, refused, zips, created, recorded, unreachable };`,
+      async (m, origin, apiKey, customer, shipment) => {
+        m.AppSettings.current.courier = { apiUrl: origin, apiKey };
+        m.AppSettings.current.location = { company: 'Main Pharmacy', address1: '100 Elm Street', suite: '2', city: 'Austin',
+          state: 'TX', zipCode: '73301', contact: 'Pat', phoneNumber: '512-555-0100' };
+        const levels = await m.CourierApi.getServiceLevels();
+        const served = await m.CourierApi.checkZipCode('75001');
+        const notServed = await m.CourierApi.checkZipCode('99999');
+        const refused = await m.CourierApi.checkZipCode('75001/../../Orders');
+        const zips = await m.CourierApi.getZipCodes();
+        const created = await m.CourierApi.createShipment(customer, shipment, customer, true);
+        m.pluginRegistry.register({ id: 'CustomQR', name: 'probe' });
+        m.pluginRegistry.setActive(m.pluginRegistry.get('CustomQR'));
+        await m.initAppDb();
+        const recorded = await m.getAppDb().insertShipment(created.data, customer,
+          { currentSelection: 'CustomQR', settings: { verboseLogging: true, delimiterSelect: '3' } });
+        m.AppSettings.current.courier = { apiUrl: 'https://api.localhost:9', apiKey };
+        const unreachable = await m.CourierApi.getZipCodes();
+        return { levels, served, notServed, refused, zips, created, recorded, unreachable };
+      },
       courier.origin, API_KEY, customer, shipment,
     );
+    assert.equal(results.thrown, undefined, results.thrown);
   });
 
   after(async () => {

@@ -2,12 +2,12 @@
 // and the page's other calls while it is open.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 
-import { WINDOW_TITLE, makeAppHome } from './support/app.mjs';
+import { makeAppHome } from './support/app.mjs';
 import { startSession } from './support/driver.mjs';
-import { listWindows, xdotool } from './support/x11.mjs';
+import { folderChooser, startChooserInWorkingFolder } from './support/folder-chooser.mjs';
 import { waitFor } from './support/wait.mjs';
 
 describe('folder picker', () => {
@@ -15,6 +15,10 @@ describe('folder picker', () => {
   let session;
   let driver;
   let appPid;
+  let dialogs;
+  let openDialog;
+  let choose;
+  let cancel;
   let calls = 0;
 
   // Starts a page call and leaves it running; the page keeps its answer.
@@ -42,60 +46,12 @@ describe('folder picker', () => {
     return s.reply;
   }
 
-  // The app's mapped top-level windows other than the main one.
-  async function dialogs() {
-    return (await listWindows()).filter((w) => w.pid === appPid && w.toplevel && w.mapped && w.name !== WINDOW_TITLE);
-  }
-
-  // The chooser that is open now; `after` is one that has closed already and must not count.
-  async function openDialog(after) {
-    const dialog = await waitFor('the folder chooser to open', async () =>
-      (await dialogs()).find((w) => w.id !== after?.id));
-    // No window manager gives it the focus; the keys below go to the focused window.
-    await xdotool('windowfocus', '--sync', String(dialog.id));
-    return dialog;
-  }
-
-  // Presses `key` until the chooser closes: a key that lands while the chooser is still
-  // completing the typed path is taken by the completion.
-  async function pressUntilClosed(dialog, key) {
-    for (let tries = 0; tries < 5; tries++) {
-      await xdotool('key', key);
-      try {
-        return await waitFor('the folder chooser to close', async () =>
-          !(await dialogs()).some((w) => w.id === dialog.id), { timeout: 1_000 });
-      } catch {
-        // still open: press again
-      }
-    }
-    throw new Error(`the folder chooser did not close on ${key}`);
-  }
-
-  async function choose(folder, after) {
-    const dialog = await openDialog(after);
-    await xdotool('key', '--clearmodifiers', 'ctrl+l');
-    await xdotool('type', '--delay', '20', folder);
-    await pressUntilClosed(dialog, 'Return');
-  }
-
-  async function cancel() {
-    const dialog = await openDialog();
-    await pressUntilClosed(dialog, 'Escape');
-    return dialog;
-  }
-
   before(async () => {
     home = await makeAppHome();
-    // GTK's chooser starts in Recent files, where a typed folder cannot be accepted; this
-    // desktop's settings start it in the working folder instead.
-    const settings = join(home.env.XDG_CONFIG_HOME, 'glib-2.0', 'settings');
-    await mkdir(settings, { recursive: true });
-    await writeFile(join(settings, 'keyfile'), "[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n");
-    session = await startSession(
-      { ...home, env: { ...home.env, GSETTINGS_BACKEND: 'keyfile' } },
-      { logName: 'webdriver-folder-picker.log' },
-    );
+    const chooserEnv = await startChooserInWorkingFolder(home);
+    session = await startSession({ ...home, env: { ...home.env, ...chooserEnv } }, { logName: 'webdriver-folder-picker.log' });
     ({ driver, appPid } = session);
+    ({ dialogs, openDialog, choose, cancel } = folderChooser(appPid));
   });
 
   after(async () => {

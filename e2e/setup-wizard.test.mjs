@@ -3,15 +3,16 @@
 // credential store as the wizard leaves them, and no secret in the logs.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 
 import { IDENTIFIER, makeAppHome } from './support/app.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
+import { folderChooser, startChooserInWorkingFolder } from './support/folder-chooser.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import {
-  byId, choose, clickId, enabled, optionsOf, screenshot, textOf, typeInto,
+  byId, choose, clickId, enabled, optionsOf, screenshot, textOf, typeInto, valueOf, waitForToast,
 } from './support/page.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -138,5 +139,79 @@ describe('first run: the setup wizard', () => {
     assert.deepEqual(buttons, ['Home', 'Settings']);
     assert.equal(await textOf(driver, 'header button[aria-current="page"]'), 'Home');
     await byId(driver, 'barcode_search');
+  });
+});
+
+describe('first run with Prime RX: folders from the folder chooser', () => {
+  let home;
+  let keyring;
+  let session;
+  let driver;
+  let chooser;
+  let folders;
+
+  before(async () => {
+    home = await makeAppHome();
+    folders = { import: join(home.home, 'Pharmacy Exchange', 'import'), export: join(home.home, 'Pharmacy Exchange', 'export') };
+    for (const folder of Object.values(folders)) await mkdir(folder, { recursive: true });
+    keyring = await startKeyring(home);
+    const chooserEnv = await startChooserInWorkingFolder(home);
+    session = await startSession({ ...home, env: { ...home.env, ...chooserEnv } }, { logName: 'webdriver-setup-wizard-prime.log' });
+    ({ driver } = session);
+    chooser = folderChooser(session.appPid);
+  });
+
+  after(async () => {
+    await session?.stop();
+    await keyring?.stop();
+    await home?.remove();
+  });
+
+  test('the Pharmacy step takes both folders through Browse Folder', async () => {
+    await byId(driver, 'setup-wizard');
+    await choose(driver, 'softwareSelect', 'Prime RX');
+    await clickId(driver, 'setupNext');
+    await waitFor('the Prime RX page', async () => (await textOf(driver, '#pharmacySettings'))?.includes('Prime RX Settings'));
+    // The courier comes in the next step, so its price levels cannot be listed yet.
+    await waitForToast(driver, 'Service levels could not be retrieved. Please try again');
+    assert.equal(await enabled(driver, 'setupNext'), false);
+    for (const [id, folder] of [['primeImportPath', folders.import], ['primeExportPath', folders.export]]) {
+      await clickId(driver, `${id}-browse`);
+      await chooser.choose(folder);
+      await waitFor(`${id} to hold the chosen folder`, async () => (await valueOf(driver, id)) === folder);
+    }
+    await waitFor('Next to be enabled', () => enabled(driver, 'setupNext'));
+    await screenshot(driver, 'wizard-1-pharmacy-prime-rx');
+    await clickId(driver, 'setupNext');
+  });
+
+  test('the other steps, then Finish stores the folders', async () => {
+    await waitFor('the Courier step', async () => (await stepTitle(driver)) === 'Courier');
+    await typeInto(driver, 'courierKey', COURIER_KEY);
+    await typeInto(driver, 'courierUrl', 'https://api.courier.test');
+    await clickId(driver, 'setupNext');
+    await waitFor('the Location step', async () => (await stepTitle(driver)) === 'Location');
+    for (const [id, text] of Object.entries(location)) await typeInto(driver, id, text);
+    await clickId(driver, 'setupNext');
+    await waitFor('the Printing step', async () => (await stepTitle(driver)) === 'Printing');
+    await clickId(driver, 'setupNext');
+
+    const file = join(home.env.XDG_DATA_HOME, IDENTIFIER, 'settings.json');
+    const written = JSON.parse(await waitFor('settings.json', () => readFile(file, 'utf8').catch(() => null)));
+    assert.deepEqual(written.settings.pharmacy, {
+      currentSelection: 'PrimeRX',
+      settings: {
+        primeImportPath: folders.import, primeExportPath: folders.export, createNewLine: false, verboseLogging: false,
+        locationDefaults: { defaultPriceLevelId: '', defaultPriceLevelString: '', refreshRate: 1, deliveryHistory: 7 },
+      },
+    });
+  });
+
+  test('Finish lands on "/"', { todo: 'the PrimeRx board adapter is not built yet: its initialisation fails with "No plugin found for PrimeRX"' }, async () => {
+    const buttons = await waitFor('the main screen', async () => {
+      const shown = await driver.executeScript("return [...document.querySelectorAll('header button')].map((b) => b.textContent.trim())");
+      return shown.length > 0 && shown;
+    }, { timeout: 15_000 });
+    assert.deepEqual(buttons, ['Home', 'Settings']);
   });
 });

@@ -1,27 +1,16 @@
 // A WebDriver session on the real app: WebKitWebDriver on a free port, the app
 // started by it with a temp home.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { Builder } from 'selenium-webdriver';
 
 import { APP_BINARY, ARTIFACTS, WINDOW_TITLE } from './app.mjs';
+import { freePort } from './ports.mjs';
 import { childrenOf, launch, stop } from './processes.mjs';
 import { waitFor, within } from './wait.mjs';
 
 // New Session never answers when the app does not allow automation.
 const SESSION_TIMEOUT = 30_000;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 async function driverReady(url) {
   try {

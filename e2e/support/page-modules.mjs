@@ -32,7 +32,8 @@ async function bundle(files) {
   }
 }
 
-// Loads the modules into a hidden frame of the page and leaves the driver in that frame.
+// Loads the modules into a hidden frame of the page, logging through the page's console,
+// and leaves the driver in that frame.
 export async function loadPageModules(driver, files) {
   const code = await bundle(files);
   await driver.wait(until.elementLocated(By.css('body')), 15_000);
@@ -42,6 +43,8 @@ export async function loadPageModules(driver, files) {
     frame.style.display = 'none';
     document.body.appendChild(frame);`, FRAME_ID);
   await driver.switchTo().frame(await driver.findElement(By.id(FRAME_ID)));
+  // The page's console forwards to the app's log; the modules' lines belong there too.
+  await driver.executeScript('window.console = window.parent.console;');
   await driver.executeScript(code);
 }
 

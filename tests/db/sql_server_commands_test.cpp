@@ -49,8 +49,8 @@ std::string error(const std::string& type, const std::string& message) {
 }
 
 const std::string kLoginFailed =
-    "Auth failed: Token error: 'Login failed for user 'courier'.' on server  executing  on line 0 (code: 18456, "
-    "state: , class: )";
+    "Auth failed: Token error: 'Login failed for user 'courier'.' on server  executing  on line 1 (code: 18456, "
+    "state: , class: 14)";
 
 TEST(SqlServerCommands, TestDbConnectionAnswersWithTheBannerOrTheFailure) {
   SqlServerPeer server;

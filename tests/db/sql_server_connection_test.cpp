@@ -78,13 +78,13 @@ TEST(SqlServerConnection, FailuresSayWhereTheyHappened) {
     return c;
   };
   const std::string login_failed =
-      "authentication: Auth failed: Token error: 'Login failed for user 'courier'.' on server  executing  on line 0 "
-      "(code: 18456, state: , class: )";
+      "authentication: Auth failed: Token error: 'Login failed for user 'courier'.' on server  executing  on line 1 "
+      "(code: 18456, state: , class: 14)";
   std::vector<Case> cases = {
       {"wrong password", with([](DbConfig& c) { c.password = "wrong"; }), login_failed},
       {"unknown login", with([](DbConfig& c) { c.username = "nobody"; }),
-       "authentication: Auth failed: Token error: 'Login failed for user 'nobody'.' on server  executing  on line 0 "
-       "(code: 18456, state: , class: )"},
+       "authentication: Auth failed: Token error: 'Login failed for user 'nobody'.' on server  executing  on line 1 "
+       "(code: 18456, state: , class: 14)"},
       {"server without TLS", without_tls.config(),
        "authentication: Auth failed: Error forming TLS connection: Adaptive Server connection failed"},
       {"password the connection string cannot carry", with([](DbConfig& c) { c.password = "a}Driver=/tmp/x.so;b"; }),

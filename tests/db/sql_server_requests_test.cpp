@@ -190,8 +190,9 @@ TEST(SqlServerRequests, RowCountsAddUp) {
       rule("^nothing$", {}),
       rule("^two updates$", {{{"count", 2}}, {{"count", 3}}}),
       rule("^update then select$", {{{"count", 4}}, result({{{"name", "a"}, {"type", "int"}}}, {{1}})}),
-      // A trigger's statements report their counts before the statement that fired it.
-      rule("^update with trigger$", {{{"count", 1}}, {{"count", 2}}}),
+      // A trigger's statements report their counts before the statement that fired it
+      // (here one audit row inserted for an update of two).
+      rule("^update with trigger$", {{{"count", 1}, {"command", "insert"}}, {{"count", 2}}}),
   });
   struct Case {
     std::string query;
@@ -253,6 +254,36 @@ TEST(SqlServerRequests, FailuresSayWhetherRowsHadBegun) {
     EXPECT_EQ(rows_text(run_sql_server_query(server.config(), c.query, {})), c.select);
     auto count = run_sql_server_statement(server.config(), c.query, {});
     EXPECT_EQ(count ? std::to_string(*count) : count.error().message, c.execute);
+  }
+}
+
+TEST(SqlServerRequests, AServerErrorKeepsEveryFieldTheDriverHandsOver) {
+  // The server sends all six fields (an independent client reads them in TdsPeerCheck);
+  // FreeTDS's driver keeps number, text, server, line and class, never state or procedure.
+  auto error = [](int number, int state, int severity, const std::string& procedure, int line) {
+    return json{{"error",
+                 {{"number", number}, {"state", state}, {"class", severity}, {"message", "refused"},
+                  {"procedure", procedure}, {"line", line}}}};
+  };
+  SqlServerPeer server({
+      rule("^in a procedure$", {error(547, 7, 16, "usp_ship_order", 12)}),
+      rule("^lowest error class$", {error(50000, 3, 11, "", 2)}),
+      rule("^after a notice$", {{{"info", {{"number", 0}, {"class", 0}, {"message", "just saying"}, {"line", 9}}}},
+                                error(2627, 1, 14, "usp_book", 40)}),
+  });
+  struct Case {
+    std::string query;
+    std::string text;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"in a procedure", "on line 12 (code: 547, state: , class: 16)"},
+           {"lowest error class", "on line 2 (code: 50000, state: , class: 11)"},
+           {"after a notice", "on line 40 (code: 2627, state: , class: 14)"},
+       }) {
+    SCOPED_TRACE(c.query);
+    auto count = run_sql_server_statement(server.config(), c.query, {});
+    ASSERT_FALSE(count);
+    EXPECT_EQ(count.error().message, "Execute failed: Token error: 'refused' on server TESTSRV executing  " + c.text);
   }
 }
 

@@ -12,12 +12,13 @@ The script (JSON):
    "databases": ["pharmacy"],
    "rules": [{"match": "regex on the statement", "kind": "rpc" | "batch", "delay": seconds,
               "reply": [{"result": {"columns": [{"name": "a", "type": "int"}], "rows": [[1]]}},
-                        {"count": 2},
+                        {"count": 2, "command": "insert" | "update" | "delete"},
                         {"error": {"number": 208, "state": 1, "class": 16, "message": "...",
                                    "procedure": "", "line": 1}},
                         {"info": {...same fields...}},
                         {"hangup": true}]}]}
-("hangup" sends what came before it and closes the connection.)
+("hangup" sends what came before it and closes the connection; a count names its statement
+in the DONE token as a server does, UPDATE unless "command" says otherwise.)
 Rules are tried in order; the first whose regex is found in the statement (and whose kind
 fits, when given) answers. "SELECT @@VERSION" and SET statements are answered without a rule;
 anything else gets error 50000 naming the statement.
@@ -48,6 +49,8 @@ from tdspeer.params import parse_batch, parse_rpc  # noqa: E402
 from tdspeer.transport import Closed, Transport  # noqa: E402
 
 UNICODE_WIRE = re.compile(r"^(nvarchar|nchar|ntext)")
+# The statement a DONE token reports the count of (its CurCmd).
+COUNTED_COMMANDS = {"insert": 0xC3, "delete": 0xC4, "update": 0xC5}
 
 
 class EventLog:
@@ -206,7 +209,8 @@ class Session:
                 rows, count = result_set(item["result"])
                 tokens += rows + done(wire.DONE_MORE | wire.DONE_COUNT, count)
             elif "count" in item:
-                tokens += done(wire.DONE_MORE | wire.DONE_COUNT, item["count"])
+                command = COUNTED_COMMANDS[item.get("command", "update")]
+                tokens += done(wire.DONE_MORE | wire.DONE_COUNT, item["count"], command)
             elif "error" in item or "info" in item:
                 e = item.get("error") or item["info"]
                 build = wire.error if "error" in item else wire.info

@@ -50,6 +50,11 @@ describe('custom database lookups', () => {
     )
   })
 
+  it('addresses a table listed with its schema by that schema', () => {
+    const listed = mapping({ tableName: '[sales].[Ship]]Log]', primarySearch: 'Ref', lastName: 'Last' })
+    expect(buildLookup(listed, 'primarySearch', 'v').query).toBe('SELECT [Last] FROM [sales].[Ship]]Log] WHERE [Ref] = @P1')
+  })
+
   it.each([
     ['no customer column', mapping({ tableName: 'T', primarySearch: 'K' }), 'No columns selected'],
     ['no table', mapping({ primarySearch: 'K', lastName: 'L' }), 'Table name or search column not configured'],

@@ -3,7 +3,7 @@
 import type { DatabasePharmacySettings, TableMapping } from '../settings/model'
 import type { DbRow } from './db-connection'
 import { failed, notInitialized, succeeded, type CustomerData, type PharmacyPlugin, type PluginResult, type ShipmentInfo } from './plugin'
-import { allOrNothing, sqlIdentifier } from './sql-text'
+import { allOrNothing, sqlIdentifier, tableIdentifier } from './sql-text'
 import { SqlServerAdapter } from './sql-server-adapter'
 
 // The customer columns in the order the lookup selects them.
@@ -35,7 +35,7 @@ export function buildLookup(mapping: TableMapping, by: 'primarySearch' | 'second
   if (mapping.tableName === '' || mapping[by] === '') throw new Error('Table name or search column not configured')
   const list = columns.map((column) => sqlIdentifier(column)).join(', ')
   return {
-    query: `SELECT ${list} FROM ${sqlIdentifier(mapping.tableName)} WHERE ${sqlIdentifier(mapping[by])} = @P1`,
+    query: `SELECT ${list} FROM ${tableIdentifier(mapping.tableName)} WHERE ${sqlIdentifier(mapping[by])} = @P1`,
     values: [value.trim()],
   }
 }
@@ -136,7 +136,7 @@ export class DatabasePlugin extends SqlServerAdapter<DatabasePharmacySettings> i
     const columns = `${sqlIdentifier(target.referenceNumber)}, ${sqlIdentifier(target.trackingNumber)}`
     const tracking = shipment.order.TrackingNumber ?? null
     const batch = allOrNothing(
-      (p) => `INSERT INTO ${sqlIdentifier(target.tableName)} (${columns}) VALUES (${p(1)}, ${p(2)})`,
+      (p) => `INSERT INTO ${tableIdentifier(target.tableName)} (${columns}) VALUES (${p(1)}, ${p(2)})`,
       references.map((reference) => [reference, tracking]),
     )
     const written = await session.db.execute(batch.query, batch.values)

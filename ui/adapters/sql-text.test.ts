@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { allOrNothing, sqlIdentifier } from './sql-text'
+import { allOrNothing, sqlIdentifier, tableIdentifier } from './sql-text'
 
 describe('sqlIdentifier', () => {
   it.each([
@@ -26,6 +26,23 @@ describe('sqlIdentifier', () => {
       const inner = sqlIdentifier(name).slice(1, -1)
       expect(inner.replaceAll(']]', '')).not.toContain(']')
     }
+  })
+})
+
+describe('tableIdentifier', () => {
+  it.each([
+    ['[dbo].[Patients]', '[dbo].[Patients]'],
+    ['[Point]]OfSale].[Ship.ment]', '[Point]]OfSale].[Ship.ment]'],
+    ['[Patients]', '[Patients]'],
+    ['Patients', '[Patients]'],
+    ['dbo.Patients', '[dbo.Patients]'],
+    // Anything that is not wholly delimited parts is taken as one bare name.
+    ['[a]]', '[[a]]]]]'],
+    ['[a]; DROP TABLE x; --[b]', '[[a]]; DROP TABLE x; --[b]]]'],
+    ['[a].[b] ', '[[a]].[b]] ]'],
+    ['', '[]'],
+  ])('%j enters a statement as %s', (stored, sql) => {
+    expect(tableIdentifier(stored)).toBe(sql)
   })
 })
 

@@ -9,6 +9,13 @@ export function sqlIdentifier(...parts: string[]): string {
   return parts.map((part) => `[${part.replaceAll(']', ']]')}]`).join('.')
 }
 
+// One or more parts, each in brackets with every "]" inside doubled: nothing in it
+// can end the name early.
+const delimitedName = /^\[(?:[^\]]|\]\])*\](?:\.\[(?:[^\]]|\]\])*\])*$/
+
+/** A stored table name: "[schema].[table]" as the setup lists it, or a bare name from older settings. */
+export const tableIdentifier = (stored: string): string => (delimitedName.test(stored) ? stored : sqlIdentifier(stored))
+
 export type SqlBatch = { query: string; values: unknown[] }
 
 /**

@@ -168,7 +168,7 @@ export const defaultLocationDefaults = (): StoredLocationDefaults => ({
   deliveryHistory: 7,
 })
 
-const emptyTableMapping = (): TableMapping =>
+export const emptyTableMapping = (): TableMapping =>
   Object.fromEntries(tableMappingFields.map((field) => [field, ''])) as TableMapping
 
 export const defaultLibertySettings = (): LibertyPharmacySettings => ({

@@ -47,7 +47,7 @@ describe('SetupWizard', () => {
       ['Pharmacy', 'step', false], ['Courier', '', true], ['Location', '', true], ['Printing', '', true],
     ])
     expect(wrapper.get('#setupBack').text()).toBe('Back to Software Select')
-    expect(wrapper.get('#pharmacySettings').text()).toContain('Custom QR')
+    await vi.waitFor(() => expect(wrapper.get('#pharmacySettings').text()).toContain('QR Configuration'))
 
     await click(wrapper, '#setupNext')
     expect(wrapper.find('#courierUrl').exists()).toBe(true)

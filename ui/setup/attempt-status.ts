@@ -7,7 +7,10 @@ export type AttemptStatus = 'idle' | 'success' | 'error'
 
 export const SUCCESS_NOTICE_MS = 3000
 
-export function useAttemptStatus(noticeMs = SUCCESS_NOTICE_MS) {
+export type AttemptOutcome = { ok: true; text: string } | { ok: false; text: string; brief?: boolean }
+
+/** `noticeMs` null keeps a success until the next attempt. */
+export function useAttemptStatus(noticeMs: number | null = SUCCESS_NOTICE_MS) {
   const busy = ref(false)
   const status = ref<AttemptStatus>('idle')
   const message = ref('')
@@ -21,41 +24,44 @@ export function useAttemptStatus(noticeMs = SUCCESS_NOTICE_MS) {
   }
   if (getCurrentScope()) onScopeDispose(cancelReset)
 
-  function succeed(text: string): void {
+  function clear(): void {
     cancelReset()
-    status.value = 'success'
-    message.value = text
-    reset = setTimeout(() => {
-      reset = undefined
-      status.value = 'idle'
-      message.value = ''
-    }, noticeMs)
+    status.value = 'idle'
+    message.value = ''
   }
 
-  function fail(text: string): void {
+  function show(outcome: AttemptStatus, text: string, brief: boolean): void {
     cancelReset()
-    status.value = 'error'
+    status.value = outcome
     message.value = text
+    if (brief && noticeMs !== null) {
+      reset = setTimeout(() => {
+        reset = undefined
+        clear()
+      }, noticeMs)
+    }
   }
 
   /**
    * Runs one attempt unless one is running. The earlier outcome stays visible
-   * meanwhile; `attempt` answers the success text or an error text, or throws.
+   * meanwhile, unless `fresh` takes it away at the start; `attempt` answers the success text or an error text (`brief` when
+   * it is a notice that clears itself like a success), or throws.
    */
-  async function run(attempt: () => Promise<{ ok: true; text: string } | { ok: false; text: string }>): Promise<void> {
+  async function run(attempt: () => Promise<AttemptOutcome>, { fresh = false } = {}): Promise<void> {
     if (busy.value) return
     busy.value = true
-    cancelReset()
+    if (fresh) clear()
+    else cancelReset()
     try {
       const outcome = await attempt()
-      if (outcome.ok) succeed(outcome.text)
-      else fail(outcome.text)
+      if (outcome.ok) show('success', outcome.text, true)
+      else show('error', outcome.text, outcome.brief === true)
     } catch (err) {
-      fail(errorMessage(err))
+      show('error', errorMessage(err), false)
     } finally {
       busy.value = false
     }
   }
 
-  return { busy, status, message, run }
+  return { busy, status, message, run, clear }
 }

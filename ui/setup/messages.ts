@@ -5,3 +5,9 @@ export function messageOf(errors: ErrorMap | undefined, field: string): string |
   const value = errors?.[field]
   return typeof value === 'string' ? value : undefined
 }
+
+/** The nested map of one field (a block's own messages); absent when there is none. */
+export function nestedErrors(errors: ErrorMap | undefined, field: string): ErrorMap | undefined {
+  const value = errors?.[field]
+  return typeof value === 'object' ? value : undefined
+}

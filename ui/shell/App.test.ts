@@ -133,7 +133,7 @@ describe('AppSetup', () => {
   it('Start Fresh resets the settings to the defaults and opens the wizard', async () => {
     const { wrapper } = await mountApp({ commands: { detect_old_settings: detection(desktop), detect_old_settings_lumo_tray: notFound } })
     AppSettings.current.location.city = 'Imported'
-    await wrapper.get('#legacy-import button').trigger('click')
+    await wrapper.get('#legacy-import #startFresh').trigger('click')
     expect(AppSettings.current.location.city).toBe('')
     expect(wrapper.find('#setup-wizard').exists()).toBe(true)
   })

@@ -96,7 +96,7 @@ export type OldQRFields = Nullable<{
 }>
 
 export type OldCustomDbMapping = {
-  table: string | null
+  table: { scheme: string; table: string } | null
   insertTable: { scheme: string; table: string } | null
 } & Nullable<{
   primarySearch: string

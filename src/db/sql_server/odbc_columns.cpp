@@ -59,7 +59,7 @@ template <class T>
 std::expected<std::optional<T>, ReadFailure> fixed(SQLHSTMT st, SQLUSMALLINT index, SQLSMALLINT c_type) {
   T value{};
   SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(st, index, c_type, &value, sizeof value, &indicator);
+  SQLRETURN rc = odbc().SQLGetData(st, index, c_type, &value, sizeof value, &indicator);
   if (!SQL_SUCCEEDED(rc)) return std::unexpected(ReadFailure{rc, {}});
   if (indicator == SQL_NULL_DATA) return std::optional<T>{};
   return std::optional<T>{value};
@@ -73,7 +73,7 @@ std::expected<std::optional<std::string>, ReadFailure> pieces(SQLHSTMT st, SQLUS
   char buffer[8192];
   for (;;) {
     SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(st, index, c_type, buffer, sizeof buffer, &indicator);
+    SQLRETURN rc = odbc().SQLGetData(st, index, c_type, buffer, sizeof buffer, &indicator);
     if (rc == SQL_NO_DATA) return std::optional<std::string>{std::move(data)};
     if (!SQL_SUCCEEDED(rc)) return std::unexpected(ReadFailure{rc, {}});
     if (indicator == SQL_NULL_DATA) return std::optional<std::string>{};
@@ -134,10 +134,10 @@ std::expected<std::vector<ColumnInfo>, std::string> describe_columns(SQLHSTMT st
     SQLCHAR name[1024] = {};  // 128 characters at most
     SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    SQLDescribeCol(st, i, name, sizeof name, &name_length, &sql_type, &size, &digits, &nullable);
+    odbc().SQLDescribeCol(st, i, name, sizeof name, &name_length, &sql_type, &size, &digits, &nullable);
     SQLCHAR type_name[128] = {};
     SQLSMALLINT type_name_length = 0;
-    SQLColAttribute(st, i, SQL_DESC_TYPE_NAME, type_name, sizeof type_name, &type_name_length, nullptr);
+    odbc().SQLColAttribute(st, i, SQL_DESC_TYPE_NAME, type_name, sizeof type_name, &type_name_length, nullptr);
     std::string column_name(reinterpret_cast<const char*>(name));
     std::string_view type_text(reinterpret_cast<const char*>(type_name));
     auto type = type_of(sql_type, type_text, size);

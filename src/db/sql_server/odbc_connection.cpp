@@ -1,6 +1,4 @@
 // Connection::open through FreeTDS's ODBC driver, without DSN or ini files.
-#include <unistd.h>
-
 #include <string_view>
 
 #include "src/db/sql_server/client.hpp"
@@ -10,23 +8,8 @@
 namespace ve::db::sql_server {
 namespace {
 
-// Debian's tdsodbc puts the driver in the multiarch library folder; elsewhere the name
-// it registered with the driver manager has to do.
-std::string driver() {
-#if defined(__x86_64__)
-  constexpr const char* path = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
-#elif defined(__aarch64__)
-  constexpr const char* path = "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so";
-#else
-  constexpr const char* path = nullptr;
-#endif
-  if (path && access(path, R_OK) == 0) return std::string("{") + path + "}";
-  return "{FreeTDS}";
-}
-
-// The driver manager ends a braced value at its first "}" and takes what follows for
-// more keys (a "Driver=" there would load any library), while FreeTDS ends it only at
-// "};". A value without "}" reads the same to both.
+// FreeTDS ends a braced value at "};" and has no escape for it: a "}" in a value could
+// end it early and let the rest add keys (another server, a DSN, a configuration file).
 std::optional<std::string> unsafe_field(const ClientSettings& s) {
   const std::pair<std::string_view, const std::string*> fields[] = {
       {"database", &s.database}, {"user name", &s.username}, {"password", &s.password}};
@@ -41,9 +24,8 @@ std::string connection_string(const ClientSettings& s) {
   // Encryption=require: the pre-login asks for TLS and the driver refuses a server that
   // will not; without a CA file FreeTDS checks nothing of the server's certificate and
   // sends no server name. ClientCharset=UTF-8: text crosses the API as UTF-8.
-  return "Driver=" + driver() + ";Server={" + s.address + "};Port=" + std::to_string(s.port) + ";Database={" +
-         s.database + "};UID={" + s.username + "};PWD={" + s.password +
-         "};TDS_Version=7.4;Encryption=require;ClientCharset=UTF-8;";
+  return "Server={" + s.address + "};Port=" + std::to_string(s.port) + ";Database={" + s.database + "};UID={" +
+         s.username + "};PWD={" + s.password + "};TDS_Version=7.4;Encryption=require;ClientCharset=UTF-8;";
 }
 
 ClientError timed_out(std::chrono::seconds limit) {
@@ -53,7 +35,7 @@ ClientError timed_out(std::chrono::seconds limit) {
 }  // namespace
 
 Connection::Handles::~Handles() {
-  if (connected) SQLDisconnect(dbc.get());
+  if (connected) odbc().SQLDisconnect(dbc.get());
 }
 
 Connection::Connection(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
@@ -65,14 +47,16 @@ std::expected<std::unique_ptr<Connection>, ClientError> Connection::open(const C
   auto handles = std::make_unique<Handles>();
   if (env) handles->dbc = allocate<SQL_HANDLE_DBC>(env);
   if (!handles->dbc)
-    return std::unexpected(ClientError{ClientError::Kind::Failed, "Protocol error: the ODBC driver manager is unavailable"});
+    return std::unexpected(ClientError{
+        ClientError::Kind::Failed, "Protocol error: FreeTDS's ODBC driver (" VE_TDSODBC_PATH ") could not be loaded"});
   handles->query_timeout = settings.query_timeout;
-  SQLSetConnectAttr(handles->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
-                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(settings.login_timeout.count())), 0);
+  odbc().SQLSetConnectAttr(handles->dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(settings.login_timeout.count())), 0);
 
   std::string text = connection_string(settings);
-  SQLRETURN rc = SQLDriverConnect(handles->dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                  static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc =
+      odbc().SQLDriverConnect(handles->dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                              static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc)) {
     auto failure = first_failure(diagnostics(SQL_HANDLE_DBC, handles->dbc.get()), true);
     if (failure->error.kind == ClientError::Kind::TimedOut) return std::unexpected(timed_out(settings.login_timeout));

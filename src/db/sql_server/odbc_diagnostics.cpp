@@ -17,9 +17,8 @@ bool from_server(const DiagRecord& r) { return r.native != 0 && !from_client(r);
 bool server_info(const DiagRecord& r) { return from_server(r) && r.severity >= 0 && r.severity <= 10; }
 
 std::string strip_prefix(std::string text) {
-  for (std::string_view prefix : {"[FreeTDS][SQL Server]", "[unixODBC][Driver Manager]"})
-    if (text.starts_with(prefix)) return text.substr(prefix.size());
-  return text;
+  constexpr std::string_view prefix = "[FreeTDS][SQL Server]";
+  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
 }
 
 std::string token_error(const DiagRecord& r) {
@@ -64,20 +63,21 @@ std::vector<DiagRecord> diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle) {
     SQLINTEGER native = 0;
     SQLCHAR text[8192];  // a server message holds at most 2047 characters
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(handle_type, handle, i, state, &native, text, sizeof text, &length))) break;
+    if (!SQL_SUCCEEDED(odbc().SQLGetDiagRec(handle_type, handle, i, state, &native, text, sizeof text, &length))) break;
     DiagRecord r;
     r.sqlstate = reinterpret_cast<const char*>(state);
     r.native = native;
     r.message = strip_prefix(reinterpret_cast<const char*>(text));
     SQLCHAR server[256] = {};
     SQLSMALLINT server_length = 0;
-    if (SQL_SUCCEEDED(SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SERVER_NAME, server, sizeof server,
-                                      &server_length)))
+    if (SQL_SUCCEEDED(odbc().SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SERVER_NAME, server, sizeof server,
+                                             &server_length)))
       r.server = reinterpret_cast<const char*>(server);
     SQLUSMALLINT line = 0;
-    if (SQL_SUCCEEDED(SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SS_LINE, &line, 0, nullptr))) r.line = line;
+    if (SQL_SUCCEEDED(odbc().SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SS_LINE, &line, 0, nullptr)))
+      r.line = line;
     SQLINTEGER severity = -1;
-    if (SQL_SUCCEEDED(SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SS_MSGSTATE, &severity, 0, nullptr)))
+    if (SQL_SUCCEEDED(odbc().SQLGetDiagField(handle_type, handle, i, SQL_DIAG_SS_MSGSTATE, &severity, 0, nullptr)))
       r.severity = severity;
     records.push_back(std::move(r));
   }

@@ -1,9 +1,10 @@
 // The driver's diagnostic records of one call, read as the client's errors.
 //
-// FreeTDS through ODBC reports a server message's number, text, server name, line and
-// class (the class under SQL_DIAG_SS_MSGSTATE), but neither its state nor its procedure;
-// those two stay empty in the "Token error" text. It ranks one call's records by class,
-// most severe first, so "first" means first in that order.
+// FreeTDS through ODBC reports a server message's number, text, line and class (the class
+// under SQL_DIAG_SS_MSGSTATE), and its server name on a statement only; its driver keeps
+// neither the state nor the procedure, which stay empty in the "Token error" text. It
+// ranks one call's records by class, most severe first, so "first" means first in that
+// order.
 #pragma once
 #include <optional>
 #include <string>

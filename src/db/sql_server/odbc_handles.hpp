@@ -1,9 +1,8 @@
 // ODBC handles that free themselves, and the process's one ODBC environment.
 #pragma once
-#include <sql.h>
-#include <sqlext.h>
-
 #include <utility>
+
+#include "src/db/sql_server/odbc_driver.hpp"
 
 namespace ve::db::sql_server {
 
@@ -13,7 +12,7 @@ class OdbcHandle {
   OdbcHandle() = default;
   explicit OdbcHandle(SQLHANDLE handle) : handle_(handle) {}
   ~OdbcHandle() {
-    if (handle_) SQLFreeHandle(Type, handle_);
+    if (handle_) odbc().SQLFreeHandle(Type, handle_);
   }
   OdbcHandle(OdbcHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
   OdbcHandle& operator=(OdbcHandle&& other) noexcept {
@@ -30,14 +29,14 @@ class OdbcHandle {
 
 using StatementHandle = OdbcHandle<SQL_HANDLE_STMT>;
 
-// Null when the driver manager cannot make one (out of memory).
+// Null when the driver cannot be loaded or cannot make one (out of memory).
 SQLHENV odbc_environment();
 
 // A new handle of the given type under `parent`; empty when the driver refuses.
 template <SQLSMALLINT Type>
 OdbcHandle<Type> allocate(SQLHANDLE parent) {
   SQLHANDLE handle = nullptr;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(Type, parent, &handle))) return {};
+  if (!SQL_SUCCEEDED(odbc().SQLAllocHandle(Type, parent, &handle))) return {};
   return OdbcHandle<Type>(handle);
 }
 

@@ -5,8 +5,8 @@ namespace ve::db::sql_server {
 bool BoundCall::text_marker(SQLHSTMT st, SQLUSMALLINT marker, const std::string& value, SQLSMALLINT sql_type,
                             SQLULEN size) {
   SQLLEN& length = lengths_.emplace_back(static_cast<SQLLEN>(value.size()));
-  return SQL_SUCCEEDED(SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_CHAR, sql_type, size, 0,
-                                        const_cast<char*>(value.data()), 0, &length));
+  return SQL_SUCCEEDED(odbc().SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_CHAR, sql_type, size, 0,
+                                               const_cast<char*>(value.data()), 0, &length));
 }
 
 bool BoundCall::bind(SQLHSTMT st, const Statement& request) {
@@ -25,20 +25,21 @@ bool BoundCall::bind(SQLHSTMT st, const Statement& request) {
     if (std::holds_alternative<std::monostate>(value)) {
       SQLLEN& length = lengths_.emplace_back(SQL_NULL_DATA);
       static char nothing = 0;
-      bound = SQL_SUCCEEDED(SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, 4000, 0, &nothing,
-                                             0, &length));
+      bound = SQL_SUCCEEDED(odbc().SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, 4000, 0,
+                                                    &nothing, 0, &length));
     } else if (auto* b = std::get_if<bool>(&value)) {
       unsigned char& bit = bits_.emplace_back(*b ? 1 : 0);
       SQLLEN& length = lengths_.emplace_back(0);
-      bound = SQL_SUCCEEDED(SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 1, 0, &bit, 0, &length));
+      bound = SQL_SUCCEEDED(
+          odbc().SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 1, 0, &bit, 0, &length));
     } else if (auto* i = std::get_if<std::int64_t>(&value)) {
       SQLLEN& length = lengths_.emplace_back(0);
-      bound = SQL_SUCCEEDED(SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0,
-                                             const_cast<std::int64_t*>(i), 0, &length));
+      bound = SQL_SUCCEEDED(odbc().SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0,
+                                                    const_cast<std::int64_t*>(i), 0, &length));
     } else if (auto* d = std::get_if<double>(&value)) {
       SQLLEN& length = lengths_.emplace_back(0);
-      bound = SQL_SUCCEEDED(SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
-                                             const_cast<double*>(d), 0, &length));
+      bound = SQL_SUCCEEDED(odbc().SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                                                    const_cast<double*>(d), 0, &length));
     } else {
       const auto& text = std::get<std::string>(value);
       bound = parameter.type == Parameter::Type::NVarCharMax ? text_marker(st, marker, text, SQL_WLONGVARCHAR, 0)

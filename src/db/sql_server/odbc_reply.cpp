@@ -27,7 +27,7 @@ class ReplyReader {
       }
       if ((rc == SQL_ERROR || rc == SQL_SUCCESS_WITH_INFO) && noted_stop(rc)) break;
       if (SQL_SUCCEEDED(rc) && !result_set()) break;
-      rc = SQLMoreResults(st_);
+      rc = odbc().SQLMoreResults(st_);
     }
     return std::move(reply_);
   }
@@ -53,14 +53,15 @@ class ReplyReader {
 
   void count() {
     SQLLEN rows = -1;
-    if (SQL_SUCCEEDED(SQLRowCount(st_, &rows)) && rows >= 0) reply_.counts.push_back(static_cast<std::uint64_t>(rows));
+    if (SQL_SUCCEEDED(odbc().SQLRowCount(st_, &rows)) && rows >= 0)
+      reply_.counts.push_back(static_cast<std::uint64_t>(rows));
   }
 
   // The current result: a row count, or a result set read to its end. False when
   // reading must stop.
   bool result_set() {
     SQLSMALLINT width = 0;
-    SQLNumResultCols(st_, &width);
+    odbc().SQLNumResultCols(st_, &width);
     if (width <= 0) {
       count();
       return true;
@@ -81,7 +82,7 @@ class ReplyReader {
       }
     }
     for (;;) {
-      SQLRETURN rc = SQLFetch(st_);
+      SQLRETURN rc = odbc().SQLFetch(st_);
       if (rc == SQL_NO_DATA) break;
       if ((rc == SQL_ERROR || rc == SQL_SUCCESS_WITH_INFO) && noted_stop(rc)) return false;
       if (rc == SQL_ERROR) break;
@@ -122,8 +123,8 @@ class ReplyReader {
 StatementHandle new_statement(const Connection::Handles& connection) {
   auto st = allocate<SQL_HANDLE_STMT>(connection.dbc.get());
   if (st)
-    SQLSetStmtAttr(st.get(), SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(connection.query_timeout.count())), 0);
+    odbc().SQLSetStmtAttr(st.get(), SQL_ATTR_QUERY_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(connection.query_timeout.count())), 0);
   return st;
 }
 
@@ -139,7 +140,8 @@ Reply Connection::batch(std::string_view sql) {
   auto st = new_statement(*handles_);
   if (!st) return no_statement();
   std::string text(sql);
-  SQLRETURN rc = SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  SQLRETURN rc =
+      odbc().SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
   return ReplyReader(*handles_, st.get(), Keep::Rows, true).read(rc);
 }
 
@@ -154,7 +156,8 @@ Reply Connection::execute(const Statement& statement, Keep keep) {
     return reader.read(SQL_NO_DATA);
   }
   std::string text = call.text();
-  SQLRETURN rc = SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  SQLRETURN rc =
+      odbc().SQLExecDirect(st.get(), reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
   return reader.read(rc);
 }
 

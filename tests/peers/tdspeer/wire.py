@@ -124,16 +124,16 @@ def done(token, status, count=0, command=0xC1):
     return bytes([token]) + struct.pack("<HHQ", status, command, count)
 
 
-def done_batch(status, count=0):
-    return done(0xFD, status, count)
+def done_batch(status, count=0, command=0xC1):
+    return done(0xFD, status, count, command)
 
 
 def done_proc(status, count=0):
     return done(0xFE, status, count, command=0xE0)
 
 
-def done_in_proc(status, count=0):
-    return done(0xFF, status, count)
+def done_in_proc(status, count=0, command=0xC1):
+    return done(0xFF, status, count, command)
 
 
 def return_status(value):
