@@ -4,8 +4,8 @@
 
 #include "build_settings.hpp"
 #include "config/access_list.hpp"
-#include "src/db/db_instances.hpp"
 #include "src/db/local_migrations.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 #include "src/lib/background.hpp"
 #include "src/lib/page_calls.hpp"
 #include "src/lib/window_events.hpp"

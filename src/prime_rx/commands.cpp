@@ -1,9 +1,9 @@
-#include "src/prime_rx/order_commands.hpp"
+#include "src/prime_rx/commands.hpp"
 
 #include "src/db/local_database.hpp"
 #include "src/poller/poll_loop.hpp"
+#include "src/prime_rx/database_pool.hpp"
 #include "src/prime_rx/poll_log.hpp"
-#include "src/prime_rx/poll_pool.hpp"
 #include "src/prime_rx/poll_statements.hpp"
 #include "src/prime_rx/poll_tick.hpp"
 

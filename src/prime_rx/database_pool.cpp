@@ -1,4 +1,4 @@
-#include "src/prime_rx/poll_pool.hpp"
+#include "src/prime_rx/database_pool.hpp"
 
 #include "src/db/local_database.hpp"
 

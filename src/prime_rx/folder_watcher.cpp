@@ -1,4 +1,4 @@
-#include "src/prime_rx/watcher.hpp"
+#include "src/prime_rx/folder_watcher.hpp"
 
 #include <chrono>
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "src/prime_rx/poll_deliver.hpp"
+#include "src/prime_rx/fulfil_delivery.hpp"
 
 #include <fmt/format.h>
 
 #include <expected>
 
 #include "src/prime_rx/export_line.hpp"
-#include "src/prime_rx/poll_delivery_date.hpp"
+#include "src/prime_rx/fulfil_delivery_date.hpp"
 #include "src/prime_rx/poll_statements.hpp"
 #include "src/text/debug_text.hpp"
 

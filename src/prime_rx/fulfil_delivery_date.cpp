@@ -1,4 +1,4 @@
-#include "src/prime_rx/poll_delivery_date.hpp"
+#include "src/prime_rx/fulfil_delivery_date.hpp"
 
 #include <algorithm>
 

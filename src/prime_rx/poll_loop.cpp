@@ -1,10 +1,10 @@
-#include "src/prime_rx/poller.hpp"
+#include "src/prime_rx/poll_loop.hpp"
 
 #include <fmt/format.h>
 
+#include "src/prime_rx/database_pool.hpp"
 #include "src/prime_rx/poll_interval.hpp"
 #include "src/prime_rx/poll_log.hpp"
-#include "src/prime_rx/poll_pool.hpp"
 #include "src/prime_rx/poll_tick.hpp"
 
 namespace ve::prime_rx {

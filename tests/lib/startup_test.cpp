@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/db/db_instances.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 #include "src/poller/poll_loop.hpp"
 #include "src/sftp/sftp_instances.hpp"
 #include "src/watcher/watcher_state.hpp"

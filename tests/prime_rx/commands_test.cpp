@@ -1,6 +1,6 @@
 // The page's PrimeRx order commands, with a real Secret Service for the courier
 // key, the loopback courier and a real migrated database.
-#include "src/prime_rx/order_commands.hpp"
+#include "src/prime_rx/commands.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

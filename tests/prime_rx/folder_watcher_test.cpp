@@ -1,6 +1,6 @@
 // The PrimeRx folder watcher in real time, on a temporary profile, import folder
 // and database, with recording stand-ins for the page and the notifications.
-#include "src/prime_rx/watcher.hpp"
+#include "src/prime_rx/folder_watcher.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Which courier texts count as a delivery date.
-#include "src/prime_rx/poll_delivery_date.hpp"
+#include "src/prime_rx/fulfil_delivery_date.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The start of the PrimeRx poll loop and its pauses.
-#include "src/prime_rx/poller.hpp"
+#include "src/prime_rx/poll_loop.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "src/db/commands.hpp"
+#include "src/db/sql_server/commands.hpp"
 
 #include <mutex>
 #include <optional>
 
-#include "src/db/connection.hpp"
-#include "src/db/connection_id.hpp"
-#include "src/db/db_config_decode.hpp"
-#include "src/db/queries.hpp"
+#include "src/db/sql_server/connection.hpp"
+#include "src/db/sql_server/connection_id.hpp"
+#include "src/db/sql_server/db_config_decode.hpp"
+#include "src/db/sql_server/queries.hpp"
 #include "src/lib/commands/command_response.hpp"
 
 namespace ve::db {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "src/db/db_error.hpp"
-#include "src/db/db_instances.hpp"
 #include "src/db/sql_server/client.hpp"
+#include "src/db/sql_server/db_error.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 
 namespace ve::db {
 

@@ -1,4 +1,4 @@
-#include "src/db/connection_id.hpp"
+#include "src/db/sql_server/connection_id.hpp"
 
 #include <openssl/rand.h>
 

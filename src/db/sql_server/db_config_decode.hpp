@@ -3,7 +3,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "src/db/db_instances.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 #include "src/lib/commands/json_decode.hpp"
 
 namespace ve::db {

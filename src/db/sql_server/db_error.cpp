@@ -1,4 +1,4 @@
-#include "src/db/db_error.hpp"
+#include "src/db/sql_server/db_error.hpp"
 
 #include <array>
 #include <string_view>

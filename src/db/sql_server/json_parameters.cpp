@@ -1,4 +1,4 @@
-#include "src/db/json_parameters.hpp"
+#include "src/db/sql_server/json_parameters.hpp"
 
 #include <limits>
 

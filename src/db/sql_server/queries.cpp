@@ -1,9 +1,9 @@
-#include "src/db/queries.hpp"
+#include "src/db/sql_server/queries.hpp"
 
 #include <numeric>
 
-#include "src/db/json_parameters.hpp"
-#include "src/db/row_json.hpp"
+#include "src/db/sql_server/json_parameters.hpp"
+#include "src/db/sql_server/row_json.hpp"
 
 namespace ve::db {
 namespace {

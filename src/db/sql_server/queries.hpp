@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/db/connection.hpp"
-#include "src/db/db_error.hpp"
-#include "src/db/db_instances.hpp"
+#include "src/db/sql_server/connection.hpp"
+#include "src/db/sql_server/db_error.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 
 namespace ve::db {
 

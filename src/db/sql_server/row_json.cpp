@@ -1,4 +1,4 @@
-#include "src/db/row_json.hpp"
+#include "src/db/sql_server/row_json.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/db/db_instances.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 #include "src/lib/commands/json_decode.hpp"
 #include "src/platform/shell.hpp"
 #include "src/sftp/sftp_instances.hpp"

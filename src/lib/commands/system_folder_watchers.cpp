@@ -5,7 +5,7 @@
 
 #include "src/computer_rx/check_files.hpp"
 #include "src/computer_rx/folder_watcher.hpp"
-#include "src/prime_rx/watcher.hpp"
+#include "src/prime_rx/folder_watcher.hpp"
 
 namespace ve::watcher {
 

@@ -5,7 +5,7 @@
 
 #include "src/computer_rx/poll_loop.hpp"
 #include "src/pioneer_api/shipment_poller.hpp"
-#include "src/prime_rx/poller.hpp"
+#include "src/prime_rx/poll_loop.hpp"
 
 namespace ve::poller {
 

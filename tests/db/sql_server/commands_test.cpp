@@ -1,4 +1,4 @@
-#include "src/db/commands.hpp"
+#include "src/db/sql_server/commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/db/connection.hpp"
+#include "src/db/sql_server/connection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/db/db_config_decode.hpp"
+#include "src/db/sql_server/db_config_decode.hpp"
 
 #include <gtest/gtest.h>
 

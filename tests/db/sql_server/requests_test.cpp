@@ -1,4 +1,4 @@
-#include "src/db/queries.hpp"
+#include "src/db/sql_server/queries.hpp"
 
 #include <gtest/gtest.h>
 
