@@ -29,7 +29,7 @@ using platform::FolderChangeKind;
 using platform::FolderWatchError;
 using platform::FolderWatchItem;
 using Items = platform::ItemQueue<FolderWatchItem>;
-using Say = std::function<void(log::Level, const std::string&)>;
+using Say = log::VerboseLog;
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::watcher";
 constexpr std::chrono::milliseconds kPollInterval = 2s;
@@ -62,7 +62,7 @@ bool wait_until_settled(const fs::path& file, const platform::StopReceiver& stop
 void drop_queued_changes(Items& items, const Say& say) {
   while (auto item = items.pop_for(0ms))
     if (const auto* error = std::get_if<FolderWatchError>(&*item))
-      say(log::Level::Error, "PrimeRX file watch error: " + error->message);
+      say.write(log::Level::Error, "PrimeRX file watch error: " + error->message);
 }
 
 void tell_page_and_user(platform::App& app, std::size_t inserted, const ShowNotification& notify, const Say& say) {
@@ -74,7 +74,7 @@ void tell_page_and_user(platform::App& app, std::size_t inserted, const ShowNoti
   if (inserted == 0) return;
   const std::string body = inserted == 1 ? "1 new order received" : std::to_string(inserted) + " new orders received";
   if (auto shown = notify("Quenbrook — PrimeRX", body); !shown)
-    say(log::Level::Error, "Failed to show notification: " + shown.error());
+    say.write(log::Level::Error, "Failed to show notification: " + shown.error());
 }
 
 }  // namespace
@@ -85,21 +85,19 @@ void watch_prime_rx_folder(platform::AppHandle app, platform::StopReceiver stop,
 
 void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver& stop, bool verbose,
                           const ShowNotification& notify) {
-  const Say say = [verbose](log::Level level, const std::string& line) {
-    if (verbose) log::write(level, kTarget, line);
-  };
+  const Say say(kTarget, verbose);
 
   auto prime = settings::read_prime_rx_settings(*app);
   if (!prime) {
     if (prime.error().kind == settings::SettingsError::Kind::NotConfigured)
-      say(log::Level::Warn, "PrimeRX not configured — file watcher not started");
+      say.write(log::Level::Warn, "PrimeRX not configured — file watcher not started");
     else
-      say(log::Level::Error, "Failed to read PrimeRX settings: " + settings::display_settings_error(prime.error()));
+      say.write(log::Level::Error, "Failed to read PrimeRX settings: " + settings::display_settings_error(prime.error()));
     return;
   }
   auto database = db::open_database(db::get_database_url(*app));
   if (!database) {
-    say(log::Level::Error, "Failed to open DB pool for PrimeRX watcher: " + database.error().message);
+    say.write(log::Level::Error, "Failed to open DB pool for PrimeRX watcher: " + database.error().message);
     return;
   }
 
@@ -115,13 +113,13 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
   if (!fs::is_directory(folder, folder_error)) {
     const std::string e =
         platform::os_error_text(folder_error ? folder_error.value() : ENOTDIR);
-    say(log::Level::Error, "Failed to watch directory " + folder.string() + ": " + e);
+    say.write(log::Level::Error, "Failed to watch directory " + folder.string() + ": " + e);
     return;
   }
   Items items;
   platform::FolderPoller poller(kPollInterval, [&items](FolderWatchItem item) { items.push(std::move(item)); });
   poller.watch(folder);
-  say(log::Level::Info, "PrimeRX watcher: watching " + folder.string() + " for import.csv");
+  say.write(log::Level::Info, "PrimeRX watcher: watching " + folder.string() + " for import.csv");
 
   // Rows may have come in while nothing watched (the app closed, or killed
   // between an insertion and the rewrite): a file already there gets a run now.
@@ -130,7 +128,7 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
   std::optional<std::chrono::steady_clock::time_point> retry_at;
   for (;;) {
     if (stop.stopped()) {
-      say(log::Level::Info, "PrimeRX file watcher cancelled");
+      say.write(log::Level::Info, "PrimeRX file watcher cancelled");
       return;
     }
     if (!due) {
@@ -138,14 +136,14 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
       if (!item) {
         if (!retry_at || std::chrono::steady_clock::now() < *retry_at) continue;
       } else if (const auto* error = std::get_if<FolderWatchError>(&*item)) {
-        say(log::Level::Error, "PrimeRX file watch error: " + error->message);
+        say.write(log::Level::Error, "PrimeRX file watch error: " + error->message);
         continue;
       } else if (!concerns_import_file(std::get<FolderChange>(*item))) {
         continue;
       } else {
-        say(log::Level::Info, "PrimeRX watcher: change detected in import.csv, processing...");
+        say.write(log::Level::Info, "PrimeRX watcher: change detected in import.csv, processing...");
         if (!wait_until_settled(import_path, stop)) {
-          say(log::Level::Info, "PrimeRX file watcher cancelled");
+          say.write(log::Level::Info, "PrimeRX file watcher cancelled");
           return;
         }
         drop_queued_changes(items, say);
