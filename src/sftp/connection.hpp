@@ -15,11 +15,13 @@
 #include "src/sftp/sftp_error.hpp"
 #include "src/sftp/ssh_error.hpp"
 
-// libssh2's handles, declared as libssh2.h declares them, so that only the files
-// that make library calls compile against it.
+// libssh2's handles, declared as libssh2.h declares them (its names, hence the
+// reserved spelling), so that only the files that make library calls compile against it.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 typedef struct _LIBSSH2_SESSION LIBSSH2_SESSION;
 typedef struct _LIBSSH2_SFTP LIBSSH2_SFTP;
 typedef struct _LIBSSH2_SFTP_HANDLE LIBSSH2_SFTP_HANDLE;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace ve::sftp {
 
