@@ -8,6 +8,7 @@
 
 #include "src/computer_rx/folder_watcher_log.hpp"
 #include "src/computer_rx/tab_file_names.hpp"
+#include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
 
 namespace ve::computer_rx {
@@ -33,7 +34,7 @@ void ensure_lookup_file(const std::string& folder, std::string_view name, bool v
     log_if(verbose, Level::Info, "check_if_computer_files_exist: file already exists - " + path);
   } else {
     log_if(verbose, Level::Error,
-           "check_if_computer_files_exist: failed to create file " + path + " - " + os_error_text(err));
+           "check_if_computer_files_exist: failed to create file " + path + " - " + platform::os_error_text(err));
   }
 }
 

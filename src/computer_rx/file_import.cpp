@@ -16,6 +16,7 @@
 #include "src/computer_rx/tab_file.hpp"
 #include "src/platform/file_stamp.hpp"
 #include "src/platform/notifications.hpp"
+#include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
 
 namespace ve::computer_rx {
@@ -52,7 +53,7 @@ std::expected<TabRows, std::string> read_rows(const fs::path& path, bool verbose
 
 std::expected<void, std::string> delete_file(const fs::path& path) {
   if (::unlink(path.c_str()) == 0) return {};
-  return std::unexpected(os_error_text(errno));
+  return std::unexpected(platform::os_error_text(errno));
 }
 
 Outcome import_file(const fs::path& path, const settings::StoredComputerRXPharmacySettings& settings,

@@ -10,6 +10,7 @@
 #include "src/computer_rx/tab_file_names.hpp"
 #include "src/platform/folder_poller.hpp"
 #include "src/platform/item_queue.hpp"
+#include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
 
 namespace ve::computer_rx {
@@ -32,7 +33,7 @@ std::vector<fs::path> scan_existing_tab_files(const fs::path& folder, bool verbo
   if (ec) {
     log_if(verbose, Level::Error,
            "ComputerRX watcher: failed to scan " + quoted_path(folder) + " for existing .tab files - " +
-               os_error_text(ec.value()));
+               platform::os_error_text(ec.value()));
     return found;
   }
   // An entry that cannot be read ends the listing with what was read so far.
@@ -56,11 +57,11 @@ std::vector<fs::path> collect_tab_path_set(const std::vector<fs::path>& paths,
   return kept;
 }
 
-void watch_computer_rx_folder(platform::AppHandle app, watcher::StopReceiver stop, bool verbose) {
+void watch_computer_rx_folder(platform::AppHandle app, platform::StopReceiver stop, bool verbose) {
   watch_computer_rx_folder_using(std::move(app), std::move(stop), verbose, desktop_import_hooks());
 }
 
-void watch_computer_rx_folder_using(platform::AppHandle app, watcher::StopReceiver stop, bool verbose,
+void watch_computer_rx_folder_using(platform::AppHandle app, platform::StopReceiver stop, bool verbose,
                                     const ImportHooks& hooks) {
   auto computer_rx = settings::read_computer_rx_settings(*app);
   if (!computer_rx) {

@@ -11,16 +11,16 @@
 
 #include "src/computer_rx/file_import.hpp"
 #include "src/platform/shell.hpp"
-#include "src/watcher/stop_signal.hpp"
+#include "src/platform/stop_signal.hpp"
 
 namespace ve::computer_rx {
 
 // Reads the settings and opens the database once, for the task's whole life; ends
 // by itself when either fails, and otherwise when `stop` fires. Log lines only
 // when `verbose`, but for the import's per-file failures.
-void watch_computer_rx_folder(platform::AppHandle app, watcher::StopReceiver stop, bool verbose);
+void watch_computer_rx_folder(platform::AppHandle app, platform::StopReceiver stop, bool verbose);
 // The same with the import's waits and notifications given.
-void watch_computer_rx_folder_using(platform::AppHandle app, watcher::StopReceiver stop, bool verbose,
+void watch_computer_rx_folder_using(platform::AppHandle app, platform::StopReceiver stop, bool verbose,
                                     const ImportHooks& hooks);
 
 // The `.TAB` entries directly in `folder`, in listing order; none when it cannot be listed.

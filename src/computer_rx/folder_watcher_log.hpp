@@ -22,8 +22,4 @@ std::string quoted_path(const std::filesystem::path& path);
 // ["a.tab", "b.tab"]
 std::string quoted_paths(const std::vector<std::filesystem::path>& paths);
 
-// The file system's text for an errno, worded as the file readers word theirs:
-// "No such file or directory (os error 2)".
-std::string os_error_text(int err);
-
 }  // namespace ve::computer_rx

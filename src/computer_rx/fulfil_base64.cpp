@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::computer_rx {
 namespace {
@@ -43,7 +43,7 @@ std::string clean_base64_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const auto decoded = json::decode_utf8(text);
+    const auto decoded = text::decode_utf8(text);
     const char32_t c = decoded.code_point;
     if (decoded.well_formed && (c == '+' || c == '/' || c == '=' || is_letter_or_digit(c)))
       out.append(text.substr(0, decoded.length));

@@ -1,6 +1,6 @@
 #include "src/computer_rx/order_record_debug.hpp"
 
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::computer_rx {
 
@@ -13,7 +13,7 @@ std::string debug_computer_record(const db::ComputerRecord& record) {
     text += column;
     text += ": ";
     if constexpr (std::is_same_v<T, std::string>)
-      text += settings::debug_quoted(value);
+      text += text::debug_quoted(value);
     else if constexpr (std::is_same_v<T, bool>)
       text += value ? "true" : "false";
     else

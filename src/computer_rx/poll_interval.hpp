@@ -11,10 +11,6 @@ namespace ve::computer_rx {
 // Below this the loop would hammer the courier; the loop keeps to it.
 inline constexpr std::uint64_t kMinimumIntervalSeconds = 60;
 
-// hours × 3600 in single precision, rounded half away from zero; negative and NaN
-// give 0, values beyond the range the largest one.
-std::uint64_t interval_seconds(float hours);
-
 // The refresh rate in seconds. The reader's own error is logged (info, when the
 // verbose flag reads true) and replaced by Parsing("Failed to get user entered
 // time interval").

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::json {
 
@@ -62,7 +62,7 @@ std::string found_integer(bool negative, std::uint64_t magnitude) {
 }
 
 // The same quoting as log lines use: one line, quotes and controls escaped.
-std::string found_string(std::string_view text) { return "string " + settings::debug_quoted(text); }
+std::string found_string(std::string_view text) { return "string " + text::debug_quoted(text); }
 
 std::string found_boolean(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
 

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "src/json/found_text.hpp"
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::json {
 namespace {
@@ -455,7 +455,7 @@ Read<> Reader::decode_escape() {
     if (*second < 0xDC00 || *second > 0xDFFF) return std::unexpected(error_here(kLoneSurrogate));
     cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00u);
   }
-  append_utf8(scratch_, static_cast<char32_t>(cp));
+  text::append_utf8(scratch_, static_cast<char32_t>(cp));
   return {};
 }
 

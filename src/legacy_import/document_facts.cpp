@@ -1,7 +1,7 @@
 #include "src/legacy_import/document_facts.hpp"
 
 #include "src/json/strict_reader.hpp"
-#include "src/legacy_import/pioneer_order_record.hpp"
+#include "src/legacy/pioneer_order_record.hpp"
 
 namespace ve::legacy_import {
 namespace {
@@ -27,7 +27,7 @@ json::Read<bool> true_member(json::Reader& reader) {
 // The time of a date wrapper; any other value is read over without a time.
 json::Read<std::optional<std::int64_t>> date_member(json::Reader& reader) {
   json::Reader attempt = reader;
-  if (auto date = read_legacy_date_object(attempt); date) {
+  if (auto date = legacy::read_legacy_date_object(attempt); date) {
     reader = std::move(attempt);
     return date->date;
   }

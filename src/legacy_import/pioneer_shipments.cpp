@@ -39,7 +39,7 @@ bool PioneerShipment::complete() const {
 }
 
 std::expected<PioneerShipment, std::string> pioneer_shipment(std::string_view line) {
-  auto record = json_parse_legacy_pioneer_order(line);
+  auto record = legacy::json_parse_legacy_pioneer_order(line);
   if (!record) return std::unexpected(record.error().text());
   return PioneerShipment{
       .tracking_number = normalised(record->tracking_number),

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "src/legacy/pioneer_order_record.hpp"
 #include "src/legacy_import/document_facts.hpp"
-#include "src/legacy_import/pioneer_order_record.hpp"
 
 namespace ve::legacy_import {
 

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "src/json/utf8.hpp"
+#include "src/platform/os_error.hpp"
+#include "src/text/utf8.hpp"
 #include "src/text/white_space.hpp"
 
 namespace ve::legacy_import {
@@ -18,18 +19,14 @@ constexpr std::size_t kBufferSize = 8192;
 
 }  // namespace
 
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-
 std::expected<StoreFile, std::string> StoreFile::open(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
+  if (fd < 0) return std::unexpected(platform::os_error_text(errno));
   StoreFile file(fd);
   // A folder opens here but fails every read; report it as the open failing.
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::unexpected(os_error_text(errno));
-  if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
+  if (::fstat(fd, &info) != 0) return std::unexpected(platform::os_error_text(errno));
+  if (S_ISDIR(info.st_mode)) return std::unexpected(platform::os_error_text(EISDIR));
   return file;
 }
 
@@ -53,7 +50,7 @@ std::expected<bool, std::string> StoreFile::fill() {
   for (;;) {
     const auto got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(os_error_text(errno));
+    if (got < 0) return std::unexpected(platform::os_error_text(errno));
     begin_ = 0;
     end_ = static_cast<std::size_t>(got);
     return got > 0;
@@ -101,7 +98,7 @@ std::expected<std::optional<StoreLine>, std::string> StoreFile::next() {
     if (!raw) return std::unexpected(std::move(raw.error()));
     if (!*raw) return std::nullopt;
     const std::size_t number = next_number_++;
-    if (!json::is_utf8(**raw)) return StoreLine{number, {}, false};
+    if (!text::is_utf8(**raw)) return StoreLine{number, {}, false};
     const auto text = text::trim_white_space(**raw);
     if (!text.empty()) return StoreLine{number, text, true};
   }

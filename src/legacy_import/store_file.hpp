@@ -18,9 +18,6 @@ namespace ve::legacy_import {
 
 inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
 
-// "{message} (os error {code})"
-std::string os_error_text(int code);
-
 struct StoreLine {
   std::size_t number = 0;  // counts every line of the file from 0, blank ones too
   std::string_view text;   // trimmed; never empty for a readable line

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::legacy_settings {
 namespace {
@@ -28,7 +28,7 @@ bool is_imported_entry(std::string_view target, std::string_view user) {
 }
 
 // As a strict UTF-8 converter describes the first ill-formed sequence.
-std::string utf8_fault_text(const json::Utf8Fault& fault) {
+std::string utf8_fault_text(const text::Utf8Fault& fault) {
   const auto index = std::to_string(fault.valid_up_to);
   if (!fault.length) return "incomplete utf-8 byte sequence from index " + index;
   return "invalid utf-8 sequence of " + std::to_string(*fault.length) + " bytes from index " + index;
@@ -45,7 +45,7 @@ std::expected<std::string, SettingsError> lookup_legacy_password(platform::Crede
   auto bytes = store.get(target, user);
   if (!bytes) return std::unexpected(settings::keyring_error_to_settings_error(std::move(bytes.error())));
   std::string secret(bytes->begin(), bytes->end());
-  if (const auto fault = json::first_utf8_fault(secret)) {
+  if (const auto fault = text::first_utf8_fault(secret)) {
     return std::unexpected(SettingsError{SettingsError::Kind::Utf8Conversion, utf8_fault_text(*fault)});
   }
   return secret;

@@ -2,10 +2,10 @@
 
 #include <thread>
 
+#include "src/lib/commands/system_folder_watchers.hpp"
+#include "src/lib/commands/system_pollers.hpp"
 #include "src/platform/log.hpp"
-#include "src/poller/system_pollers.hpp"
 #include "src/poller/worker.hpp"
-#include "src/watcher/system_folder_watchers.hpp"
 
 namespace ve::lib {
 namespace {
@@ -45,19 +45,17 @@ void start_watcher(const platform::AppHandle& app, const Background& background)
 }
 
 void dispatch_watcher(const platform::AppHandle& app, bool verbose, const Background& background) {
-  auto say = [verbose](log::Level level, const std::string& line) {
-    if (verbose) log::write(level, kWatcherTarget, line);
-  };
+  const log::VerboseLog say(kWatcherTarget, verbose);
   std::this_thread::sleep_for(background.dispatch_delay);
   auto type = background.read_pharmacy_type(*app);
   if (!type) {
-    say(log::Level::Warn, "Watcher dispatcher: unable to read pharmacy type: " + settings::display_settings_error(type.error()));
+    say.write(log::Level::Warn, "Watcher dispatcher: unable to read pharmacy type: " + settings::display_settings_error(type.error()));
     return;
   }
-  say(log::Level::Info, "Watcher dispatcher: starting watcher for " + *type);
+  say.write(log::Level::Info, "Watcher dispatcher: starting watcher for " + *type);
   const auto found = background.watchers->find(*type);
   if (found == background.watchers->end()) {
-    say(log::Level::Info, "Watcher dispatcher: no file watcher needed for " + *type);
+    say.write(log::Level::Info, "Watcher dispatcher: no file watcher needed for " + *type);
     // A watcher of the system selected before must not go on watching.
     watcher::stop_folder_watcher(*app);
     return;

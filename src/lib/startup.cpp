@@ -5,7 +5,7 @@
 #include "build_settings.hpp"
 #include "config/access_list.hpp"
 #include "src/db/local_migrations.hpp"
-#include "src/db/types.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 #include "src/lib/background.hpp"
 #include "src/lib/page_calls.hpp"
 #include "src/lib/window_events.hpp"
@@ -22,7 +22,7 @@
 #include "src/platform/update_manifest.hpp"
 #include "src/platform/updater_service.hpp"
 #include "src/poller/poll_loop.hpp"
-#include "src/sftp/types.hpp"
+#include "src/sftp/sftp_instances.hpp"
 #include "src/tray/tray.hpp"
 #include "src/watcher/watcher_state.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::pioneer_api {
 
@@ -24,7 +24,7 @@ std::string escape_controls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const auto decoded = json::decode_utf8(text);
+    const auto decoded = text::decode_utf8(text);
     const char32_t cp = decoded.code_point;
     if (!decoded.well_formed || !(cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))) {
       out.append(text.substr(0, decoded.length));
@@ -46,7 +46,7 @@ std::string truncate_for_log(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return std::string(text);
   std::size_t cut = 0;
   while (cut < limit) {
-    const auto decoded = json::decode_utf8(text.substr(cut));
+    const auto decoded = text::decode_utf8(text.substr(cut));
     if (cut + decoded.length > limit) break;
     cut += decoded.length;
   }

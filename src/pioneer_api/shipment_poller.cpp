@@ -11,8 +11,8 @@
 #include "src/platform/http_connections.hpp"
 #include "src/platform/log.hpp"
 #include "src/poller/courier.hpp"
-#include "src/settings/debug_text.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::pioneer_api {
 namespace {
@@ -27,7 +27,7 @@ bool handled(const std::optional<std::string>& software) {
 
 // Some("CustomQR") or None.
 std::string debug_optional(const std::optional<std::string>& text) {
-  return text ? "Some(" + settings::debug_quoted(*text) + ")" : "None";
+  return text ? "Some(" + text::debug_quoted(*text) + ")" : "None";
 }
 
 class TickLog {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::pioneer_api {
 namespace {
@@ -19,7 +19,7 @@ std::string utf16le(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
   while (!text.empty()) {
-    const auto decoded = json::decode_utf8(text);
+    const auto decoded = text::decode_utf8(text);
     text.remove_prefix(decoded.length);
     const char32_t cp = decoded.code_point;
     if (cp < 0x10000) {

@@ -1,7 +1,5 @@
 #include "src/platform/app_service.hpp"
 
-#include <webkit2/webkit2.h>
-
 #include "src/platform/page_call.hpp"
 
 namespace ve::platform {
@@ -27,11 +25,6 @@ class AppService : public PageService {
 };
 
 }  // namespace
-
-std::string shell_version() {
-  return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
-         std::to_string(webkit_get_micro_version());
-}
 
 std::unique_ptr<PageService> make_app_service() { return std::make_unique<AppService>(); }
 

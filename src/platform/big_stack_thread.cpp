@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include <cstring>
+#include "src/platform/os_error.hpp"
 
 namespace ve::platform {
 namespace {
@@ -47,7 +47,7 @@ std::expected<void, BigStackFailure> run_on_thread_with_stack(std::size_t stack_
   pthread_attr_destroy(&attr);
   if (rc != 0)
     return std::unexpected(BigStackFailure{BigStackFailure::Kind::CannotCreate,
-                                           std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")"});
+                                           os_error_text(rc)});
   pthread_join(thread, nullptr);
   if (job.error) return std::unexpected(BigStackFailure{BigStackFailure::Kind::JobThrew, describe(job.error)});
   return {};

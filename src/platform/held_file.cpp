@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "src/platform/os_error.hpp"
+
 namespace ve::platform {
 namespace {
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 // The kernel tells a lease holder of a waiting opener with SIGIO, whose default
 // action ends the process. We give the lease back as soon as our short work is
@@ -53,7 +52,7 @@ std::expected<HeldFile, HeldFile::Refusal> HeldFile::open(const std::filesystem:
   // A lease of our own counts like anyone's: while one HeldFile of this file
   // lives, this open waits for it, so callers take turns.
   const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(Refusal{false, os_error(errno)});
+  if (fd < 0) return std::unexpected(Refusal{false, os_error_text(errno)});
   if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
     if (exclusive_for().count() > 0) return HeldFile(fd, true);
     // A system set to let openers in at once: the lease would keep nobody out.
@@ -63,7 +62,7 @@ std::expected<HeldFile, HeldFile::Refusal> HeldFile::open(const std::filesystem:
   const int err = errno;
   if (err == EAGAIN || err == EBUSY) {
     ::close(fd);
-    return std::unexpected(Refusal{true, os_error(err)});
+    return std::unexpected(Refusal{true, os_error_text(err)});
   }
   // EACCES (not the owner, no CAP_LEASE), EINVAL (no leases on this file system).
   return HeldFile(fd, false);
@@ -100,7 +99,7 @@ std::expected<std::string, std::string> HeldFile::read_all() const {
   for (off_t at = 0;;) {
     const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(os_error(errno));
+    if (n < 0) return std::unexpected(os_error_text(errno));
     if (n == 0) return text;
     text.append(buffer, static_cast<std::size_t>(n));
     at += n;
@@ -111,11 +110,11 @@ std::expected<void, std::string> HeldFile::write_at(off_t offset, std::string_vi
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(os_error(n < 0 ? errno : EIO));
+    if (n <= 0) return std::unexpected(os_error_text(n < 0 ? errno : EIO));
     done += static_cast<std::size_t>(n);
   }
-  if (size && ::ftruncate(fd_, *size) != 0) return std::unexpected(os_error(errno));
-  if (::fdatasync(fd_) != 0) return std::unexpected(os_error(errno));
+  if (size && ::ftruncate(fd_, *size) != 0) return std::unexpected(os_error_text(errno));
+  if (::fdatasync(fd_) != 0) return std::unexpected(os_error_text(errno));
   return {};
 }
 

@@ -1,12 +1,11 @@
 #include "src/platform/kv_store.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <optional>
 
 #include "src/platform/log.hpp"
+#include "src/platform/os_error.hpp"
+#include "src/platform/whole_file.hpp"
 
 namespace ve::platform {
 namespace {
@@ -22,18 +21,10 @@ struct StoreFile {
 };
 
 std::expected<std::string, std::string> read_whole(const fs::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
-    const int err = errno;
-    return std::unexpected(std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")");
-  }
-  std::string text;
-  char buf[8192];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) return std::unexpected(std::string("read error"));
-  return text;
+  auto text = read_whole_file(file);
+  if (text) return std::move(*text);
+  if (text.error().step == FileFailure::Step::Open) return std::unexpected(os_error_text(text.error().code));
+  return std::unexpected(std::string("read error"));
 }
 
 // The file's object laid over the defaults; the defaults alone when the file is

@@ -31,11 +31,11 @@ class VerboseLog {
   void info(std::string_view line) const { write(Level::Info, line); }
   void warn(std::string_view line) const { write(Level::Warn, line); }
   void error(std::string_view line) const { write(Level::Error, line); }
-
- private:
   void write(Level level, std::string_view line) const {
     if (verbose_) log::write(level, target_, line);
   }
+
+ private:
   std::string_view target_;
   bool verbose_;
 };

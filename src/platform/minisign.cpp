@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "src/platform/whole_file.hpp"
+
 namespace ve::platform {
 namespace {
 
@@ -50,12 +52,11 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 constexpr std::string_view kUntrusted = "untrusted comment: ";
 constexpr std::string_view kTrusted = "trusted comment: ";
 
-std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::unexpected("cannot open " + file.string());
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected("cannot read " + file.string());
-  return bytes;
+std::expected<std::string, std::string> read_file(const std::filesystem::path& file) {
+  auto bytes = read_whole_file(file);
+  if (bytes) return std::move(*bytes);
+  const bool opened = bytes.error().step != FileFailure::Step::Open;
+  return std::unexpected((opened ? "cannot read " : "cannot open ") + file.string());
 }
 
 // BLAKE2b-512 of the file, read in pieces: the prehashed form never needs it whole.
@@ -133,7 +134,8 @@ std::expected<std::string, std::string> verify_minisign(const MinisignKey& key, 
   } else {
     auto bytes = read_file(file);
     if (!bytes) return std::unexpected(bytes.error());
-    verified = crypto_sign_verify_detached(sig->signature.data(), bytes->data(), bytes->size(), key.public_key.data());
+    verified = crypto_sign_verify_detached(sig->signature.data(), reinterpret_cast<const unsigned char*>(bytes->data()),
+                                           bytes->size(), key.public_key.data());
   }
   if (verified != 0) return std::unexpected(std::string("the signature does not match the package"));
 

@@ -120,11 +120,18 @@ class App : public std::enable_shared_from_this<App> {
   const config::AppConfiguration& config() const { return config_; }
   AppHandle handle() { return shared_from_this(); }
 
+  // Throws for a type that was never managed: a programming error.
   template <class T>
   T& state() {
+    if (T* found = find_state<T>()) return *found;
+    throw std::logic_error(std::string("state not managed: ") + typeid(T).name());
+  }
+
+  // The managed value of that type, or null where a caller can report its absence.
+  template <class T>
+  T* find_state() {
     auto it = state_.find(typeid(T));
-    if (it == state_.end()) throw std::logic_error(std::string("state not managed: ") + typeid(T).name());
-    return *static_cast<T*>(it->second.get());
+    return it == state_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
 
   TaskRuntime& tasks() { return tasks_; }

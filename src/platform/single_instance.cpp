@@ -12,14 +12,14 @@
 #include <chrono>
 #include <cstring>
 
+#include "src/platform/os_error.hpp"
+
 namespace ve::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kConnectPatience = std::chrono::seconds(2);
 constexpr int kAckTimeoutMs = 2000;
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 std::filesystem::path socket_path(const std::filesystem::path& dir) { return dir / "instance.sock"; }
 
@@ -77,7 +77,7 @@ std::expected<bool, std::string> InstanceLock::is_primary() {
   ::chmod(dir_.c_str(), 0700);
   std::string path = (dir_ / "instance.lock").string();
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) return std::unexpected("cannot open " + path + ": " + os_error(errno));
+  if (fd_ < 0) return std::unexpected("cannot open " + path + ": " + os_error_text(errno));
   primary_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
   return *primary_;
 }
@@ -100,11 +100,11 @@ std::expected<std::unique_ptr<SecondLaunchListener>, std::string> SecondLaunchLi
   // Only the lock holder gets here, so a socket file left by a crashed run is stale.
   ::unlink(addr->sun_path);
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::unexpected("cannot create socket: " + os_error(errno));
+  if (fd < 0) return std::unexpected("cannot create socket: " + os_error_text(errno));
   if (::bind(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof *addr) != 0 || ::listen(fd, 8) != 0) {
     int err = errno;
     ::close(fd);
-    return std::unexpected("cannot listen on " + socket_path(dir).string() + ": " + os_error(err));
+    return std::unexpected("cannot listen on " + socket_path(dir).string() + ": " + os_error_text(err));
   }
   ::chmod(addr->sun_path, 0600);
   return std::unique_ptr<SecondLaunchListener>(new SecondLaunchListener(fd, std::move(on_launch)));
@@ -154,7 +154,7 @@ std::expected<void, std::string> forward_to_running_instance(const std::filesyst
   int last_error = 0;
   while (true) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected("cannot create socket: " + os_error(errno));
+    if (fd < 0) return std::unexpected("cannot create socket: " + os_error_text(errno));
     if (::connect(fd, reinterpret_cast<sockaddr*>(&*addr), sizeof *addr) == 0) {
       bool sent = write_all(fd, message) && ::shutdown(fd, SHUT_WR) == 0;
       auto ack = sent ? read_to_end(fd, 16) : std::nullopt;
@@ -168,7 +168,7 @@ std::expected<void, std::string> forward_to_running_instance(const std::filesyst
     ::usleep(20'000);
   }
   return std::unexpected("cannot reach the running instance at " + socket_path(dir).string() + ": " +
-                         os_error(last_error));
+                         os_error_text(last_error));
 }
 
 }  // namespace ve::platform

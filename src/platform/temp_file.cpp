@@ -5,9 +5,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <utility>
+
+#include "src/platform/os_error.hpp"
 
 namespace ve::platform {
 namespace {
@@ -33,10 +34,6 @@ std::string quoted(const fs::path& path) {
     out += c;
   }
   return out + "\"";
-}
-
-std::string os_error_text(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
 }
 
 std::string at_path(std::string_view what, const fs::path& path) {

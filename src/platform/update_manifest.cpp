@@ -6,7 +6,7 @@
 
 #include "config/app_config.hpp"
 #include "src/json/record_schema.hpp"
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::platform {
 
@@ -98,7 +98,7 @@ std::string_view update_platform_key() {
 std::expected<std::optional<UpdateOffer>, std::string> parse_update_manifest(std::string_view text,
                                                                              std::string_view platform) {
   if (text.size() > kManifestSizeLimit) return std::unexpected(std::string("the manifest is too large"));
-  if (!json::is_utf8(text)) return std::unexpected(std::string("the manifest is not UTF-8 text"));
+  if (!text::is_utf8(text)) return std::unexpected(std::string("the manifest is not UTF-8 text"));
   auto manifest = json::parse_record(text, kManifestSchema);
   if (!manifest) return std::unexpected(manifest.error().text());
   if (!config::parse_semantic_version(manifest->version))

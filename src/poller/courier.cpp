@@ -5,7 +5,7 @@
 #include "src/platform/http_status.hpp"
 #include "src/platform/log.hpp"
 #include "src/platform/text_encoding.hpp"
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::poller {
 namespace {
@@ -70,8 +70,8 @@ std::expected<OrderStatusResponse, PollerError> get_order_status(const settings:
   // An answer about another order must never settle this one.
   if (parsed->tracking_number != tracking_number)
     return std::unexpected(api_error("The answer is about tracking number " +
-                                     settings::debug_quoted(parsed->tracking_number) + ", not " +
-                                     settings::debug_quoted(tracking_number)));
+                                     text::debug_quoted(parsed->tracking_number) + ", not " +
+                                     text::debug_quoted(tracking_number)));
   return std::move(*parsed);
 }
 
@@ -80,29 +80,27 @@ std::expected<std::string, PollerError> download_signature(const settings::Couri
                                                            platform::HttpConnections* connections,
                                                            const CourierTimeouts& timeouts) {
   const std::string tracking(tracking_number);
-  auto say = [verbose](log::Level level, const std::string& line) {
-    if (verbose) log::write(level, kTarget, line);
-  };
+  const log::VerboseLog say(kTarget, verbose);
   const std::string url = courier.api_url + "/api/Orders/Signature/" + encode_path_segment(tracking_number) + "/png";
-  say(log::Level::Info, "Starting signature download | tracking_number=" + tracking + " | url=" + url);
+  say.write(log::Level::Info, "Starting signature download | tracking_number=" + tracking + " | url=" + url);
 
   auto response = courier_get(url, courier, connections, timeouts);
   if (!response) {
-    say(log::Level::Error, "Request failed | tracking_number=" + tracking + " | error=" + response.error());
+    say.write(log::Level::Error, "Request failed | tracking_number=" + tracking + " | error=" + response.error());
     return request_failed(response.error());
   }
   const std::string status = platform::status_with_reason(response->status);
-  say(log::Level::Info, "Request sent successfully | tracking_number=" + tracking + " | status=" + status);
+  say.write(log::Level::Info, "Request sent successfully | tracking_number=" + tracking + " | status=" + status);
 
   if (!succeeded(response->status)) {
     const std::string body = body_text(*response);
-    say(log::Level::Error, "API error response | tracking_number=" + tracking + " | status=" + status + " | body=" + body);
+    say.write(log::Level::Error, "API error response | tracking_number=" + tracking + " | status=" + status + " | body=" + body);
     return api_returned(status, body);
   }
   // The whole body has arrived with the response; decoding it cannot fail.
-  say(log::Level::Info, "Reading response body | tracking_number=" + tracking);
+  say.write(log::Level::Info, "Reading response body | tracking_number=" + tracking);
   std::string signature = body_text(*response);
-  say(log::Level::Info, "Signature downloaded successfully | tracking_number=" + tracking +
+  say.write(log::Level::Info, "Signature downloaded successfully | tracking_number=" + tracking +
                             " | bytes=" + std::to_string(signature.size()));
   return signature;
 }

@@ -17,9 +17,9 @@ void PollerState::end_running() {
 }
 
 void PollerState::run(platform::AppHandle app, std::string_view system, const PollLoop& loop) {
-  auto [stop, stop_seen] = watcher::make_stop_signal();
+  auto [stop, stop_seen] = platform::make_stop_signal();
   // Fires when this function returns, whichever way the loop ended.
-  auto [ended, ended_seen] = watcher::make_stop_signal();
+  auto [ended, ended_seen] = platform::make_stop_signal();
   {
     std::lock_guard start(starting_);
     end_running();

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "src/platform/shell.hpp"
-#include "src/watcher/stop_signal.hpp"
+#include "src/platform/stop_signal.hpp"
 
 namespace ve::poller {
 
@@ -31,11 +31,11 @@ class LoopControl {
 
  private:
   friend class PollerState;
-  LoopControl(PollerState& state, std::string system, watcher::StopReceiver stop)
+  LoopControl(PollerState& state, std::string system, platform::StopReceiver stop)
       : state_(state), system_(std::move(system)), stop_(std::move(stop)) {}
   PollerState& state_;
   std::string system_;
-  watcher::StopReceiver stop_;
+  platform::StopReceiver stop_;
 };
 
 // A system's loop: its start-up, then passes until its control says stop.
@@ -56,8 +56,8 @@ class PollerState {
 
  private:
   struct Running {
-    watcher::StopSender stop;
-    watcher::StopReceiver ended;
+    platform::StopSender stop;
+    platform::StopReceiver ended;
   };
   void end_running();
 

@@ -5,27 +5,25 @@
 // cannot shift the columns, and a value holding a line break is refused, so
 // every order is one physical line.
 #pragma once
-#include <sys/types.h>
-
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "src/platform/whole_file.hpp"
 
 namespace ve::prime_rx {
 
 // A line that was appended; it can be taken back while nothing came after it.
 class ExportedLine {
  public:
-  ExportedLine(std::filesystem::path file, off_t before, off_t after)
-      : file_(std::move(file)), before_(before), after_(after) {}
+  ExportedLine(std::filesystem::path file, platform::AppendedBytes piece) : file_(std::move(file)), piece_(piece) {}
   // Cuts the file back to its length before the line, unless it has changed since.
   void take_back() const;
 
  private:
   std::filesystem::path file_;
-  off_t before_;
-  off_t after_;
+  platform::AppendedBytes piece_;
 };
 
 // The line as it is written, line feed included.

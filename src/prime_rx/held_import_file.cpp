@@ -1,7 +1,7 @@
 #include "src/prime_rx/held_import_file.hpp"
 
-#include "src/json/utf8.hpp"
 #include "src/prime_rx/import_csv.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::prime_rx {
 
@@ -12,7 +12,7 @@ std::expected<platform::HeldFile, platform::HeldFile::Refusal> hold_import_file(
 std::expected<ImportFileText, std::string> read_import_text(const platform::HeldFile& file) {
   auto text = file.read_all();
   if (!text) return std::unexpected(std::move(text.error()));
-  if (!json::is_utf8(*text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  if (!text::is_utf8(*text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   const std::size_t complete = file.leased() ? text->size() : unfinished_record_start(*text);
   return ImportFileText{std::move(*text), complete};
 }

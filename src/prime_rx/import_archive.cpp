@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "src/platform/os_error.hpp"
 #include "src/prime_rx/local_time.hpp"
 
 namespace ve::prime_rx {
@@ -65,7 +66,7 @@ std::expected<std::vector<Copy>, std::string> list_copies(const fs::path& folder
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec))
     if (auto copy = as_copy(*it)) copies.push_back(std::move(*copy));
-  if (ec) return std::unexpected(os_error_text(ec));
+  if (ec) return std::unexpected(platform::os_error_text(ec.value()));
   std::sort(copies.begin(), copies.end(),
             [](const Copy& a, const Copy& b) { return std::tie(a.stamp, a.number) < std::tie(b.stamp, b.number); });
   return copies;
@@ -74,7 +75,7 @@ std::expected<std::vector<Copy>, std::string> list_copies(const fs::path& folder
 std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view content, bool& taken) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   taken = fd < 0 && errno == EEXIST;
-  if (fd < 0) return std::unexpected(os_error_text(std::error_code(errno, std::generic_category())));
+  if (fd < 0) return std::unexpected(platform::os_error_text(errno));
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
@@ -84,7 +85,7 @@ std::expected<void, std::string> write_new_file(const fs::path& path, std::strin
       ::close(fd);
       std::error_code ignored;
       fs::remove(path, ignored);
-      return std::unexpected(os_error_text(std::error_code(err, std::generic_category())));
+      return std::unexpected(platform::os_error_text(err));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -95,27 +96,23 @@ std::expected<void, std::string> write_new_file(const fs::path& path, std::strin
   if (!synced) {
     std::error_code ignored;
     fs::remove(path, ignored);
-    return std::unexpected(os_error_text(std::error_code(err, std::generic_category())));
+    return std::unexpected(platform::os_error_text(err));
   }
   return {};
 }
 
 }  // namespace
 
-std::string os_error_text(const std::error_code& ec) {
-  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-}
-
 std::expected<fs::path, std::string> archive_import_copy(const fs::path& archive_folder, std::string_view content,
                                                          std::chrono::system_clock::time_point now) {
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(archive_folder, ec)) && !fs::create_directory(archive_folder, ec) && ec)
-    return std::unexpected(os_error_text(ec));
+    return std::unexpected(platform::os_error_text(ec.value()));
 
   auto copies = list_copies(archive_folder);
   if (!copies) return std::unexpected(std::move(copies.error()));
   for (std::size_t i = 0; copies->size() - i >= archive_copies_kept; ++i)
-    if (!fs::remove((*copies)[i].path, ec) && ec) return std::unexpected(os_error_text(ec));
+    if (!fs::remove((*copies)[i].path, ec) && ec) return std::unexpected(platform::os_error_text(ec.value()));
 
   const std::string stamp = local_file_stamp(now);
   for (int number = 0; number < kMaxSameSecondCopies; ++number) {
@@ -127,7 +124,7 @@ std::expected<fs::path, std::string> archive_import_copy(const fs::path& archive
     if (written) return path;
     if (!taken) return std::unexpected(std::move(written.error()));
   }
-  return std::unexpected(os_error_text(std::make_error_code(std::errc::file_exists)));
+  return std::unexpected(platform::os_error_text(EEXIST));
 }
 
 }  // namespace ve::prime_rx

@@ -14,9 +14,6 @@ namespace ve::prime_rx {
 
 inline constexpr std::size_t archive_copies_kept = 50;
 
-// "{OS message} (os error {code})", the form of every file failure of the import.
-std::string os_error_text(const std::error_code& ec);
-
 // Creates `archive_folder` when nothing is there (not its parents), deletes the
 // oldest copies until one more fits the bound, and writes `content` as
 // import-YYYY-MM-DD_HH-MM-SS.csv; a second copy in the same second gets "-1",

@@ -9,7 +9,7 @@
 #include "src/prime_rx/import_clearing.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/record_builder.hpp"
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -41,7 +41,7 @@ void warn_of_line_breaks(const DeliveryRecord& row) {
     if ((row.*field.member).find_first_of("\r\n") == std::string::npos) continue;
     log::write(log::Level::Warn, kTarget,
                "import.csv: the quoted " + std::string(field.name) + " value of order " +
-                   settings::debug_quoted(row.OrderID) +
+                   text::debug_quoted(row.OrderID) +
                    " runs over a line break; if a quote was left open, the rows after it were read into it");
     return;
   }
@@ -90,7 +90,7 @@ ImportOutcome import_prime_file(const std::string& file_path, const LocationData
     warn_of_line_breaks(row);
     if (unfit_order_id(row.OrderID)) {
       log::write(log::Level::Warn, kTarget,
-                 "import.csv: order " + settings::debug_quoted(row.OrderID) +
+                 "import.csv: order " + text::debug_quoted(row.OrderID) +
                      " not imported: its OrderID holds a line break, a comma or a double quote");
       continue;
     }

@@ -1,20 +1,9 @@
 #include "src/prime_rx/poll_interval.hpp"
 
-#include <cmath>
-#include <limits>
-
+#include "src/poller/poll_interval.hpp"
 #include "src/prime_rx/poll_log.hpp"
 
 namespace ve::prime_rx {
-
-std::uint64_t seconds_from_hours(float hours) {
-  const float seconds = std::round(hours * 3600.0f);
-  // 2^64 is exact in float; every float below it fits the integer.
-  constexpr float kBeyond = 18446744073709551616.0f;
-  if (std::isnan(seconds) || seconds <= 0.0f) return 0;
-  if (seconds >= kBeyond) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(seconds);
-}
 
 settings::SettingsRead<std::uint64_t> get_prime_rx_interval(const platform::App& app) {
   const PollLog log(settings::read_verbose_logging(app).value_or(false));
@@ -23,7 +12,7 @@ settings::SettingsRead<std::uint64_t> get_prime_rx_interval(const platform::App&
     log.info("Could not read interval between prime rx polls: " + settings::display_settings_error(hours.error()));
     return std::unexpected(settings::SettingsError{settings::SettingsError::Kind::NotConfigured, {}});
   }
-  return seconds_from_hours(*hours);
+  return poller::seconds_from_hours(*hours);
 }
 
 std::chrono::seconds prime_rx_pause(std::uint64_t interval_seconds) {

@@ -8,10 +8,6 @@
 
 namespace ve::prime_rx {
 
-// hours × 3600 in single precision, rounded half away from zero. Saturates
-// instead of casting: negative and NaN give 0, beyond the range gives the largest value.
-std::uint64_t seconds_from_hours(float hours);
-
 // The refresh rate in seconds. Every failure is NotConfigured; its cause is only
 // logged, when the pharmacy's verbose flag is on.
 settings::SettingsRead<std::uint64_t> get_prime_rx_interval(const platform::App& app);

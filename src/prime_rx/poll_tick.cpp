@@ -9,7 +9,7 @@
 #include "src/platform/http_connections.hpp"
 #include "src/poller/courier.hpp"
 #include "src/prime_rx/delete_old_delivered.hpp"
-#include "src/prime_rx/poll_deliver.hpp"
+#include "src/prime_rx/fulfil_delivery.hpp"
 #include "src/prime_rx/poll_log.hpp"
 #include "src/prime_rx/poll_order_list.hpp"
 #include "src/prime_rx/poll_orders.hpp"

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "src/json/utf8.hpp"
 #include "src/prime_rx/local_time.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -24,7 +24,7 @@ std::string order_description(std::string_view rx_list) {
 
 std::string first_five_characters(std::string_view text) {
   std::size_t end = 0;
-  for (int taken = 0; taken < 5 && end < text.size(); ++taken) end += json::decode_utf8(text.substr(end)).length;
+  for (int taken = 0; taken < 5 && end < text.size(); ++taken) end += text::decode_utf8(text.substr(end)).length;
   return std::string(text.substr(0, end));
 }
 

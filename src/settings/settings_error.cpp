@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "src/lib/commands/error_record.hpp"
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::settings {
 namespace {
@@ -42,7 +42,7 @@ std::string display_settings_error(const SettingsError& error) {
 
 std::string debug_settings_error(const SettingsError& error) {
   std::string text(names(error.kind).debug_name);
-  if (has_payload(error)) text += "(" + debug_quoted(error.message) + ")";
+  if (has_payload(error)) text += "(" + text::debug_quoted(error.message) + ")";
   return text;
 }
 

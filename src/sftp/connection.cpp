@@ -1,5 +1,8 @@
 #include "src/sftp/connection.hpp"
 
+#include <libssh2.h>
+#include <libssh2_sftp.h>
+
 #include <mutex>
 
 #include "src/sftp/known_hosts.hpp"
@@ -28,10 +31,16 @@ SshError last_error(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp) {
   return SshError::session(code, message ? std::string(message, static_cast<std::size_t>(length)) : std::string());
 }
 
-Session::Session(LIBSSH2_SESSION* raw, Socket socket, std::chrono::milliseconds timeout)
+Session::Session(LIBSSH2_SESSION* raw, platform::Socket socket, std::chrono::milliseconds timeout)
     : raw_(raw), socket_(std::move(socket)), timeout_(timeout) {}
 
 Session::~Session() { libssh2_session_free(raw_); }
+
+std::expected<bool, SshError> Session::authenticated() {
+  return call([](LIBSSH2_SESSION* raw) -> std::expected<bool, SshError> {
+    return libssh2_userauth_authenticated(raw) != 0;
+  });
+}
 
 bool Session::timed_out(const SshError& error) {
   return error.layer == SshError::Layer::Session && error.code == LIBSSH2_ERROR_TIMEOUT;
@@ -43,13 +52,13 @@ SshError Session::busy() const {
 
 std::expected<std::shared_ptr<Session>, SFTPError> open_ssh_session(const SFTPConfig& config,
                                                                     const SessionOptions& options) {
-  auto socket = tcp_connect(config.serverHost, config.port, options.timeout);
-  if (!socket) return std::unexpected(SFTPError::tcp(std::move(socket.error())));
+  auto connection = platform::tcp_connect(config.serverHost, config.port, options.timeout);
+  if (!connection) return std::unexpected(SFTPError::tcp({TCPError::Kind::Connection, std::move(connection.error())}));
 
   LIBSSH2_SESSION* raw = library_ready() ? libssh2_session_init() : nullptr;
   if (!raw) return std::unexpected(SFTPError::connection(options.create_failure));
-  const int fd = socket->fd();
-  auto session = std::make_shared<Session>(raw, std::move(*socket), options.timeout);
+  const int fd = connection->socket.fd();
+  auto session = std::make_shared<Session>(raw, std::move(connection->socket), options.timeout);
   libssh2_session_set_blocking(raw, 1);
   libssh2_session_set_timeout(raw, static_cast<long>(options.timeout.count()));
 

@@ -1,9 +1,6 @@
 // Authenticated SSH sessions to the ScriptPro SFTP server: the login procedure and
 // the session object the registry keeps.
 #pragma once
-#include <libssh2.h>
-#include <libssh2_sftp.h>
-
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -13,10 +10,18 @@
 #include <string>
 #include <type_traits>
 
+#include "src/platform/tcp_connect.hpp"
 #include "src/sftp/settings.hpp"
 #include "src/sftp/sftp_error.hpp"
 #include "src/sftp/ssh_error.hpp"
-#include "src/sftp/tcp_connect.hpp"
+
+// libssh2's handles, declared as libssh2.h declares them (its names, hence the
+// reserved spelling), so that only the files that make library calls compile against it.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+typedef struct _LIBSSH2_SESSION LIBSSH2_SESSION;
+typedef struct _LIBSSH2_SFTP LIBSSH2_SFTP;
+typedef struct _LIBSSH2_SFTP_HANDLE LIBSSH2_SFTP_HANDLE;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace ve::sftp {
 
@@ -40,10 +45,13 @@ SshError last_error(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp = nullptr);
 // message when the last holder lets go; nothing outlives it.
 class Session {
  public:
-  Session(LIBSSH2_SESSION* raw, Socket socket, std::chrono::milliseconds timeout);
+  Session(LIBSSH2_SESSION* raw, platform::Socket socket, std::chrono::milliseconds timeout);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // Whether the server accepted the login, asked in a call of its own.
+  std::expected<bool, SshError> authenticated();
 
   // Runs one library call, `fn(raw)` returning std::expected<T, SshError>, with the
   // session to itself: a session is not safe for two threads at once. After a call
@@ -63,7 +71,7 @@ class Session {
   SshError busy() const;
 
   LIBSSH2_SESSION* raw_;
-  Socket socket_;
+  platform::Socket socket_;
   std::chrono::milliseconds timeout_;
   std::timed_mutex mutex_;
   std::optional<SshError> broken_;

@@ -54,8 +54,7 @@ commands::CommandResult test_sftp_connection(const commands::ArgReader& args) {
   options.create_failure = "Failed to create SSH session. Error as follows: no other error listed";
   auto session = open_ssh_session(settings->server, options);
   if (!session) return TextResponse::error(std::move(session.error())).to_json();
-  auto authenticated = (*session)->call(
-      [](LIBSSH2_SESSION* raw) -> std::expected<bool, SshError> { return libssh2_userauth_authenticated(raw) != 0; });
+  auto authenticated = (*session)->authenticated();
   if (!authenticated.value_or(false))
     return TextResponse::error(SFTPError::authentication("Authentication failed")).to_json();
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "config/app_config.hpp"
 #include "src/platform/atomic_file.hpp"
 #include "src/platform/known_folders.hpp"
+#include "src/platform/whole_file.hpp"
 
 namespace ve::sftp {
 namespace {
@@ -80,11 +80,10 @@ std::expected<std::string, std::string> read_file(const fs::path& file) {
     if (ec) return std::unexpected(file.string() + ": " + ec.message());
     return std::string();
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in.is_open()) return std::unexpected("cannot open " + file.string());
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  auto content = platform::read_whole_file(file);
+  if (content) return std::move(*content);
+  const bool opened = content.error().step != platform::FileFailure::Step::Open;
+  return std::unexpected((opened ? "cannot read " : "cannot open ") + file.string());
 }
 
 }  // namespace

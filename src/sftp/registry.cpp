@@ -4,7 +4,7 @@
 #include <shared_mutex>
 #include <utility>
 
-#include "src/db/connection_id.hpp"
+#include "src/db/sql_server/connection_id.hpp"
 
 namespace ve::sftp {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "src/sftp/connection.hpp"
-#include "src/sftp/types.hpp"
+#include "src/sftp/sftp_instances.hpp"
 
 namespace ve::sftp {
 

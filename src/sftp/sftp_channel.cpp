@@ -1,5 +1,7 @@
 #include "src/sftp/sftp_channel.hpp"
 
+#include <libssh2_sftp.h>
+
 #include <utility>
 #include <vector>
 

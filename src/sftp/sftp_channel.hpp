@@ -2,8 +2,6 @@
 // file an upload writes. Every request goes through the session's own lock, so
 // commands sharing a session take turns call by call.
 #pragma once
-#include <libssh2_sftp.h>
-
 #include <expected>
 #include <memory>
 #include <string>

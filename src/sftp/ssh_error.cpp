@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::sftp {
 namespace {
@@ -59,7 +59,7 @@ SshError SshError::sftp_status(unsigned long status) {
 std::string SshError::text() const { return "[" + code_text(*this) + "] " + message; }
 
 std::string SshError::structured() const {
-  return "Error { code: " + code_text(*this) + ", msg: " + settings::debug_quoted(message) + " }";
+  return "Error { code: " + code_text(*this) + ", msg: " + text::debug_quoted(message) + " }";
 }
 
 SshError nul_in_text() {

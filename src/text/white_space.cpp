@@ -1,6 +1,6 @@
 #include "src/text/white_space.hpp"
 
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::text {
 
@@ -15,7 +15,7 @@ bool is_white_space(char32_t c) {
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    const auto decoded = json::decode_utf8(text.substr(begin));
+    const auto decoded = text::decode_utf8(text.substr(begin));
     if (!decoded.well_formed || !is_white_space(decoded.code_point)) break;
     begin += decoded.length;
   }
@@ -23,7 +23,7 @@ std::string_view trim_white_space(std::string_view text) {
   while (end > begin) {
     std::size_t start = end - 1;
     while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const auto decoded = json::decode_utf8(text.substr(start, end - start));
+    const auto decoded = text::decode_utf8(text.substr(start, end - start));
     if (!decoded.well_formed || decoded.length != end - start || !is_white_space(decoded.code_point)) break;
     end = start;
   }

@@ -7,9 +7,9 @@
 namespace ve::watcher {
 namespace {
 
-std::optional<StopSender> take_sender(WatcherState& state) {
+std::optional<platform::StopSender> take_sender(WatcherState& state) {
   std::lock_guard g(state.lock);
-  std::optional<StopSender> taken;
+  std::optional<platform::StopSender> taken;
   taken.swap(state.stop);
   return taken;
 }
@@ -20,7 +20,7 @@ void start_folder_watcher(const platform::AppHandle& app, const FolderWatcher& w
   auto& state = app->state<WatcherState>();
   // Destroyed at once: the old watcher ends when it next waits.
   take_sender(state);
-  auto [sender, receiver] = make_stop_signal();
+  auto [sender, receiver] = platform::make_stop_signal();
   {
     std::lock_guard g(state.lock);
     // Another dispatcher may have stored its sender in between; replacing it fires it.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "src/platform/shell.hpp"
-#include "src/watcher/stop_signal.hpp"
+#include "src/platform/stop_signal.hpp"
 
 namespace ve::watcher {
 
@@ -15,7 +15,7 @@ struct FolderWatcher {
   // Runs in the dispatcher's task before the swap; may be empty.
   std::function<void(platform::AppHandle app)> prepare;
   // The watcher task; ends when `stop` fires.
-  std::function<void(platform::AppHandle app, StopReceiver stop, bool verbose)> watch;
+  std::function<void(platform::AppHandle app, platform::StopReceiver stop, bool verbose)> watch;
 };
 
 // Watchers by pharmacy type, compared exactly ("PrimeRX", "ComputerRX").

@@ -3,13 +3,13 @@
 #include <mutex>
 #include <optional>
 
-#include "src/watcher/stop_signal.hpp"
+#include "src/platform/stop_signal.hpp"
 
 namespace ve::watcher {
 
 struct WatcherState {
   std::mutex lock;  // held only while the sender is taken out or put in
-  std::optional<StopSender> stop;
+  std::optional<platform::StopSender> stop;
 };
 
 }  // namespace ve::watcher

@@ -75,7 +75,7 @@ TEST(ComputerFolderWatcher, EndsAtOnceWithoutSettingsOrDatabase) {
     SCOPED_TRACE(c.name);
     IntakeBench bench;
     c.set_up(bench);
-    auto [sender, receiver] = watcher::make_stop_signal();
+    auto [sender, receiver] = platform::make_stop_signal();
     testing::LogCapture log;
     watch_computer_rx_folder_using(bench.fake.app, receiver, true, bench.hooks.hooks());
     const auto written = lines(log);
@@ -87,7 +87,7 @@ TEST(ComputerFolderWatcher, EndsAtOnceWithoutSettingsOrDatabase) {
 TEST(ComputerFolderWatcher, AMissingFolderIsReportedOnceAndWatchedNoFurther) {
   IntakeBench bench;
   fs::remove_all(bench.import_folder());
-  auto [sender, receiver] = watcher::make_stop_signal();
+  auto [sender, receiver] = platform::make_stop_signal();
   testing::LogCapture log;
   std::thread task(
       [&, stop = receiver] { watch_computer_rx_folder_using(bench.fake.app, stop, true, bench.hooks.hooks()); });
@@ -110,7 +110,7 @@ TEST(ComputerFolderWatcher, AStopDuringABatchTakesEffectWhenTheBatchIsDone) {
   bench.write_orders({{"T1", "C1"}});
   bench.write_customers({});
   bench.write_tab("a.tab", tab_line({.ticket = "T1"}));
-  auto [sender, receiver] = watcher::make_stop_signal();
+  auto [sender, receiver] = platform::make_stop_signal();
   bench.hooks.during_wait = [&sender](int) { sender.send(); };
   testing::LogCapture log;
   watch_computer_rx_folder_using(bench.fake.app, receiver, true, bench.hooks.hooks());
@@ -147,7 +147,7 @@ TEST(ComputerFolderWatcher, ImportsWhatIsThereThenWhatAppearsOnceWritten) {
   // Every second the import waits is 0.4 s here: attempts 0.4 s to 2 s apart.
   bench.hooks.second = 400ms;
 
-  auto [sender, receiver] = watcher::make_stop_signal();
+  auto [sender, receiver] = platform::make_stop_signal();
   testing::LogCapture log;
   std::thread task(
       [&, stop = receiver] { watch_computer_rx_folder_using(bench.fake.app, stop, true, bench.hooks.hooks()); });

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "src/poller/poll_interval.hpp"
 #include "tests/settings/settings_home.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -29,7 +30,7 @@ TEST(ComputerRxInterval, HoursBecomeWholeSecondsWithSaturation) {
       {1e30f, std::numeric_limits<std::uint64_t>::max()},
       {std::numeric_limits<float>::infinity(), std::numeric_limits<std::uint64_t>::max()},
   };
-  for (const auto& c : cases) EXPECT_EQ(interval_seconds(c.hours), c.seconds) << c.hours;
+  for (const auto& c : cases) EXPECT_EQ(poller::seconds_from_hours(c.hours), c.seconds) << c.hours;
 }
 
 TEST(ComputerRxInterval, ReadsTheRateAndHidesTheReadersError) {

@@ -7,7 +7,7 @@
 
 #include <future>
 
-#include "src/poller/system_pollers.hpp"
+#include "src/lib/commands/system_pollers.hpp"
 #include "tests/computer_rx/computer_rx_home.hpp"
 #include "tests/support/log_capture.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/db/types.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/tds_peer.hpp"
 

@@ -76,7 +76,7 @@ inline poller::PollLoop recording_loop(Journal& journal, const std::string& name
 inline watcher::FolderWatcher recording_watcher(Journal& journal, const std::string& name, bool with_prepare = false) {
   watcher::FolderWatcher w;
   if (with_prepare) w.prepare = [&journal, name](platform::AppHandle) { journal.record("prepare " + name, 0); };
-  w.watch = [&journal, name](platform::AppHandle, watcher::StopReceiver stop, bool verbose) {
+  w.watch = [&journal, name](platform::AppHandle, platform::StopReceiver stop, bool verbose) {
     journal.record("start " + name + (verbose ? " verbose" : ""), +1);
     stop.wait();
     journal.record("end " + name, -1);

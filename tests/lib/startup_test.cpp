@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "src/db/types.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 #include "src/poller/poll_loop.hpp"
-#include "src/sftp/types.hpp"
+#include "src/sftp/sftp_instances.hpp"
 #include "src/watcher/watcher_state.hpp"
 #include "tests/support/fake_desktop.hpp"
 

@@ -7,8 +7,8 @@
 
 #include <future>
 
+#include "src/lib/commands/system_pollers.hpp"
 #include "src/pioneer_api/signature_upload.hpp"
-#include "src/poller/system_pollers.hpp"
 #include "tests/db/local_database_support.hpp"
 #include "tests/pioneer_api/delivery_support.hpp"
 #include "tests/support/log_capture.hpp"

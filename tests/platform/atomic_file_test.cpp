@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "src/platform/file_calls.hpp"
 #include "tests/support/files.hpp"
 
 namespace ve::platform {
@@ -39,8 +40,10 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   const fs::path target = tmp.path() / "settings.json";
   write_text(target, R"({"settings":{"old":true}})");
 
-  auto written = write_file_atomically(target, R"({"settings":{"new":true,"more":"than four bytes"}})",
-                                       fails_after_four_bytes);
+  FileCalls calls = file_calls();
+  calls.write = fails_after_four_bytes;
+  const ReplacedFileCalls full_disk(calls);
+  auto written = write_file_atomically(target, R"({"settings":{"new":true,"more":"than four bytes"}})");
   ASSERT_FALSE(written);
   EXPECT_THAT(written.error(), HasSubstr("No space left on device (os error 28)"));
   EXPECT_EQ(read_text(target), R"({"settings":{"old":true}})");
@@ -51,8 +54,10 @@ TEST(AtomicFile, ShortWritesAreContinuedAndMissingFoldersMade) {
   TempFolder tmp;
   const fs::path target = tmp.path() / "new" / "nested" / "store.json";
   const std::string content = "{\"a\":1}\n";
-  auto one_byte_at_a_time = [](int fd, const void* data, size_t) { return ::write(fd, data, 1); };
-  ASSERT_TRUE(write_file_atomically(target, content, one_byte_at_a_time));
+  FileCalls calls = file_calls();
+  calls.write = [](int fd, const void* data, size_t) { return ::write(fd, data, 1); };
+  const ReplacedFileCalls one_byte_at_a_time(calls);
+  ASSERT_TRUE(write_file_atomically(target, content));
   EXPECT_EQ(read_text(target), content);
   EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"store.json"});
 }
@@ -64,6 +69,23 @@ TEST(AtomicFile, ATargetThatCannotBeReplacedIsReportedAndCleanedUp) {
   auto written = write_file_atomically(target, "{}");
   ASSERT_FALSE(written);
   EXPECT_THAT(written.error(), HasSubstr("cannot replace " + target.string()));
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"settings.json"});
+}
+
+TEST(AtomicFile, AFailingRenameLeavesTheOldFileWholeAndNoTemporaryFile) {
+  TempFolder tmp;
+  const fs::path target = tmp.path() / "settings.json";
+  write_text(target, R"({"settings":{"old":true}})");
+  FileCalls calls = file_calls();
+  calls.rename = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  const ReplacedFileCalls failing_rename(calls);
+  auto written = write_file_atomically(target, R"({"settings":{"new":true}})");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "cannot replace " + target.string() + ": Input/output error (os error 5)");
+  EXPECT_EQ(read_text(target), R"({"settings":{"old":true}})");
   EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"settings.json"});
 }
 

@@ -7,9 +7,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
+#include "src/platform/file_calls.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/without_file_privileges.hpp"
 
@@ -109,6 +112,27 @@ TEST(ExportLineDeathTest, AWriteCutShortLeavesNoPartOfTheLine) {
   testing::TempFolder folder;
   testing::write_text(folder.path() / "export.csv", "OLD\n");
   EXPECT_EXIT(std::_Exit(append_beyond_the_size_limit(folder.path())), ::testing::ExitedWithCode(0), "");
+}
+
+// The disk fills up part-way through the line: the file ends as it was, so the
+// pharmacy system never reads half an order.
+TEST(ExportLine, AFullDiskLeavesNoPartOfTheLine) {
+  testing::TempFolder folder;
+  const auto file = folder.path() / "export.csv";
+  testing::write_text(file, "OLD,T,D\n");
+  platform::FileCalls calls = platform::file_calls();
+  calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
+    if (::lseek(fd, 0, SEEK_END) > 10) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, std::min<size_t>(size, 4));
+  };
+  const platform::ReplacedFileCalls full_disk(calls);
+  auto appended = append_export_line(folder.path(), "A1", "TRK1", "2025-03-04T10:00:00", false);
+  ASSERT_FALSE(appended);
+  EXPECT_EQ(appended.error(), "Failed to write to export.csv: No space left on device (os error 28)");
+  EXPECT_EQ(testing::read_text(file), "OLD,T,D\n");
 }
 
 TEST(ExportLine, ALineIsTakenBackOnlyWhileItIsTheLastThingInTheFile) {

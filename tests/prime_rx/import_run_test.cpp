@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "src/prime_rx/import_csv.hpp"
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 #include "tests/db/local_database_support.hpp"
 #include "tests/prime_rx/log_lines.hpp"
 #include "tests/support/files.hpp"
@@ -98,7 +98,7 @@ TEST_F(ImportRun, OrderIdsThatCannotStandInExportCsvAreRefusedAndKept) {
     testing::LogCapture log;
     EXPECT_EQ(run(false), std::vector<DeliveryRecord>{order("ok")});
     EXPECT_EQ(read(), file_of({row}));
-    EXPECT_THAT(log.text(), HasSubstr("][WARN] import.csv: order " + settings::debug_quoted(row.OrderID) +
+    EXPECT_THAT(log.text(), HasSubstr("][WARN] import.csv: order " + text::debug_quoted(row.OrderID) +
                                       " not imported: its OrderID holds a line break, a comma or a double quote\n"));
     execute("DELETE FROM prime");
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "src/poller/poll_interval.hpp"
 #include "tests/prime_rx/poll_bench.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -41,7 +42,7 @@ TEST(PollInterval, HoursBecomeWholeSecondsWithoutUndefinedCasts) {
            {0.000694444461f, 3},     // 2.5 s: a half goes away from zero
            {1.00013888f, 3601},      // 3600.5 s
        })
-    EXPECT_EQ(seconds_from_hours(c.hours), c.seconds) << c.hours;
+    EXPECT_EQ(poller::seconds_from_hours(c.hours), c.seconds) << c.hours;
 }
 
 TEST(PollInterval, TheLoopNeverPausesLessThanThirtySeconds) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/settings/debug_text.hpp"
+#include "src/text/debug_text.hpp"
 
 namespace ve::settings {
 namespace {
@@ -53,7 +53,7 @@ TEST(DebugText, EscapesWhatWouldGarbleALogLine) {
            {"\xed\xa0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // an encoded surrogate
        }) {
     SCOPED_TRACE(c.quoted);
-    EXPECT_EQ(debug_quoted(c.text), c.quoted);
+    EXPECT_EQ(text::debug_quoted(c.text), c.quoted);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/json/utf8.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve {
 namespace {
@@ -42,7 +42,7 @@ TEST(IsUtf8, LongAsciiRunsAroundTheBytesThatDecide) {
       {"\xFF" + ascii, false},
       {ascii + "\x80" + ascii, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(json::is_utf8(c.text), c.utf8) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(text::is_utf8(c.text), c.utf8) << c.text;
 }
 
 }  // namespace

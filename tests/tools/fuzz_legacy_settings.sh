@@ -11,7 +11,7 @@ command -v "$cxx" >/dev/null || { echo "$cxx not found (Debian: clang-16 libclan
 launcher=""; command -v ccache >/dev/null && launcher=ccache
 
 sources=(
-  src/json/strict_reader.cpp src/json/found_text.cpp src/json/utf8.cpp src/settings/debug_text.cpp
+  src/json/strict_reader.cpp src/json/found_text.cpp src/text/utf8.cpp src/text/debug_text.cpp
   src/legacy_settings/value_records.cpp src/legacy_settings/custom_db_mapping.cpp
   src/legacy_settings/database_config.cpp src/legacy_settings/value_tree.cpp
   src/legacy_settings/lenient_values.cpp src/legacy_settings/tray_records.cpp
@@ -24,7 +24,7 @@ mkdir -p "$out/obj" "$out/corpus"
 objects=()
 for s in "${sources[@]}"; do
   o="$out/obj/$(echo "$s" | tr / _).o"
-  if [ ! -f "$o" ] || [ -n "$(find "$root/$s" "$root/src/json" "$root/src/legacy_settings" -newer "$o" -print -quit)" ]; then
+  if [ ! -f "$o" ] || [ -n "$(find "$root/$s" "$root/src/json" "$root/src/text" "$root/src/legacy_settings" -newer "$o" -print -quit)" ]; then
     $launcher "$cxx" "${flags[@]}" -c "$root/$s" -o "$o"
   fi
   objects+=("$o")

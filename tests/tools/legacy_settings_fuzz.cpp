@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "src/json/utf8.hpp"
 #include "src/legacy_settings/old_settings.hpp"
 #include "src/legacy_settings/tray_records.hpp"
+#include "src/text/utf8.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ void write(const ve::json::Read<T>& record, bool utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const bool utf8 = ve::json::is_utf8(text);
+  const bool utf8 = ve::text::is_utf8(text);
 
   const auto settings = parse_old_settings(text);
   if (settings && utf8) {

@@ -1,24 +1,9 @@
 #include "src/lib/commands/arg_reader.hpp"
 
-#include <stdexcept>
+#include <functional>
 #include <utility>
 
 namespace ve::commands {
-namespace {
-
-// The shell throws for a state type it does not manage; a command reports it as
-// its call's rejection instead.
-template <class T>
-std::optional<std::reference_wrapper<T>> managed_state(platform::App& app) {
-  try {
-    return std::ref(app.state<T>());
-  } catch (const std::logic_error&) {
-    return std::nullopt;
-  }
-}
-
-}  // namespace
-
 ArgReader::ArgReader(std::string_view command, const nlohmann::json& args, platform::AppHandle app)
     : command_(command), args_(args), app_(std::move(app)) {}
 
@@ -31,12 +16,12 @@ ArgReader::Read<std::optional<std::uint32_t>> ArgReader::optional_u32(std::strin
 }
 
 ArgReader::Read<std::reference_wrapper<db::DbInstances>> ArgReader::db_instances() const {
-  if (auto state = managed_state<db::DbInstances>(*app_)) return *state;
+  if (auto* state = app_->find_state<db::DbInstances>()) return std::ref(*state);
   return std::unexpected(state_not_managed("dbInstances"));
 }
 
 ArgReader::Read<std::reference_wrapper<sftp::SFTPInstances>> ArgReader::sftp_instances() const {
-  if (auto state = managed_state<sftp::SFTPInstances>(*app_)) return *state;
+  if (auto* state = app_->find_state<sftp::SFTPInstances>()) return std::ref(*state);
   return std::unexpected(state_not_managed("sftpInstances"));
 }
 

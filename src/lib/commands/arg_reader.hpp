@@ -13,10 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/db/types.hpp"
+#include "src/db/sql_server/db_instances.hpp"
 #include "src/lib/commands/json_decode.hpp"
 #include "src/platform/shell.hpp"
-#include "src/sftp/types.hpp"
+#include "src/sftp/sftp_instances.hpp"
 
 namespace ve::commands {
 

@@ -2,7 +2,7 @@
 // header (CommandResult name(const ArgReader&)), include that header here and add
 // its line.
 #include "src/computer_rx/commands.hpp"
-#include "src/db/commands.hpp"
+#include "src/db/sql_server/commands.hpp"
 #include "src/legacy_settings/commands.hpp"
 #include "src/legacy_import/commands.hpp"
 #include "src/lib/background_commands.hpp"
@@ -11,7 +11,7 @@
 #include "src/lib/commands/folder_picker.hpp"
 #include "src/lib/printers/printer_commands.hpp"
 #include "src/pioneer_api/commands.hpp"
-#include "src/prime_rx/order_commands.hpp"
+#include "src/prime_rx/commands.hpp"
 #include "src/prime_rx/process_csv_files.hpp"
 #include "src/sftp/commands.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/db/db_error.hpp"
+#include "src/db/sql_server/db_error.hpp"
 #include "src/lib/printers/printer_error.hpp"
 #include "src/settings/settings_error.hpp"
 #include "src/sftp/sftp_error.hpp"

@@ -1,0 +1,35 @@
+// Whole files read in one call and bytes appended all or not at all, through the
+// replaceable file calls. Failures carry the step and the system's error code, so
+// each caller words them as its own texts require.
+#pragma once
+#include <sys/types.h>
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ve::platform {
+
+struct FileFailure {
+  enum class Step { Open, Read, Write };
+  Step step;
+  int code;  // errno
+};
+
+std::expected<std::string, FileFailure> read_whole_file(const std::filesystem::path& file);
+
+// Where an appended piece sits: the file's length before and after it.
+struct AppendedBytes {
+  off_t before;
+  off_t after;
+};
+
+// Appends `bytes` to `file`, creating it (mode 0666 less the umask) when missing.
+// A write cut short, or a close that fails, cuts the file back to its old length.
+std::expected<AppendedBytes, FileFailure> append_to_file(const std::filesystem::path& file, std::string_view bytes);
+
+// Cuts the file back to its length before the piece, unless it has changed since.
+void take_back(const std::filesystem::path& file, const AppendedBytes& piece);
+
+}  // namespace ve::platform

@@ -1,0 +1,166 @@
+#include "src/prime_rx/folder_watcher.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "src/db/local_database.hpp"
+#include "src/platform/file_stamp.hpp"
+#include "src/platform/folder_poller.hpp"
+#include "src/platform/item_queue.hpp"
+#include "src/platform/log.hpp"
+#include "src/platform/notifications.hpp"
+#include "src/platform/os_error.hpp"
+#include "src/prime_rx/import_archive.hpp"
+#include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_run.hpp"
+#include "src/prime_rx/local_time.hpp"
+#include "src/settings/settings_readers.hpp"
+
+namespace ve::prime_rx {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::FolderChange;
+using platform::FolderChangeKind;
+using platform::FolderWatchError;
+using platform::FolderWatchItem;
+using Items = platform::ItemQueue<FolderWatchItem>;
+using Say = log::VerboseLog;
+
+constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::watcher";
+constexpr std::chrono::milliseconds kPollInterval = 2s;
+constexpr std::chrono::milliseconds kStopCheck = 200ms;
+constexpr std::chrono::seconds kLongestSettle = 10s;
+
+bool concerns_import_file(const FolderChange& change) {
+  if (change.kind != FolderChangeKind::Created && change.kind != FolderChangeKind::Modified) return false;
+  for (const fs::path& path : change.paths)
+    if (is_import_file_name(path.filename().string())) return true;
+  return false;
+}
+
+// The pharmacy system may still be writing: wait until the file looks the same
+// twice, one rescan apart, but not longer than kLongestSettle. False when the
+// stop signal came meanwhile.
+bool wait_until_settled(const fs::path& file, const platform::StopReceiver& stop) {
+  const auto give_up = std::chrono::steady_clock::now() + kLongestSettle;
+  auto last = platform::file_stamp(file);
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (stop.wait_for(kPollInterval)) return false;
+    const auto now = platform::file_stamp(file);
+    if (now == last) return true;
+    last = now;
+  }
+  return true;
+}
+
+// Changes seen while the file settled are covered by the run that follows.
+void drop_queued_changes(Items& items, const Say& say) {
+  while (auto item = items.pop_for(0ms))
+    if (const auto* error = std::get_if<FolderWatchError>(&*item))
+      say.write(log::Level::Error, "PrimeRX file watch error: " + error->message);
+}
+
+void tell_page_and_user(platform::App& app, std::size_t inserted, const ShowNotification& notify, const Say& say) {
+  const nlohmann::ordered_json payload = {
+      {"newOrderCount", static_cast<std::uint64_t>(inserted)},
+      {"timestamp", local_us_time(std::chrono::system_clock::now())},
+  };
+  app.emit("prime-csv-processed", payload);
+  if (inserted == 0) return;
+  const std::string body = inserted == 1 ? "1 new order received" : std::to_string(inserted) + " new orders received";
+  if (auto shown = notify("Quenbrook — PrimeRX", body); !shown)
+    say.write(log::Level::Error, "Failed to show notification: " + shown.error());
+}
+
+}  // namespace
+
+void watch_prime_rx_folder(platform::AppHandle app, platform::StopReceiver stop, bool verbose) {
+  run_prime_rx_watcher(std::move(app), stop, verbose, platform::show_notification);
+}
+
+void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver& stop, bool verbose,
+                          const ShowNotification& notify) {
+  const Say say(kTarget, verbose);
+
+  auto prime = settings::read_prime_rx_settings(*app);
+  if (!prime) {
+    if (prime.error().kind == settings::SettingsError::Kind::NotConfigured)
+      say.write(log::Level::Warn, "PrimeRX not configured — file watcher not started");
+    else
+      say.write(log::Level::Error, "Failed to read PrimeRX settings: " + settings::display_settings_error(prime.error()));
+    return;
+  }
+  auto database = db::open_database(db::get_database_url(*app));
+  if (!database) {
+    say.write(log::Level::Error, "Failed to open DB pool for PrimeRX watcher: " + database.error().message);
+    return;
+  }
+
+  const fs::path folder(prime->settings.primeImportPath);
+  const std::string import_path = (folder / import_file_name).string();
+  const LocationData location = location_data_from(prime->location);
+  const DefaultData defaults{prime->settings.locationDefaults.defaultPriceLevelId,
+                             prime->settings.locationDefaults.defaultPriceLevelString};
+
+  // The poller reports a folder it cannot read only through its handler and then
+  // watches nothing; a task that could never see a change ends here instead.
+  std::error_code folder_error;
+  if (!fs::is_directory(folder, folder_error)) {
+    const std::string e =
+        platform::os_error_text(folder_error ? folder_error.value() : ENOTDIR);
+    say.write(log::Level::Error, "Failed to watch directory " + folder.string() + ": " + e);
+    return;
+  }
+  Items items;
+  platform::FolderPoller poller(kPollInterval, [&items](FolderWatchItem item) { items.push(std::move(item)); });
+  poller.watch(folder);
+  say.write(log::Level::Info, "PrimeRX watcher: watching " + folder.string() + " for import.csv");
+
+  // Rows may have come in while nothing watched (the app closed, or killed
+  // between an insertion and the rewrite): a file already there gets a run now.
+  std::error_code ec;
+  bool due = fs::exists(import_path, ec);
+  std::optional<std::chrono::steady_clock::time_point> retry_at;
+  for (;;) {
+    if (stop.stopped()) {
+      say.write(log::Level::Info, "PrimeRX file watcher cancelled");
+      return;
+    }
+    if (!due) {
+      auto item = items.pop_for(kStopCheck);
+      if (!item) {
+        if (!retry_at || std::chrono::steady_clock::now() < *retry_at) continue;
+      } else if (const auto* error = std::get_if<FolderWatchError>(&*item)) {
+        say.write(log::Level::Error, "PrimeRX file watch error: " + error->message);
+        continue;
+      } else if (!concerns_import_file(std::get<FolderChange>(*item))) {
+        continue;
+      } else {
+        say.write(log::Level::Info, "PrimeRX watcher: change detected in import.csv, processing...");
+        if (!wait_until_settled(import_path, stop)) {
+          say.write(log::Level::Info, "PrimeRX file watcher cancelled");
+          return;
+        }
+        drop_queued_changes(items, say);
+      }
+    }
+    due = false;
+    retry_at.reset();
+    const auto outcome = import_prime_file(import_path, location, defaults, *database,
+                                           prime->settings.createNewLine, verbose);
+    // A writer that keeps the file open may add nothing more, so no change would
+    // come to try again.
+    if (outcome.postponed) {
+      retry_at = std::chrono::steady_clock::now() + kPollInterval;
+      continue;
+    }
+    tell_page_and_user(*app, outcome.inserted.size(), notify, say);
+  }
+}
+
+}  // namespace ve::prime_rx

@@ -1,0 +1,30 @@
+// The PrimeRx folder watcher: takes orders in without the user's help. Every
+// time import.csv in the PrimeRx import folder is created or changed (found by
+// a rescan every 2 s), it waits for the file to stop changing, runs the import,
+// tells the page "prime-csv-processed" and, when orders came in, shows a desktop
+// notification. A file already there when the watcher starts gets a run at once;
+// a run put off because another program kept the file open is tried again after
+// one rescan interval.
+#pragma once
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "src/platform/shell.hpp"
+#include "src/platform/stop_signal.hpp"
+
+namespace ve::prime_rx {
+
+using ShowNotification = std::function<std::expected<void, std::string>(std::string_view title, std::string_view body)>;
+
+// The dispatcher's task for "PrimeRX". Reads its settings and opens its
+// database connection once; ends when `stop` fires (a running import finishes
+// first) or when setting up fails. Every log line only when `verbose`.
+void watch_prime_rx_folder(platform::AppHandle app, platform::StopReceiver stop, bool verbose);
+
+// The same task with the notification service given.
+void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver& stop, bool verbose,
+                          const ShowNotification& notify);
+
+}  // namespace ve::prime_rx

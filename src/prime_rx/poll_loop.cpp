@@ -1,0 +1,54 @@
+#include "src/prime_rx/poll_loop.hpp"
+
+#include <fmt/format.h>
+
+#include "src/prime_rx/database_pool.hpp"
+#include "src/prime_rx/poll_interval.hpp"
+#include "src/prime_rx/poll_log.hpp"
+#include "src/prime_rx/poll_tick.hpp"
+
+namespace ve::prime_rx {
+namespace {
+
+// A pass skipped for want of settings waits for the next pause like any other.
+void run_pass(platform::App& app, db::sqlite::Connection& pool, const PollLog& log) {
+  auto courier = settings::read_courier_settings(app);
+  if (!courier) {
+    if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)
+      log.info("PrimeRX poller: courier not configured, skipping tick");
+    else
+      log.error("PrimeRX poller: failed to read courier settings - " + settings::display_settings_error(courier.error()));
+    return;
+  }
+  auto prime = settings::read_prime_rx_settings(app);
+  if (!prime) {
+    log.error("failed to get prime rx settings - " + settings::display_settings_error(prime.error()));
+    return;
+  }
+  run_prime_rx_tick(app, pool, *courier, prime->settings.primeExportPath,
+                    prime->settings.locationDefaults.deliveryHistory);
+}
+
+}  // namespace
+
+void run_prime_rx_poller(platform::AppHandle app, const poller::LoopControl& control) {
+  const PollLog log(settings::read_verbose_logging(*app).value_or(false));
+  auto interval = get_prime_rx_interval(*app);
+  if (!interval) {
+    log.error("Error getting prime time interval: " + settings::display_settings_error(interval.error()));
+    return;
+  }
+  const auto pause = prime_rx_pause(*interval);
+  log.info(fmt::format("PrimeRX poller started. Checking every {} seconds", pause.count()));
+  auto pool = open_prime_rx_pool(*app);
+  if (!pool) {
+    log.error("Error getting db pool: " + settings::display_settings_error(pool.error()));
+    return;
+  }
+  while (control.pause(pause)) {
+    auto pass = control.lock_pass();
+    run_pass(*app, *pool, log);
+  }
+}
+
+}  // namespace ve::prime_rx
