@@ -45,8 +45,8 @@ std::string location(const std::string& prefix, std::size_t n) {
          member("AddressLine1", std::to_string(100 + n % 900) + " Main Street") +
          member("AddressLine2", "Suite \\\"B\\\"") + member("City", "Springfield") + member("State", "IL") +
          member("PostalCode", "62704") + member("Country", "USA") + member("Comments", "Ring twice\\nthen wait") +
-         member("Email", "desk@example.com") + member("Phone", "(217) 555-0100") +
-         member("Category", "Residential") + member("LatitudeLongitude", "39.7817,-89.6501");
+         member("Email", "desk@example.com") + member("Phone", "(217) 555-0100") + member("Category", "Residential") +
+         member("LatitudeLongitude", "39.7817,-89.6501");
 }
 
 std::string order(std::size_t n, int status) {
@@ -66,9 +66,12 @@ void write_store(const fs::path& file) {
   fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
   for (std::size_t n = 0; n < kLines; ++n) {
-    if (n % 10 == 9) out << "{\"$$deleted\":true,\"_id\":\"doc" << n - 1 << "\"}\n";
-    else if (n % 10 == 5) out << order(n - 1, 1);  // an update of the line before
-    else out << order(n, 0);
+    if (n % 10 == 9)
+      out << "{\"$$deleted\":true,\"_id\":\"doc" << n - 1 << "\"}\n";
+    else if (n % 10 == 5)
+      out << order(n - 1, 1);  // an update of the line before
+    else
+      out << order(n, 0);
   }
 }
 
@@ -113,8 +116,8 @@ std::size_t simdjson_keys(const fs::path& store) {
 // Seconds the Python peer took by its own clock, or a negative number when it failed.
 double python_peer(const fs::path& store, const fs::path& empty_db, const fs::path& db, const char* mode) {
   fs::copy_file(empty_db, db, fs::copy_options::overwrite_existing);
-  const std::string command = "/usr/bin/python3 " VE_BENCH_DIR "/legacy_store_import.py '" + store.string() + "' '" +
-                              db.string() + "' " + mode;
+  const std::string command =
+      "/usr/bin/python3 " VE_BENCH_DIR "/legacy_store_import.py '" + store.string() + "' '" + db.string() + "' " + mode;
   std::FILE* out = ::popen(command.c_str(), "r");
   if (!out) return -1;
   unsigned long long inserted = 0;
@@ -139,7 +142,8 @@ int main() {
 
   const fs::path data = home / config.identifier;
   fs::create_directories(data);
-  auto db = ve::db::sqlite::Connection::open(data / ve::db::local_database_file, ve::db::sqlite::Access::ReadWriteCreate);
+  auto db =
+      ve::db::sqlite::Connection::open(data / ve::db::local_database_file, ve::db::sqlite::Access::ReadWriteCreate);
   if (!db || !ve::db::migrate(*db, ve::db::local_database_migrations())) return 1;
   const fs::path empty_db = home / "empty.db";
   fs::copy_file(data / ve::db::local_database_file, empty_db);
@@ -153,10 +157,12 @@ int main() {
   double preview_s = 1e300, simdjson_s = 1e300, import_s = 1e300, plain_s = 1e300, same_s = 1e300;
   std::size_t keys = 0;
   for (int round = 0; round < kRounds; ++round) {
-    preview_s = std::min(preview_s, seconds([&] { preview = ve::legacy_import::preview_prime_rx_orders(context).value(); }));
+    preview_s =
+        std::min(preview_s, seconds([&] { preview = ve::legacy_import::preview_prime_rx_orders(context).value(); }));
     simdjson_s = std::min(simdjson_s, seconds([&] { keys = simdjson_keys(store); }));
     (void)db->execute("DELETE FROM prime");
-    import_s = std::min(import_s, seconds([&] { result = ve::legacy_import::migrate_prime_rx_orders(context).value(); }));
+    import_s =
+        std::min(import_s, seconds([&] { result = ve::legacy_import::migrate_prime_rx_orders(context).value(); }));
     plain_s = std::min(plain_s, python_peer(store, empty_db, home / "peer.db", "plain"));
     same_s = std::min(same_s, python_peer(store, empty_db, home / "peer.db", "not-exists"));
   }

@@ -25,25 +25,23 @@ std::string location(std::string_view prefix, std::size_t n) {
   };
   return key("ContactName") + "\"Jos\\u00e9 Mart\u00edn " + std::to_string(n) + "\"," +  //
          key("CompanyName") + "\"Main Street Pharmacy\"," +                              //
-         key("AddressLine1") + "\"" + std::to_string(100 + n % 900) + " Main Street\"," +
-         key("AddressLine2") + "\"Suite \\\"B\\\"\"," +  //
+         key("AddressLine1") + "\"" + std::to_string(100 + n % 900) + " Main Street\"," + key("AddressLine2") +
+         "\"Suite \\\"B\\\"\"," +  //
          key("City") + "\"Springfield\"," + key("State") + "\"IL\"," + key("PostalCode") + "\"62704\"," +
-         key("Country") + "\"USA\"," + key("Comments") + "\"Ring twice\\nthen wait\"," +
-         key("Email") + "\"desk@example.com\"," + key("Phone") + "\"(217) 555-0100\"," + key("Category") +
-         "\"Residential\"," + key("LatitudeLongitude") + "\"39.7817,-89.6501\"";
+         key("Country") + "\"USA\"," + key("Comments") + "\"Ring twice\\nthen wait\"," + key("Email") +
+         "\"desk@example.com\"," + key("Phone") + "\"(217) 555-0100\"," + key("Category") + "\"Residential\"," +
+         key("LatitudeLongitude") + "\"39.7817,-89.6501\"";
 }
 
 std::string order_body(std::size_t n) {
   return "\"Description\":\"Order " + std::to_string(n) + "\",\"RxList\":\"RX" + std::to_string(n) + ", RX" +
-         std::to_string(n + 1) +
-         "\",\"ReferenceNumber\":\"REF-" + std::to_string(n) +
+         std::to_string(n + 1) + "\",\"ReferenceNumber\":\"REF-" + std::to_string(n) +
          "\",\"PriceSetText\":\"Same Day\",\"PriceSetId\":\"42\",\"Refrigerated\":" + (n % 3 ? "false" : "true") +
          ",\"DeclaredValue\":\"12.50\"," + location("CollectionLocation", n) + "," + location("DeliveryLocation", n) +
          ",\"CollectionSignatureRequired\":false,\"DeliverySignatureRequired\":true,"
          "\"SuppressUserNotification\":\"false\",\"TrackingNumber\":\"TRK" +
          std::to_string(n) + "\",\"Status\":" + std::to_string(n % 3) +
-         ",\"CreatedDate\":\"2023-11-14T22:13:20.000Z\",\"DeliveryDate\":\"\",\"_id\":\"doc" + std::to_string(n) +
-         "\"";
+         ",\"CreatedDate\":\"2023-11-14T22:13:20.000Z\",\"DeliveryDate\":\"\",\"_id\":\"doc" + std::to_string(n) + "\"";
 }
 
 std::vector<std::string> prime_store() {

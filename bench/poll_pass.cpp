@@ -25,10 +25,10 @@
 #include "src/db/migrations.hpp"
 #include "src/platform/http_client.hpp"
 #include "src/platform/http_connections.hpp"
-#include "src/poller/courier.hpp"
-#include "src/poller/poller_error.hpp"
 #include "src/platform/shell.hpp"
 #include "src/platform/task_runtime.hpp"
+#include "src/poller/courier.hpp"
+#include "src/poller/poller_error.hpp"
 #include "src/prime_rx/poll_tick.hpp"
 #include "tests/support/https_peer.hpp"
 
@@ -93,17 +93,23 @@ Figures measure(ve::platform::App& app, const fs::path& work, const std::string&
   {
     ve::platform::HttpConnections setup;
     for (int n = 0; n < orders; ++n) {
-      const nlohmann::json in_transit{
-          {"ID", std::to_string(n)}, {"TrackingNumber", tracking(n)}, {"StatusCode", 1}, {"StatusUpdates", nlohmann::json::array()}};
+      const nlohmann::json in_transit{{"ID", std::to_string(n)},
+                                      {"TrackingNumber", tracking(n)},
+                                      {"StatusCode", 1},
+                                      {"StatusUpdates", nlohmann::json::array()}};
       control(origin, "/__script",
-              nlohmann::json{{"path", "/api/Orders/" + tracking(n)}, {"status", 200}, {"body", in_transit.dump()},
-                             {"headers", nlohmann::json::array({nlohmann::json::array({"Content-Type", "application/json"})})}}
+              nlohmann::json{
+                  {"path", "/api/Orders/" + tracking(n)},
+                  {"status", 200},
+                  {"body", in_transit.dump()},
+                  {"headers", nlohmann::json::array({nlohmann::json::array({"Content-Type", "application/json"})})}}
                   .dump(),
               &setup);
     }
     // A pass whose every lookup fails would still send N requests: make sure one succeeds.
     if (auto status = ve::poller::get_order_status(courier, tracking(0)); !status)
-      throw std::runtime_error("the courier peer's answer is refused: " + ve::poller::display_poller_error(status.error()));
+      throw std::runtime_error("the courier peer's answer is refused: " +
+                               ve::poller::display_poller_error(status.error()));
   }
 
   Figures best;

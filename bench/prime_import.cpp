@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     const auto inserted = ve::prime_rx::run_prime_import(file.string(), location, defaults, run_db, false, false);
     const double run_seconds = seconds_since(start);
-    if (inserted.size() != input.size()) throw std::runtime_error("the run inserted " + std::to_string(inserted.size()));
+    if (inserted.size() != input.size())
+      throw std::runtime_error("the run inserted " + std::to_string(inserted.size()));
 
     std::vector<ve::db::PrimeRecord> records;
     for (const auto& r : input) records.push_back(ve::prime_rx::build_prime_record(r, location, defaults));

@@ -47,7 +47,8 @@ std::expected<long, std::string> number(std::string_view& text, std::size_t max,
   std::size_t n = 0;
   long value = 0;
   while (n < text.size() && n < max && text[n] >= '0' && text[n] <= '9') value = value * 10 + (text[n++] - '0');
-  if (n == 0) return std::unexpected(std::string(text.empty() ? "premature end of input" : "input contains invalid characters"));
+  if (n == 0)
+    return std::unexpected(std::string(text.empty() ? "premature end of input" : "input contains invalid characters"));
   text.remove_prefix(n);
   return negative ? -value : value;
 }
@@ -60,7 +61,8 @@ std::expected<void, std::string> slash(std::string_view& text) {
 }
 
 std::expected<std::vector<DeliveredRow>, std::string> fetch_delivered(db::sqlite::Connection& pool) {
-  auto stmt = pool.prepare("SELECT ticket_number, delivery_date FROM computer WHERE status = 2 AND delivery_date != ''");
+  auto stmt =
+      pool.prepare("SELECT ticket_number, delivery_date FROM computer WHERE status = 2 AND delivery_date != ''");
   if (!stmt) return std::unexpected(stmt.error().message);
   std::vector<DeliveredRow> rows;
   while (true) {
@@ -79,8 +81,8 @@ std::expected<std::vector<DeliveredRow>, std::string> fetch_delivered(db::sqlite
 
 std::expected<void, std::string> delete_tickets(db::sqlite::Connection& pool, const std::vector<std::string>& tickets) {
   // A row whose status changed since it was read is no longer a delivered one to clean up.
-  auto stmt = pool.prepare(
-      "DELETE FROM computer WHERE ticket_number IN (SELECT value FROM json_each(?)) AND status = 2");
+  auto stmt =
+      pool.prepare("DELETE FROM computer WHERE ticket_number IN (SELECT value FROM json_each(?)) AND status = 2");
   if (!stmt) return std::unexpected(stmt.error().message);
   const std::string list = nlohmann::json(tickets).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (auto bound = stmt->bind(1, list); !bound) return std::unexpected(bound.error().message);
@@ -105,7 +107,8 @@ std::expected<year_month_day, std::string> parse_delivery_day(std::string_view d
   if (!text.empty()) return std::unexpected(std::string("trailing input"));
   if (*y < static_cast<int>(year::min()) || *y > static_cast<int>(year::max()))
     return std::unexpected(std::string("input is out of range"));
-  const year_month_day date{year(static_cast<int>(*y)), month(static_cast<unsigned>(*m)), day(static_cast<unsigned>(*d))};
+  const year_month_day date{year(static_cast<int>(*y)), month(static_cast<unsigned>(*m)),
+                            day(static_cast<unsigned>(*d))};
   if (!date.ok()) return std::unexpected(std::string("input is out of range"));
   return date;
 }
@@ -129,8 +132,8 @@ bool select_expired_deliveries(std::string_view ticket, std::string_view deliver
 year_month_day utc_today() { return year_month_day(floor<days>(system_clock::now())); }
 
 std::expected<std::vector<std::string>, std::string> delete_old_delivered(db::sqlite::Connection& pool,
-                                                                           std::int64_t days_kept, bool verbose,
-                                                                           year_month_day today) {
+                                                                          std::int64_t days_kept, bool verbose,
+                                                                          year_month_day today) {
   const log::VerboseLog log(kDatabaseTarget, verbose);
   log.info(fmt::format("delete_old_delivered: START | scanning for delivered orders older than {} days", days_kept));
   auto rows = fetch_delivered(pool);
@@ -149,7 +152,8 @@ std::expected<std::vector<std::string>, std::string> delete_old_delivered(db::sq
     log.info("delete_old_delivered: no orders qualify for deletion, returning early");
     return selected;
   }
-  log.info(fmt::format("delete_old_delivered: {} order(s) qualify for deletion: [{}]", selected.size(), joined(selected)));
+  log.info(
+      fmt::format("delete_old_delivered: {} order(s) qualify for deletion: [{}]", selected.size(), joined(selected)));
   if (auto deleted = delete_tickets(pool, selected); !deleted) return std::unexpected(deleted.error());
   log.info(fmt::format("delete_old_delivered: successfully deleted {} order(s) | ids=[{}]", selected.size(),
                        joined(selected)));

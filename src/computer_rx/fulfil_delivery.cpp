@@ -71,12 +71,13 @@ std::expected<void, std::string> fulfill_deliveries(const InProgressOrder& order
 
   auto amount = get_payment_amount(ticket, computer_rx.computerSystemDataPath);
   if (!amount) {
-    log.error(fmt::format("fulfill_deliveries: failed to get payment amount for ticket {}: {}", ticket, amount.error()));
+    log.error(
+        fmt::format("fulfill_deliveries: failed to get payment amount for ticket {}: {}", ticket, amount.error()));
     return std::unexpected("Failed to get payment amount: " + amount.error());
   }
   if (auto written = write_payment_file(computer_rx.computerImportExportPath, ticket, *amount, date); !written) {
-    log.error(fmt::format("fulfill_deliveries: failed to create payment file for ticket {}: {}", ticket,
-                          written.error()));
+    log.error(
+        fmt::format("fulfill_deliveries: failed to create payment file for ticket {}: {}", ticket, written.error()));
     return std::unexpected("Failed to create payment file: " + written.error());
   }
   log.info(fmt::format("fulfill_deliveries: payment export complete for ticket {} (price: {})", ticket, *amount));
@@ -113,8 +114,8 @@ std::optional<db::ComputerRecord> process_delivered_order(db::sqlite::Connection
 
   auto record = read_record(pool, ticket);
   if (!record) {
-    log.error(fmt::format("Could not fetch computer rx order with ticket_number: {} with error: {}", ticket,
-                          record.error()));
+    log.error(
+        fmt::format("Could not fetch computer rx order with ticket_number: {} with error: {}", ticket, record.error()));
     return std::nullopt;
   }
   log.info(fmt::format("Starting to fulfill deliveries for ticket {}.", ticket));
@@ -124,7 +125,8 @@ std::optional<db::ComputerRecord> process_delivered_order(db::sqlite::Connection
   }
   auto delivery_date = read_delivery_date(pool, ticket);
   if (!delivery_date) {
-    log.error(fmt::format("Failed to get delivery date on ticket number: {}, error: {}", ticket, delivery_date.error()));
+    log.error(
+        fmt::format("Failed to get delivery date on ticket number: {}, error: {}", ticket, delivery_date.error()));
     return std::nullopt;
   }
   log.info("Adding order to delivered list: " + order.tracking_number);

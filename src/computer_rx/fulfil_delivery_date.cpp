@@ -64,8 +64,10 @@ std::expected<LocalDateTime, std::string> parse_courier_date(std::string_view te
   auto field = [&](unsigned& out, std::size_t width) {
     if (!step) return;
     auto value = in.digits(width);
-    if (!value) step = std::unexpected(value.error());
-    else out = *value;
+    if (!value)
+      step = std::unexpected(value.error());
+    else
+      out = *value;
   };
   auto separator = [&](char c) {
     if (step) step = in.literal(c);
@@ -86,8 +88,8 @@ std::expected<LocalDateTime, std::string> parse_courier_date(std::string_view te
   if (in.take('.')) {
     unsigned fraction_digits = 0;
     while (!in.at_end() && in.digits(1)) ++fraction_digits;
-    if (fraction_digits == 0) return std::unexpected(std::string(in.at_end() ? "premature end of input"
-                                                                             : "input contains invalid characters"));
+    if (fraction_digits == 0)
+      return std::unexpected(std::string(in.at_end() ? "premature end of input" : "input contains invalid characters"));
   }
   if (!in.at_end()) return std::unexpected(std::string("trailing input"));
   t.year = static_cast<int>(year);
@@ -106,9 +108,10 @@ std::string format_delivery_date(const LocalDateTime& when, bool with_time) {
 
 std::string get_delivery_date_time(const poller::OrderStatusResponse& answer, bool verbose, bool with_time) {
   const log::VerboseLog log(kPollerTarget, verbose);
-  log.info(fmt::format("get_delivery_date_time: searching for 'Delivered' status update | tracking_number={} | "
-                       "with_time={}",
-                       answer.tracking_number, with_time));
+  log.info(
+      fmt::format("get_delivery_date_time: searching for 'Delivered' status update | tracking_number={} | "
+                  "with_time={}",
+                  answer.tracking_number, with_time));
   const poller::StatusUpdate* delivered = nullptr;
   for (const auto& update : answer.status_updates) {
     if (update.description == "Delivered") {
@@ -123,7 +126,8 @@ std::string get_delivery_date_time(const poller::OrderStatusResponse& answer, bo
   log.info("get_delivery_date_time: found 'Delivered' status update | raw_date=" + delivered->date);
   auto when = parse_courier_date(delivered->date);
   if (!when) {
-    log.error("get_delivery_date_time: failed to parse date | raw_date=" + delivered->date + " | error=" + when.error());
+    log.error("get_delivery_date_time: failed to parse date | raw_date=" + delivered->date +
+              " | error=" + when.error());
     return {};
   }
   std::string result = format_delivery_date(*when, with_time);

@@ -15,21 +15,25 @@ constexpr std::size_t kPreviewBytes = 80;
 void save_image(const log::VerboseLog& log, std::string_view ticket, const std::string& path, std::string_view bytes) {
   // A missing signature would otherwise go unnoticed.
   if (auto saved = platform::write_file_atomically(path, bytes); !saved)
-    log.error(fmt::format("[get_and_update_signatures] Saving signature FAILED | ticket_number={} | file_path={} | "
-                          "error={}",
-                          ticket, path, saved.error()));
+    log.error(
+        fmt::format("[get_and_update_signatures] Saving signature FAILED | ticket_number={} | file_path={} | "
+                    "error={}",
+                    ticket, path, saved.error()));
 }
 
-void store_plain(const log::VerboseLog& log, std::string_view ticket, std::string_view signature, const std::string& path) {
+void store_plain(const log::VerboseLog& log, std::string_view ticket, std::string_view signature,
+                 const std::string& path) {
   const std::string cleaned = clean_base64_text(signature);
-  log.info(fmt::format("[get_and_update_signatures] Cleaned base64 | ticket_number={} | original_len={} | "
-                       "cleaned_len={} | cleaned_preview={}",
-                       ticket, signature.size(), cleaned.size(), log_preview(cleaned)));
+  log.info(
+      fmt::format("[get_and_update_signatures] Cleaned base64 | ticket_number={} | original_len={} | "
+                  "cleaned_len={} | cleaned_preview={}",
+                  ticket, signature.size(), cleaned.size(), log_preview(cleaned)));
   auto bytes = decode_base64(cleaned);
   if (!bytes) {
-    log.error(fmt::format("[get_and_update_signatures] Base64 decode FAILED | ticket_number={} | cleaned_len={} | "
-                          "cleaned_preview={} | error={}",
-                          ticket, cleaned.size(), log_preview(cleaned), bytes.error()));
+    log.error(
+        fmt::format("[get_and_update_signatures] Base64 decode FAILED | ticket_number={} | cleaned_len={} | "
+                    "cleaned_preview={} | error={}",
+                    ticket, cleaned.size(), log_preview(cleaned), bytes.error()));
   } else {
     save_image(log, ticket, path, *bytes);
     log.info(fmt::format("[get_and_update_signatures] save_image completed (no-conversion branch) | ticket_number={}",
@@ -42,26 +46,29 @@ void store_converted(const log::VerboseLog& log, std::string_view ticket, std::s
                      const std::string& path) {
   const auto comma = signature.find(',');
   if (comma == std::string_view::npos) {
-    log.error(fmt::format("[get_and_update_signatures] Split on comma FAILED (no comma found) | ticket_number={} | "
-                          "raw_base64_preview={}",
-                          ticket, log_preview(signature)));
+    log.error(
+        fmt::format("[get_and_update_signatures] Split on comma FAILED (no comma found) | ticket_number={} | "
+                    "raw_base64_preview={}",
+                    ticket, log_preview(signature)));
     return;
   }
   std::string_view data = signature.substr(comma + 1);
   data = data.substr(0, data.find(','));
-  log.info(fmt::format("[get_and_update_signatures] Split on comma SUCCESS | ticket_number={} | base64_data_len={} | "
-                       "base64_data_preview={}",
-                       ticket, data.size(), log_preview(data)));
+  log.info(
+      fmt::format("[get_and_update_signatures] Split on comma SUCCESS | ticket_number={} | base64_data_len={} | "
+                  "base64_data_preview={}",
+                  ticket, data.size(), log_preview(data)));
   const std::string cleaned = clean_base64_text(data);
   auto png = convert_to_png(cleaned);
   if (!png) {
-    log.error(fmt::format("[get_and_update_signatures] convert_to_png FAILED | ticket_number={} | cleaned_len={} | "
-                          "error={}",
-                          ticket, cleaned.size(), png.error()));
+    log.error(
+        fmt::format("[get_and_update_signatures] convert_to_png FAILED | ticket_number={} | cleaned_len={} | "
+                    "error={}",
+                    ticket, cleaned.size(), png.error()));
     return;
   }
-  log.info(fmt::format("[get_and_update_signatures] convert_to_png SUCCESS | ticket_number={} | output_bytes={}", ticket,
-                       png->size()));
+  log.info(fmt::format("[get_and_update_signatures] convert_to_png SUCCESS | ticket_number={} | output_bytes={}",
+                       ticket, png->size()));
   log.info(fmt::format("[get_and_update_signatures] Saving signature to {} | ticket_number={}", path, ticket));
   save_image(log, ticket, path, *png);
 }
@@ -91,13 +98,17 @@ void get_and_update_signatures(std::string_view ticket, std::string_view signatu
                                bool verbose) {
   const log::VerboseLog log(kPollerTarget, verbose);
   const bool needs_conversion = signature.find("base64") != std::string_view::npos;
-  log.info(fmt::format("[get_and_update_signatures] START | ticket_number={} | needs_conversion={} | "
-                       "raw_base64_len={} | raw_base64_preview={}",
-                       ticket, needs_conversion, signature.size(), log_preview(signature)));
+  log.info(
+      fmt::format("[get_and_update_signatures] START | ticket_number={} | needs_conversion={} | "
+                  "raw_base64_len={} | raw_base64_preview={}",
+                  ticket, needs_conversion, signature.size(), log_preview(signature)));
   const std::string path = fmt::format("{}/{}.bmp", folder, ticket);
-  log.info(fmt::format("[get_and_update_signatures] Resolved file path | ticket_number={} | file_path={}", ticket, path));
-  if (needs_conversion) store_converted(log, ticket, signature, path);
-  else store_plain(log, ticket, signature, path);
+  log.info(
+      fmt::format("[get_and_update_signatures] Resolved file path | ticket_number={} | file_path={}", ticket, path));
+  if (needs_conversion)
+    store_converted(log, ticket, signature, path);
+  else
+    store_plain(log, ticket, signature, path);
 }
 
 }  // namespace ve::computer_rx

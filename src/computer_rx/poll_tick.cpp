@@ -127,8 +127,8 @@ void run_computer_rx_tick(platform::App& app, db::sqlite::Connection& pool, cons
   if (orders->empty()) {
     log.info("ComputerRX poller: no in-progress orders to check, tick done");
   } else {
-    log.info(fmt::format("ComputerRX poller: checking {} in-progress order(s): [{}]", orders->size(),
-                         order_list(*orders)));
+    log.info(
+        fmt::format("ComputerRX poller: checking {} in-progress order(s): [{}]", orders->size(), order_list(*orders)));
     TickResult result;
     platform::HttpConnections connections;
     for (const auto& order : *orders) check_order(log, pool, courier, connections, computer_rx, order, result);

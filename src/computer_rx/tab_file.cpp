@@ -1,7 +1,7 @@
 #include "src/computer_rx/tab_file.hpp"
 
-#include "src/text/white_space.hpp"
 #include "src/settings/settings_file.hpp"
+#include "src/text/white_space.hpp"
 
 namespace ve::computer_rx {
 namespace {

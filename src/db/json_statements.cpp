@@ -14,17 +14,24 @@ std::string database_error(const sqlite::Error& e) { return "database error: " +
 
 sqlite::Value to_value(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return nullptr;
-    case Json::value_t::boolean: return std::string(v.get<bool>() ? "true" : "false");
-    case Json::value_t::number_integer: return v.get<std::int64_t>();
+    case Json::value_t::null:
+      return nullptr;
+    case Json::value_t::boolean:
+      return std::string(v.get<bool>() ? "true" : "false");
+    case Json::value_t::number_integer:
+      return v.get<std::int64_t>();
     case Json::value_t::number_unsigned: {
       const auto u = v.get<std::uint64_t>();
-      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(u);
+      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return static_cast<std::int64_t>(u);
       return static_cast<double>(u);
     }
-    case Json::value_t::number_float: return v.get<double>();
-    case Json::value_t::string: return v.get<std::string>();
-    default: return v.dump();
+    case Json::value_t::number_float:
+      return v.get<double>();
+    case Json::value_t::string:
+      return v.get<std::string>();
+    default:
+      return v.dump();
   }
 }
 
@@ -32,8 +39,10 @@ nlohmann::ordered_json to_json(const sqlite::Value& v) {
   return std::visit(
       [](const auto& x) -> nlohmann::ordered_json {
         using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, sqlite::Blob>) return nlohmann::ordered_json::array_t(x.begin(), x.end());
-        else return x;
+        if constexpr (std::is_same_v<T, sqlite::Blob>)
+          return nlohmann::ordered_json::array_t(x.begin(), x.end());
+        else
+          return x;
       },
       v);
 }
@@ -62,11 +71,13 @@ std::expected<void, std::string> bind_values(sqlite::Statement& stmt, const Json
       return std::unexpected("no value for parameter " + (name.empty() ? "?" + std::to_string(i) : std::string(name)) +
                              ": " + std::to_string(given) + " given");
     }
-    if (auto bound = stmt.bind(i, to_value(values[n - 1])); !bound) return std::unexpected(database_error(bound.error()));
+    if (auto bound = stmt.bind(i, to_value(values[n - 1])); !bound)
+      return std::unexpected(database_error(bound.error()));
     needed = std::max(needed, n);
   }
   if (given > needed)
-    return std::unexpected(std::to_string(given) + " values given for a statement that takes " + std::to_string(needed));
+    return std::unexpected(std::to_string(given) + " values given for a statement that takes " +
+                           std::to_string(needed));
   return {};
 }
 

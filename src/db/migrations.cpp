@@ -33,7 +33,8 @@ sqlite::Result<> create_bookkeeping(sqlite::Connection& db) {
 }
 
 sqlite::Result<std::vector<Recorded>> read_recorded(sqlite::Connection& db) {
-  auto stmt = db.prepare("SELECT version, checksum, success FROM " + std::string(migrations_table) + " ORDER BY version");
+  auto stmt =
+      db.prepare("SELECT version, checksum, success FROM " + std::string(migrations_table) + " ORDER BY version");
   if (!stmt) return std::unexpected(stmt.error());
   std::vector<Recorded> rows;
   for (;;) {
@@ -50,14 +51,16 @@ sqlite::Result<std::vector<Recorded>> read_recorded(sqlite::Connection& db) {
 // Tables other than the bookkeeping, as a copied or restored file without its
 // bookkeeping would have.
 sqlite::Result<bool> holds_other_tables(sqlite::Connection& db) {
-  auto stmt = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
-                         " AND name <> ?1 LIMIT 1");
+  auto stmt = db.prepare(
+      "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
+      " AND name <> ?1 LIMIT 1");
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = stmt->bind(1, std::string(migrations_table)); !bound) return std::unexpected(bound.error());
   return stmt->step();
 }
 
-std::optional<std::string> check_recorded(const std::vector<Recorded>& recorded, std::span<const Migration> migrations) {
+std::optional<std::string> check_recorded(const std::vector<Recorded>& recorded,
+                                          std::span<const Migration> migrations) {
   for (const auto& r : recorded) {
     auto known = std::ranges::find(migrations, r.version, &Migration::version);
     if (known == migrations.end())

@@ -38,12 +38,17 @@ Decoded<Record> decode(const sqlite::Statement& row) {
     if (failure) return;
     using T = std::remove_reference_t<decltype(member)>;
     auto read = [&] {
-      if constexpr (std::is_same_v<T, std::string>) return reader.text(column);
-      else if constexpr (std::is_same_v<T, bool>) return reader.flag(column);
-      else return reader.int32(column);
+      if constexpr (std::is_same_v<T, std::string>)
+        return reader.text(column);
+      else if constexpr (std::is_same_v<T, bool>)
+        return reader.flag(column);
+      else
+        return reader.int32(column);
     }();
-    if (read) member = std::move(*read);
-    else failure = std::move(read.error());
+    if (read)
+      member = std::move(*read);
+    else
+      failure = std::move(read.error());
   });
   if (failure) return std::unexpected(std::move(*failure));
   return record;
@@ -52,7 +57,8 @@ Decoded<Record> decode(const sqlite::Statement& row) {
 template <class Record>
 nlohmann::ordered_json json_object(const Record& record) {
   auto j = nlohmann::ordered_json::object();
-  visit_columns(record, [&](std::string_view, std::string_view key, const auto& member) { j[std::string(key)] = member; });
+  visit_columns(record,
+                [&](std::string_view, std::string_view key, const auto& member) { j[std::string(key)] = member; });
   return j;
 }
 

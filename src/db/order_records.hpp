@@ -31,8 +31,8 @@ inline constexpr std::int32_t delivered = 2;
 
 // The pickup ("collection") or delivery address: 13 columns behind the group's prefix.
 struct OrderLocation {
-  std::string contact_name, company_name, address_line_1, address_line_2, city, state, postal_code, country,
-      comments, email, phone, category, latitude_longitude;
+  std::string contact_name, company_name, address_line_1, address_line_2, city, state, postal_code, country, comments,
+      email, phone, category, latitude_longitude;
   bool operator==(const OrderLocation&) const = default;
 };
 
@@ -72,7 +72,7 @@ const LocationColumns& collection_location_columns();
 const LocationColumns& delivery_location_columns();
 
 template <class L, class Visit>
-  requires std::same_as<std::remove_const_t<L>, OrderLocation>
+requires std::same_as<std::remove_const_t<L>, OrderLocation>
 void visit_location(L& l, const LocationColumns& n, Visit& visit) {
   visit(n[0].column, n[0].key, l.contact_name);
   visit(n[1].column, n[1].key, l.company_name);
@@ -90,7 +90,7 @@ void visit_location(L& l, const LocationColumns& n, Visit& visit) {
 }
 
 template <class D, class Visit>
-  requires std::same_as<std::remove_const_t<D>, OrderDetails>
+requires std::same_as<std::remove_const_t<D>, OrderDetails>
 void visit_details(D& d, Visit& visit) {
   using namespace std::string_view_literals;
   visit("description"sv, "description"sv, d.description);
@@ -114,7 +114,7 @@ void visit_details(D& d, Visit& visit) {
 
 // The 43 columns of `prime` after `id`; `zip_service_area` is not among them.
 template <class R, class Visit>
-  requires std::same_as<std::remove_const_t<R>, PrimeRecord>
+requires std::same_as<std::remove_const_t<R>, PrimeRecord>
 void visit_columns(R& r, Visit&& visit) {
   using namespace std::string_view_literals;
   visit("order_id"sv, "orderId"sv, r.order_id);
@@ -124,7 +124,7 @@ void visit_columns(R& r, Visit&& visit) {
 
 // The 42 columns of `computer` after `id`.
 template <class R, class Visit>
-  requires std::same_as<std::remove_const_t<R>, ComputerRecord>
+requires std::same_as<std::remove_const_t<R>, ComputerRecord>
 void visit_columns(R& r, Visit&& visit) {
   using namespace std::string_view_literals;
   visit("ticket_number"sv, "ticketNumber"sv, r.ticket_number);

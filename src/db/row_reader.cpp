@@ -9,11 +9,16 @@ namespace {
 
 std::string_view storage_class(const sqlite::Value& value) {
   switch (value.index()) {
-    case 0: return "NULL";
-    case 1: return "INTEGER";
-    case 2: return "REAL";
-    case 3: return "TEXT";
-    default: return "BLOB";
+    case 0:
+      return "NULL";
+    case 1:
+      return "INTEGER";
+    case 2:
+      return "REAL";
+    case 3:
+      return "TEXT";
+    default:
+      return "BLOB";
   }
 }
 
@@ -23,7 +28,8 @@ std::string mismatch(std::string_view column, std::string_view wanted, const sql
 }
 
 Decoded<std::string> checked_text(std::string_view column, std::string text) {
-  if (!platform::is_utf8(text)) return std::unexpected("column `" + std::string(column) + "` holds text that is not UTF-8");
+  if (!platform::is_utf8(text))
+    return std::unexpected("column `" + std::string(column) + "` holds text that is not UTF-8");
   return text;
 }
 

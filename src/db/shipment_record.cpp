@@ -24,8 +24,7 @@ Decoded<ShipmentRecord> decode_shipment_record(const sqlite::Statement& row) {
                   take(r.optional_text("tracking_number"), s.tracking_number, failure) &&
                   take(r.optional_text("pharmacy_reference"), s.pharmacy_reference, failure) &&
                   take(r.optional_text("sales_receipt"), s.sales_receipt, failure) &&
-                  take(r.text("status"), s.status, failure) &&
-                  take(r.text("date_entered"), s.date_entered, failure) &&
+                  take(r.text("status"), s.status, failure) && take(r.text("date_entered"), s.date_entered, failure) &&
                   take(r.optional_text("date_completed"), s.date_completed, failure) &&
                   take(r.optional_text("sale_transaction_id"), s.sale_transaction_id, failure) &&
                   take(r.optional_text("shipment_id"), s.shipment_id, failure);

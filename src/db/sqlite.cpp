@@ -22,9 +22,12 @@ int refuse_other_files_hook(void*, int action, const char*, const char* function
 
 int open_flags(Access access) {
   switch (access) {
-    case Access::ReadWriteCreate: return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    case Access::ReadWrite: return SQLITE_OPEN_READWRITE;
-    case Access::ReadOnly: return SQLITE_OPEN_READONLY;
+    case Access::ReadWriteCreate:
+      return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    case Access::ReadWrite:
+      return SQLITE_OPEN_READWRITE;
+    case Access::ReadOnly:
+      return SQLITE_OPEN_READONLY;
   }
   return SQLITE_OPEN_READONLY;
 }
@@ -92,14 +95,19 @@ Result<> Statement::bind(int index, const Value& value) {
   const int rc = std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::nullptr_t>) return sqlite3_bind_null(s, index);
-        else if constexpr (std::is_same_v<T, std::int64_t>) return sqlite3_bind_int64(s, index, v);
-        else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(s, index, v);
+        if constexpr (std::is_same_v<T, std::nullptr_t>)
+          return sqlite3_bind_null(s, index);
+        else if constexpr (std::is_same_v<T, std::int64_t>)
+          return sqlite3_bind_int64(s, index, v);
+        else if constexpr (std::is_same_v<T, double>)
+          return sqlite3_bind_double(s, index, v);
         else if constexpr (std::is_same_v<T, std::string>)
           return sqlite3_bind_text64(s, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         // A null pointer would bind NULL, not an empty blob.
-        else if (v.empty()) return sqlite3_bind_zeroblob(s, index, 0);
-        else return sqlite3_bind_blob64(s, index, v.data(), v.size(), SQLITE_TRANSIENT);
+        else if (v.empty())
+          return sqlite3_bind_zeroblob(s, index, 0);
+        else
+          return sqlite3_bind_blob64(s, index, v.data(), v.size(), SQLITE_TRANSIENT);
       },
       value);
   if (rc != SQLITE_OK) return std::unexpected(error_of(db_));
@@ -109,9 +117,12 @@ Result<> Statement::bind(int index, const Value& value) {
 Result<bool> Statement::step() {
   if (!stmt_) return false;
   switch (sqlite3_step(stmt_.get())) {
-    case SQLITE_ROW: return true;
-    case SQLITE_DONE: return false;
-    default: return std::unexpected(error_of(db_));
+    case SQLITE_ROW:
+      return true;
+    case SQLITE_DONE:
+      return false;
+    default:
+      return std::unexpected(error_of(db_));
   }
 }
 
@@ -130,8 +141,10 @@ std::string_view Statement::column_name(int index) const {
 Value Statement::column(int index) const {
   sqlite3_stmt* s = stmt_.get();
   switch (sqlite3_column_type(s, index)) {
-    case SQLITE_INTEGER: return std::int64_t{sqlite3_column_int64(s, index)};
-    case SQLITE_FLOAT: return sqlite3_column_double(s, index);
+    case SQLITE_INTEGER:
+      return std::int64_t{sqlite3_column_int64(s, index)};
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(s, index);
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
       return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, index)));
@@ -140,7 +153,8 @@ Value Statement::column(int index) const {
       const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, index));
       return Blob(bytes, bytes + sqlite3_column_bytes(s, index));
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 

@@ -24,8 +24,7 @@ constexpr std::string_view kTrailingCharacters = "trailing characters";
 constexpr std::string_view kInvalidNumber = "invalid number";
 constexpr std::string_view kNumberOutOfRange = "number out of range";
 constexpr std::string_view kInvalidEscape = "invalid escape";
-constexpr std::string_view kControlCharacter =
-    "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr std::string_view kControlCharacter = "control character (\\u0000-\\u001F) found while parsing a string";
 constexpr std::string_view kEndOfHexEscape = "unexpected end of hex escape";
 constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escape";
 
@@ -52,8 +51,10 @@ bool overflows(std::string_view number) {
   if (i < number.size() && number[i] == '.') {
     for (++i; i < number.size() && is_digit(number[i]); ++i) {
       if (significant) continue;
-      if (number[i] != '0') significant = true;
-      else --magnitude;
+      if (number[i] != '0')
+        significant = true;
+      else
+        --magnitude;
     }
   }
   long long exponent = 0;
@@ -180,8 +181,7 @@ Read<Reader::Whole> Reader::read_whole_number(std::string_view name) {
   auto n = scan_number(true);
   if (!n) return std::unexpected(std::move(n.error()));
   if (n->kind == Number::Kind::floating) {
-    return std::unexpected(
-        error_here("invalid type: " + found_float(n->floating) + ", expected " + std::string(name)));
+    return std::unexpected(error_here("invalid type: " + found_float(n->floating) + ", expected " + std::string(name)));
   }
   return n->whole;
 }
@@ -219,8 +219,12 @@ ReadError Reader::invalid_type(std::string_view expected) {
       found = found_string(*text);
       break;
     }
-    case '[': found = "sequence"; break;
-    case '{': found = "map"; break;
+    case '[':
+      found = "sequence";
+      break;
+    case '{':
+      found = "map";
+      break;
     default: {
       if (*c != '-' && !is_digit(*c)) return peek_error(kExpectedValue);
       auto n = scan_number(true);
@@ -430,16 +434,34 @@ Read<std::string_view> Reader::scan_string(bool decode) {
 Read<> Reader::decode_escape() {
   if (pos_ == text_.size()) return std::unexpected(error_here(kEofString));
   switch (text_[pos_++]) {
-    case '"': scratch_ += '"'; return {};
-    case '\\': scratch_ += '\\'; return {};
-    case '/': scratch_ += '/'; return {};
-    case 'b': scratch_ += '\b'; return {};
-    case 'f': scratch_ += '\f'; return {};
-    case 'n': scratch_ += '\n'; return {};
-    case 'r': scratch_ += '\r'; return {};
-    case 't': scratch_ += '\t'; return {};
-    case 'u': break;
-    default: return std::unexpected(error_here(kInvalidEscape));
+    case '"':
+      scratch_ += '"';
+      return {};
+    case '\\':
+      scratch_ += '\\';
+      return {};
+    case '/':
+      scratch_ += '/';
+      return {};
+    case 'b':
+      scratch_ += '\b';
+      return {};
+    case 'f':
+      scratch_ += '\f';
+      return {};
+    case 'n':
+      scratch_ += '\n';
+      return {};
+    case 'r':
+      scratch_ += '\r';
+      return {};
+    case 't':
+      scratch_ += '\t';
+      return {};
+    case 'u':
+      break;
+    default:
+      return std::unexpected(error_here(kInvalidEscape));
   }
   const auto first = read_hex4();
   if (!first) return std::unexpected(first.error());
@@ -469,12 +491,14 @@ Read<> Reader::skip_escape() {
     case 'f':
     case 'n':
     case 'r':
-    case 't': return {};
+    case 't':
+      return {};
     case 'u': {
       if (auto hex = read_hex4(); !hex) return std::unexpected(hex.error());
       return {};
     }
-    default: return std::unexpected(error_here(kInvalidEscape));
+    default:
+      return std::unexpected(error_here(kInvalidEscape));
   }
 }
 

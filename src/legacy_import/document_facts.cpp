@@ -71,7 +71,8 @@ json::Read<> scan_member(json::Reader& reader, Member member, DocumentFacts& fac
       facts.completed_at = *completed;
       return {};
     }
-    case Member::other: break;
+    case Member::other:
+      break;
   }
   return reader.skip_value();
 }

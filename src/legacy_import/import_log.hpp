@@ -37,8 +37,10 @@ void log_summary(std::string_view command, const settings::SettingsError& error)
 // The outcome, after its summary line.
 template <class Report>
 settings::SettingsRead<Report> summarised(std::string_view command, settings::SettingsRead<Report> outcome) {
-  if (outcome) log_summary(command, *outcome);
-  else log_summary(command, outcome.error());
+  if (outcome)
+    log_summary(command, *outcome);
+  else
+    log_summary(command, outcome.error());
   return outcome;
 }
 

@@ -15,8 +15,8 @@ settings::SettingsRead<std::filesystem::path> store_path(const RoamingFolder& ro
                                                          std::string_view file) {
   auto base = roaming();
   if (!base)
-    return std::unexpected(settings::SettingsError{settings::SettingsError::Kind::FileSystem,
-                                                   "Cannot access AppData directory"});
+    return std::unexpected(
+        settings::SettingsError{settings::SettingsError::Kind::FileSystem, "Cannot access AppData directory"});
   return *base / folder / file;
 }
 

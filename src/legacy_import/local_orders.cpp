@@ -22,8 +22,7 @@ settings::SettingsRead<TextSet> read_key_set(db::sqlite::Connection& connection,
     auto row = statement->step();
     if (!row) return std::unexpected(file_system_error(std::move(row.error().message)));
     if (!*row) return keys;
-    if (auto value = statement->column(0); auto* text = std::get_if<std::string>(&value))
-      keys.insert(std::move(*text));
+    if (auto value = statement->column(0); auto* text = std::get_if<std::string>(&value)) keys.insert(std::move(*text));
   }
 }
 

@@ -70,9 +70,8 @@ PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
 
   auto first = StoreFile::open(*path);
   if (!first) return std::unexpected(file_system_error(std::move(first.error())));
-  auto index = index_store(*first, [&] {
-    log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view());
-  });
+  auto index = index_store(
+      *first, [&] { log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view()); });
   if (!index) return std::unexpected(file_system_error(std::move(index.error())));
 
   auto second = StoreFile::open(*path);

@@ -46,18 +46,17 @@ Value flag(bool value) { return std::int64_t{value ? 1 : 0}; }
 void append_shared(std::vector<Value>& v, const legacy::LegacyOrderFields& f, std::int64_t status) {
   v.insert(v.end(), {f.description, f.rx_list, f.comments, f.reference_number, f.price_set_text, f.price_set_id,
                      flag(f.refrigerated), f.declared_value});
-  v.insert(v.end(), {f.collection_location_contact_name, f.collection_location_company_name,
-                     f.collection_location_address_line_1, f.collection_location_address_line_2,
-                     f.collection_location_city, f.collection_location_state, f.collection_location_postal_code,
-                     f.collection_location_country, f.collection_location_comments, f.collection_location_email,
-                     f.collection_location_phone, f.collection_location_category,
-                     f.collection_location_latitude_longitude});
+  v.insert(v.end(),
+           {f.collection_location_contact_name, f.collection_location_company_name,
+            f.collection_location_address_line_1, f.collection_location_address_line_2, f.collection_location_city,
+            f.collection_location_state, f.collection_location_postal_code, f.collection_location_country,
+            f.collection_location_comments, f.collection_location_email, f.collection_location_phone,
+            f.collection_location_category, f.collection_location_latitude_longitude});
   v.insert(v.end(), {f.delivery_location_contact_name, f.delivery_location_company_name,
-                     f.delivery_location_address_line_1, f.delivery_location_address_line_2,
-                     f.delivery_location_city, f.delivery_location_state, f.delivery_location_postal_code,
-                     f.delivery_location_country, f.delivery_location_comments, f.delivery_location_email,
-                     f.delivery_location_phone, f.delivery_location_category,
-                     f.delivery_location_latitude_longitude});
+                     f.delivery_location_address_line_1, f.delivery_location_address_line_2, f.delivery_location_city,
+                     f.delivery_location_state, f.delivery_location_postal_code, f.delivery_location_country,
+                     f.delivery_location_comments, f.delivery_location_email, f.delivery_location_phone,
+                     f.delivery_location_category, f.delivery_location_latitude_longitude});
   v.insert(v.end(), {flag(f.collection_signature_required), flag(f.delivery_signature_required),
                      f.suppress_user_notification, f.tracking_number, status, f.created_date, f.delivery_date});
 }

@@ -11,16 +11,15 @@ constexpr auto kRequired = Presence::required;
 constexpr auto kDefaulted = Presence::defaulted;
 
 using D = OldLumoTrayDefaults;
-constexpr auto kDefaults =
-    record_form<D>("OldLumoTrayDefaults",
-                   std::array{
-                       member<D, &D::price>("price", kRequired),
-                       member_read_by<D, &D::comp_rx_cron>(&read_i32_from_number_or_text_member<D, &D::comp_rx_cron>,
-                                                           "CompRxCron", kRequired),
-                       member_read_by<D, &D::days_check>(&read_i32_from_number_or_text_member<D, &D::days_check>,
-                                                         "daysCheck", kRequired),
-                       member<D, &D::text>("text", kRequired),
-                   });
+constexpr auto kDefaults = record_form<D>(
+    "OldLumoTrayDefaults", std::array{
+                               member<D, &D::price>("price", kRequired),
+                               member_read_by<D, &D::comp_rx_cron>(
+                                   &read_i32_from_number_or_text_member<D, &D::comp_rx_cron>, "CompRxCron", kRequired),
+                               member_read_by<D, &D::days_check>(
+                                   &read_i32_from_number_or_text_member<D, &D::days_check>, "daysCheck", kRequired),
+                               member<D, &D::text>("text", kRequired),
+                           });
 
 using L = OldLumoTrayLocation;
 constexpr auto kLocation = record_form<L>("OldLumoTrayLocation", std::array{

@@ -32,8 +32,8 @@ const Background& program_background() {
 void start_worker(const platform::AppHandle& app, const Background& background) {
   auto verbose = background.read_verbose_logging(*app);
   if (!verbose)
-    log::warn(kWorkerTarget,
-              "start_worker: could not read verbose_logging setting: " + settings::debug_settings_error(verbose.error()));
+    log::warn(kWorkerTarget, "start_worker: could not read verbose_logging setting: " +
+                                 settings::debug_settings_error(verbose.error()));
   app->tasks().spawn([app, background, verbose = verbose.value_or(false)] {
     poller::run_worker(app, verbose, background.read_pharmacy_type(*app), *background.pollers);
   });
@@ -49,7 +49,8 @@ void dispatch_watcher(const platform::AppHandle& app, bool verbose, const Backgr
   std::this_thread::sleep_for(background.dispatch_delay);
   auto type = background.read_pharmacy_type(*app);
   if (!type) {
-    say.write(log::Level::Warn, "Watcher dispatcher: unable to read pharmacy type: " + settings::display_settings_error(type.error()));
+    say.write(log::Level::Warn,
+              "Watcher dispatcher: unable to read pharmacy type: " + settings::display_settings_error(type.error()));
     return;
   }
   say.write(log::Level::Info, "Watcher dispatcher: starting watcher for " + *type);

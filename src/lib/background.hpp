@@ -20,7 +20,7 @@ namespace ve::lib {
 struct Background {
   std::function<settings::SettingsRead<bool>(const platform::App&)> read_verbose_logging;
   std::function<settings::SettingsRead<std::string>(const platform::App&)> read_pharmacy_type;
-  const poller::PollerRegistry* pollers = nullptr;    // must outlive every start
+  const poller::PollerRegistry* pollers = nullptr;     // must outlive every start
   const watcher::WatcherRegistry* watchers = nullptr;  // must outlive every start
   std::chrono::milliseconds dispatch_delay{300};
 };

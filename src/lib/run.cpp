@@ -31,9 +31,8 @@ void run() {
   platform::ShellBuilder builder;
   std::optional<config::AppConfiguration> configuration;
   // The configuration is built before any service starts; build the services from it afterwards.
-  auto built = platform::run_on_thread_with_stack(kConfigStack, "build-config", [&] {
-    configuration = config::build_app_configuration(config::kPageAssets);
-  });
+  auto built = platform::run_on_thread_with_stack(
+      kConfigStack, "build-config", [&] { configuration = config::build_app_configuration(config::kPageAssets); });
   if (!built) {
     if (built.error().kind == platform::BigStackFailure::Kind::CannotCreate)
       fatal("unable to create thread with 8MiB stack: " + built.error().message);

@@ -19,11 +19,11 @@ void log_pioneer_exchange(const PioneerExchange& exchange, const ExchangeLogOpti
                         R"(","prx-signature":"[REDACTED]","prx-api-key":"[REDACTED]"})");
   if (exchange.payload) line("Payload: ", *exchange.payload);
   if (exchange.status)
-    line("Response status: ", options.status_reason ? platform::status_with_reason(*exchange.status)
-                                                    : std::to_string(*exchange.status));
+    line("Response status: ",
+         options.status_reason ? platform::status_with_reason(*exchange.status) : std::to_string(*exchange.status));
   if (exchange.body)
-    line("Response body: ", options.body_limit ? truncate_for_log(*exchange.body, *options.body_limit)
-                                               : std::string(*exchange.body));
+    line("Response body: ",
+         options.body_limit ? truncate_for_log(*exchange.body, *options.body_limit) : std::string(*exchange.body));
   if (exchange.transport_error) line("Transport error: ", *exchange.transport_error);
 }
 

@@ -21,7 +21,7 @@ inline constexpr std::string_view kCommandsLogTarget = "vazazovid_urirudav_uri::
 struct PioneerExchange {
   std::string_view tag;  // the command, e.g. "handle_pioneer_api_request"
   std::string_view url;
-  std::string_view timestamp;  // as sent in prx-timestamp
+  std::string_view timestamp;               // as sent in prx-timestamp
   std::optional<std::string_view> payload;  // already redacted
   std::optional<long> status;
   std::optional<std::string_view> body;

@@ -6,8 +6,7 @@
 namespace ve::pioneer_api {
 
 std::expected<PioneerAnswer, platform::HttpFailure> post_to_pioneer(std::string url, platform::HttpHeaders headers,
-                                                                    std::string body,
-                                                                    const PioneerTimeouts& timeouts) {
+                                                                    std::string body, const PioneerTimeouts& timeouts) {
   // An engaged body, even an empty one, keeps the client from adding a form Content-Type.
   const platform::HttpRequest request{.method = "POST",
                                       .url = std::move(url),

@@ -10,9 +10,9 @@
 #include "src/pioneer_api/redaction.hpp"
 #include "src/pioneer_api/signing.hpp"
 #include "src/pioneer_api/web_url.hpp"
-#include "src/text/white_space.hpp"
 #include "src/platform/log.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/text/white_space.hpp"
 
 namespace ve::pioneer_api {
 namespace {
@@ -30,7 +30,8 @@ bool carries_error_message(const std::string& body) {
 // The page signs its requests with the pharmacy's keys: they go to the saved
 // PioneerRx API and nowhere else, and never in clear.
 std::expected<void, std::string> check_destination(const platform::App& app, const WebUrl& target) {
-  if (target.scheme != "https") return std::unexpected("PioneerRx requests must use https: " + mask_userinfo(target.serialize()));
+  if (target.scheme != "https")
+    return std::unexpected("PioneerRx requests must use https: " + mask_userinfo(target.serialize()));
   const auto config = settings::read_pioneer_api_settings(app);
   if (!config)
     return std::unexpected("Cannot read the PioneerRx settings: " + settings::display_settings_error(config.error()));
@@ -65,7 +66,8 @@ commands::CommandResult handle_pioneer_api_request(const commands::ArgReader& ar
   const auto target = parse_web_url(*request_url);
   if (!target) return fail(builder_failure(target.error()), *request_url);
   if (auto allowed = check_destination(*args.app(), *target); !allowed) {
-    log::warn(kCommandsLogTarget, "[PioneerAPI][" + std::string(kTag) + "] Request refused: " + escape_controls(allowed.error()));
+    log::warn(kCommandsLogTarget,
+              "[PioneerAPI][" + std::string(kTag) + "] Request refused: " + escape_controls(allowed.error()));
     return std::unexpected(std::move(allowed.error()));
   }
 

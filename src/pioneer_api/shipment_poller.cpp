@@ -88,8 +88,7 @@ void run_pioneer_tick(const platform::App& app, bool verbose) {
     say.error("Failed to query shipments: " + error_text(shipments.error()));
     return;
   }
-  say.info("Pioneer poller: tick started — found " + std::to_string(shipments->size()) +
-           " active shipments to check");
+  say.info("Pioneer poller: tick started — found " + std::to_string(shipments->size()) + " active shipments to check");
 
   std::vector<DeliveredShipment> deliveries;
   platform::HttpConnections connections;
@@ -106,9 +105,9 @@ void run_pioneer_tick(const platform::App& app, bool verbose) {
       say.error("    Failed to check status: " + error_text(status.error()));
       continue;
     }
-    say.info("Pioneer poller: shipment " + id + " tracking " + tracking + " status_code=" +
-             std::to_string(status->status_code) + " (" + std::string(poller::status_code_name(status->status_code)) +
-             ")");
+    say.info("Pioneer poller: shipment " + id + " tracking " + tracking +
+             " status_code=" + std::to_string(status->status_code) + " (" +
+             std::string(poller::status_code_name(status->status_code)) + ")");
     if (status->status_code != poller::courier_status::delivered) continue;
     if (handled(shipment.pharmacy_software))
       deliveries.push_back(delivered(shipment, *status));

@@ -40,7 +40,8 @@ std::expected<bool, PollerError> mark_shipment_delivered(std::string_view databa
   if (!connection) return database_failure(connection.error());
   auto update = connection->prepare("UPDATE shipments SET date_completed = ?, status = ? WHERE id = ?");
   if (!update) return database_failure(update.error());
-  const db::sqlite::Value values[] = {text::rfc3339_timestamp(std::chrono::system_clock::now()), std::string("delivered"), id};
+  const db::sqlite::Value values[] = {text::rfc3339_timestamp(std::chrono::system_clock::now()),
+                                      std::string("delivered"), id};
   for (int index = 1; const auto& value : values)
     if (auto bound = update->bind(index++, value); !bound) return database_failure(bound.error());
   if (auto done = update->step(); !done) return database_failure(done.error());

@@ -11,9 +11,9 @@
 #include "src/pioneer_api/redaction.hpp"
 #include "src/pioneer_api/request_body.hpp"
 #include "src/pioneer_api/signing.hpp"
-#include "src/text/timestamps.hpp"
 #include "src/platform/http_status.hpp"
 #include "src/poller/courier.hpp"
+#include "src/text/timestamps.hpp"
 
 namespace ve::pioneer_api {
 namespace {
@@ -24,7 +24,9 @@ constexpr std::string_view kTag = "post_signature_to_pioneer_api";
 constexpr std::string_view kSignatureStatusType = "10";
 constexpr std::string_view kDocumentStatusType = "8";
 
-std::unexpected<PollerError> fail(std::string message) { return std::unexpected(poller::api_error(std::move(message))); }
+std::unexpected<PollerError> fail(std::string message) {
+  return std::unexpected(poller::api_error(std::move(message)));
+}
 
 struct Evidence {
   std::string document;
@@ -69,14 +71,14 @@ std::expected<void, PollerError> post_signature_to_pioneer_api(const DeliveredSh
 
   if (!shipment.sale_transaction_id) return fail("Missing sale_transaction_id");
   if (!shipment.shipment_id) return fail("Missing shipment_id");
-  const std::string body = write_pioneer_request(
-      {.method_name = "SaleTransactionUpdateProofOfDelivery",
-       .version = "1.0",
-       .parameters = {{"RequestedByEmployeeID", config->api_user},
-                      {"ProofOfDeliveryDocument", reduce_pod_document(evidence->document)},
-                      {"SaleTransactionID", *shipment.sale_transaction_id},
-                      {"ShipperStatusTypeID", std::string(evidence->status_type)},
-                      {"ShipmentID", *shipment.shipment_id}}});
+  const std::string body =
+      write_pioneer_request({.method_name = "SaleTransactionUpdateProofOfDelivery",
+                             .version = "1.0",
+                             .parameters = {{"RequestedByEmployeeID", config->api_user},
+                                            {"ProofOfDeliveryDocument", reduce_pod_document(evidence->document)},
+                                            {"SaleTransactionID", *shipment.sale_transaction_id},
+                                            {"ShipperStatusTypeID", std::string(evidence->status_type)},
+                                            {"ShipmentID", *shipment.shipment_id}}});
 
   const auto base = parse_pioneer_base_url(config->api_url);
   if (!base) return fail("Invalid Pioneer API URL: " + base.error());

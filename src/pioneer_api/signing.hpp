@@ -14,8 +14,7 @@ namespace ve::pioneer_api {
 std::string pioneer_signature(std::string_view timestamp, std::string_view shared_key);
 
 // prx-timestamp, prx-signature and prx-api-key with these values, in that order.
-platform::HttpHeaders pioneer_headers(std::string_view timestamp, std::string_view signature,
-                                      std::string_view api_key);
+platform::HttpHeaders pioneer_headers(std::string_view timestamp, std::string_view signature, std::string_view api_key);
 
 // The three headers of a request signed with the shared key at `timestamp`.
 platform::HttpHeaders signed_pioneer_headers(std::string_view timestamp, std::string_view shared_key,

@@ -32,13 +32,14 @@ commands::CommandResult test_pioneer_connection(const commands::ArgReader& args)
   auto answer = post_to_pioneer(url, signed_pioneer_headers(timestamp, *shared_key, *api_key), "");
   if (!answer) {
     std::string text = describe_http_error(answer.error(), url);
-    log_pioneer_exchange({.tag = tag, .url = url, .timestamp = timestamp, .status = answer.error().status,
-                          .transport_error = text});
+    log_pioneer_exchange(
+        {.tag = tag, .url = url, .timestamp = timestamp, .status = answer.error().status, .transport_error = text});
     return std::unexpected(std::move(text));
   }
   const bool welcome = answer->status >= 200 && answer->status <= 299 && text::trim_white_space(answer->body) == "true";
   if (!welcome)
-    log_pioneer_exchange({.tag = tag, .url = url, .timestamp = timestamp, .status = answer->status, .body = answer->body});
+    log_pioneer_exchange(
+        {.tag = tag, .url = url, .timestamp = timestamp, .status = answer->status, .body = answer->body});
   return std::move(answer->body);
 }
 

@@ -80,9 +80,12 @@ std::optional<std::array<std::uint16_t, 8>> ipv6_pieces(std::string_view in) {
         std::optional<unsigned> number;
         while (is_digit(at(p))) {
           const unsigned digit = static_cast<unsigned>(in[p] - '0');
-          if (!number) number = digit;
-          else if (*number == 0) return std::nullopt;
-          else number = *number * 10 + digit;
+          if (!number)
+            number = digit;
+          else if (*number == 0)
+            return std::nullopt;
+          else
+            number = *number * 10 + digit;
           if (*number > 255) return std::nullopt;
           ++p;
         }

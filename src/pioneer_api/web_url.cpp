@@ -39,8 +39,10 @@ std::string percent_encode(std::string_view text, std::string_view set) {
   std::string out;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7E || set.find(c) != std::string_view::npos) out += fmt::format("%{:02X}", byte);
-    else out += c;
+    if (byte < 0x20 || byte > 0x7E || set.find(c) != std::string_view::npos)
+      out += fmt::format("%{:02X}", byte);
+    else
+      out += c;
   }
   return out;
 }
@@ -135,7 +137,7 @@ std::expected<WebUrl, std::string> parse_web_url(std::string_view text) {
 
   std::size_t colon = 0;
   while (colon < rest.size() && (is_alpha(rest[colon]) || (colon > 0 && (is_digit(rest[colon]) || rest[colon] == '+' ||
-                                                                       rest[colon] == '-' || rest[colon] == '.'))))
+                                                                         rest[colon] == '-' || rest[colon] == '.'))))
     ++colon;
   if (colon == 0 || colon == rest.size() || rest[colon] != ':')
     return std::unexpected(std::string("relative URL without a base"));
@@ -155,15 +157,19 @@ std::expected<WebUrl, std::string> parse_web_url(std::string_view text) {
     const auto userinfo = authority.substr(0, at);
     const auto separator = userinfo.find(':');
     url.username = percent_encode(userinfo.substr(0, separator), kUserinfoSet);
-    if (separator != std::string_view::npos) url.password = percent_encode(userinfo.substr(separator + 1), kUserinfoSet);
+    if (separator != std::string_view::npos)
+      url.password = percent_encode(userinfo.substr(separator + 1), kUserinfoSet);
     authority.remove_prefix(at + 1);
   }
 
   std::size_t port_colon = std::string_view::npos;
   for (std::size_t i = 0, depth = 0; i < authority.size() && port_colon == std::string_view::npos; ++i) {
-    if (authority[i] == '[') depth = 1;
-    else if (authority[i] == ']') depth = 0;
-    else if (authority[i] == ':' && depth == 0) port_colon = i;
+    if (authority[i] == '[')
+      depth = 1;
+    else if (authority[i] == ']')
+      depth = 0;
+    else if (authority[i] == ':' && depth == 0)
+      port_colon = i;
   }
   const auto host_text = authority.substr(0, port_colon);
   if (host_text.empty()) return std::unexpected(std::string("empty host"));

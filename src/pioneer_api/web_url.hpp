@@ -17,10 +17,10 @@ struct WebUrl {
   std::string scheme;    // "https"
   std::string username;  // percent-encoded, like the password
   std::string password;
-  std::string host;                    // "example.com", "127.0.0.1", "[::1]"
-  std::optional<std::uint16_t> port;   // absent when it is the scheme's default
-  std::string path = "/";              // never empty
-  std::optional<std::string> query;    // without its "?"
+  std::string host;                   // "example.com", "127.0.0.1", "[::1]"
+  std::optional<std::uint16_t> port;  // absent when it is the scheme's default
+  std::string path = "/";             // never empty
+  std::optional<std::string> query;   // without its "?"
   // The fragment is dropped: no request carries it.
 
   std::uint16_t effective_port() const;

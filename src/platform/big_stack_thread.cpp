@@ -45,9 +45,7 @@ std::expected<void, BigStackFailure> run_on_thread_with_stack(std::size_t stack_
   pthread_t thread;
   if (rc == 0) rc = pthread_create(&thread, &attr, run_job, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0)
-    return std::unexpected(BigStackFailure{BigStackFailure::Kind::CannotCreate,
-                                           os_error_text(rc)});
+  if (rc != 0) return std::unexpected(BigStackFailure{BigStackFailure::Kind::CannotCreate, os_error_text(rc)});
   pthread_join(thread, nullptr);
   if (job.error) return std::unexpected(BigStackFailure{BigStackFailure::Kind::JobThrew, describe(job.error)});
   return {};

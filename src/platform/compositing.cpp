@@ -34,8 +34,10 @@ Compositing apply_compositing_choice() {
     const char* forced = std::getenv(kForced);
     const bool decided_by_user = forced && (!std::strcmp(forced, "on") || !std::strcmp(forced, "off"));
     const Compositing choice = choose_compositing(forced, !decided_by_user && software_gl_only());
-    if (choice == Compositing::never) setenv(kWebKitSwitch, "1", 1);
-    else if (decided_by_user) unsetenv(kWebKitSwitch);
+    if (choice == Compositing::never)
+      setenv(kWebKitSwitch, "1", 1);
+    else if (decided_by_user)
+      unsetenv(kWebKitSwitch);
     return choice;
   }();
   return chosen;

@@ -10,11 +10,16 @@ const SecretSchema kSchema = {"com.rerovezavivu.verudoraz-evoruduz.credential",
                               {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                              0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                              0,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
 
-CredentialError not_found() {
-  return {CredentialError::Kind::NotFound, "No matching entry found in secure storage"};
-}
+CredentialError not_found() { return {CredentialError::Kind::NotFound, "No matching entry found in secure storage"}; }
 
 // An unreachable bus, no Secret Service on it, or a locked collection is a store
 // we cannot get at; anything else is the store failing.
@@ -41,10 +46,10 @@ bool is_no_access(const GError* e) {
 CredentialError from_gerror(GError* e) {
   g_dbus_error_strip_remote_error(e);
   const bool no_access = is_no_access(e);
-  CredentialError out{no_access ? CredentialError::Kind::NoStorageAccess : CredentialError::Kind::PlatformFailure,
-                      std::string(no_access ? "Couldn't access platform secure storage: "
-                                            : "Platform secure storage failure: ") +
-                          e->message};
+  CredentialError out{
+      no_access ? CredentialError::Kind::NoStorageAccess : CredentialError::Kind::PlatformFailure,
+      std::string(no_access ? "Couldn't access platform secure storage: " : "Platform secure storage failure: ") +
+          e->message};
   g_error_free(e);
   return out;
 }
@@ -112,8 +117,8 @@ class SecretServiceStore : public CredentialStore {
     const std::string s(service), u(user);
     return once_more_if_unreachable([&]() -> std::expected<void, CredentialError> {
       GError* error = nullptr;
-      const gboolean removed = secret_password_clear_sync(&kSchema, nullptr, &error, "service", s.c_str(),
-                                                          "username", u.c_str(), nullptr);
+      const gboolean removed =
+          secret_password_clear_sync(&kSchema, nullptr, &error, "service", s.c_str(), "username", u.c_str(), nullptr);
       if (error) return std::unexpected(from_gerror(error));
       if (!removed) return std::unexpected(not_found());
       return {};

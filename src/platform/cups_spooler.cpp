@@ -130,8 +130,8 @@ class CupsSpooler : public PrintSpooler {
 
   std::expected<void, PrintFailure> print_pdf_file(const std::string& printer, const std::filesystem::path& pdf,
                                                    const std::string& job_name) override {
-    std::unique_ptr<http_t, CloseHttp> http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                                         cupsEncryption(), 1, kConnectTimeoutMs, nullptr));
+    std::unique_ptr<http_t, CloseHttp> http(
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr));
     if (!http) return failed(Step::OpenPrinter, last_cups_error());
 
     std::unique_ptr<cups_dest_t, FreeDest> dest(cupsGetNamedDest(http.get(), printer.c_str(), nullptr));

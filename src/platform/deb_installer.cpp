@@ -18,8 +18,12 @@ constexpr const char* kPkexec = "/usr/bin/pkexec";
 std::vector<std::string> deb_install_command(const std::filesystem::path& package,
                                              const std::filesystem::path& relaunch) {
   // The paths travel as arguments, never inside the script text.
-  return {"/bin/sh", "-c", std::string(kPkexec) + " /usr/bin/apt-get install --yes --reinstall \"$1\" && exec \"$2\"",
-          "sh", package.string(), relaunch.string()};
+  return {"/bin/sh",
+          "-c",
+          std::string(kPkexec) + " /usr/bin/apt-get install --yes --reinstall \"$1\" && exec \"$2\"",
+          "sh",
+          package.string(),
+          relaunch.string()};
 }
 
 InstallStep deb_install_step() {
@@ -39,7 +43,8 @@ InstallStep deb_install_step() {
     pid_t pid = 0;
     int failed = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
-    if (failed != 0) return std::unexpected(std::string("cannot start the package installer: ") + std::strerror(failed));
+    if (failed != 0)
+      return std::unexpected(std::string("cannot start the package installer: ") + std::strerror(failed));
     return {};
   };
 }

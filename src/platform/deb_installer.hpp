@@ -12,7 +12,8 @@ namespace ve::platform {
 
 // The command that installs the package and then starts `relaunch`; run by /bin/sh
 // with the package as $1 and the program as $2.
-std::vector<std::string> deb_install_command(const std::filesystem::path& package, const std::filesystem::path& relaunch);
+std::vector<std::string> deb_install_command(const std::filesystem::path& package,
+                                             const std::filesystem::path& relaunch);
 
 // Starts that command in a session of its own, so it outlives the program.
 InstallStep deb_install_step();

@@ -22,8 +22,8 @@ class EventService : public PageService {
     auto event = a.text("event");
     if (!event) return reject_text(*reply, event.error());
     if (!is_event_name(*event))
-      return reject_text(*reply, "invalid event name \"" + *event +
-                                     "\": only letters, digits, '-', '/', ':' and '_' are allowed");
+      return reject_text(
+          *reply, "invalid event name \"" + *event + "\": only letters, digits, '-', '/', ':' and '_' are allowed");
     if (command == "listen") return resolve_json(*reply, next_id_++);
     if (command == "emit" || command == "emit_to") {
       // One window holds the one page, so "emit_to" reaches the same listeners.

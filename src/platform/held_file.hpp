@@ -32,9 +32,9 @@ class HeldFile {
   // Opens the file (for reading and writing when `writable`) and takes the lease.
   static std::expected<HeldFile, Refusal> open(const std::filesystem::path& path, bool writable);
   // The same, trying again every `step` while the file is busy, for at most `patience`.
-  static std::expected<HeldFile, Refusal> open_when_free(const std::filesystem::path& path, bool writable,
-                                                         std::chrono::milliseconds patience,
-                                                         std::chrono::milliseconds step = std::chrono::milliseconds(20));
+  static std::expected<HeldFile, Refusal> open_when_free(
+      const std::filesystem::path& path, bool writable, std::chrono::milliseconds patience,
+      std::chrono::milliseconds step = std::chrono::milliseconds(20));
 
   HeldFile(HeldFile&& other) noexcept;
   HeldFile& operator=(HeldFile&&) = delete;

@@ -49,8 +49,8 @@ struct Transfer {
   HttpResponse response;
   const std::atomic<bool>* cancelled = nullptr;
   const std::function<bool(long, const HttpHeaders&, std::string_view)>* sink = nullptr;
-  long head_status = 0;               // of the status line read last
-  std::optional<long> final_status;   // once a final (non-1xx) head has ended
+  long head_status = 0;              // of the status line read last
+  std::optional<long> final_status;  // once a final (non-1xx) head has ended
 };
 
 long status_code(std::string_view status_line) {
@@ -189,9 +189,12 @@ HttpFailure transfer_failure(CURL* curl, CURLcode code, const Transfer& transfer
   // Zero until the connection, TLS included, was ready to carry the request.
   curl_off_t ready = 0;
   curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &ready);
-  if (is_build_failure(code)) failure.stage = HttpFailure::Stage::Build;
-  else if (is_connect_failure(code) || (failure.timed_out && ready == 0)) failure.stage = HttpFailure::Stage::Connect;
-  else if (transfer.final_status) failure.stage = HttpFailure::Stage::Receive;
+  if (is_build_failure(code))
+    failure.stage = HttpFailure::Stage::Build;
+  else if (is_connect_failure(code) || (failure.timed_out && ready == 0))
+    failure.stage = HttpFailure::Stage::Connect;
+  else if (transfer.final_status)
+    failure.stage = HttpFailure::Stage::Receive;
   return failure;
 }
 

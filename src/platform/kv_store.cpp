@@ -77,7 +77,7 @@ fs::path aside_name(const fs::path& file) {
 }  // namespace
 
 std::expected<std::shared_ptr<KeyValueStore>, std::string> KeyValueStore::open(fs::path file, ordered_json defaults,
-                                                                              bool auto_save) {
+                                                                               bool auto_save) {
   if (!defaults.is_object()) defaults = ordered_json::object();
   auto read = read_store_file(file, defaults);
   if (read.damage)
@@ -166,7 +166,8 @@ std::expected<void, std::string> KeyValueStore::save() {
     if (ec && ec != std::errc::no_such_file_or_directory)
       return std::unexpected("the damaged store file " + file_.string() + " could not be moved aside, so it was not " +
                              "overwritten: " + ec.message());
-    if (!ec) log::warn(kLogTarget, "the damaged store file " + file_.string() + " was moved aside to " + aside.string());
+    if (!ec)
+      log::warn(kLogTarget, "the damaged store file " + file_.string() + " was moved aside to " + aside.string());
     damage_.reset();
   }
   std::string text;

@@ -60,7 +60,7 @@ class KeyValueStore {
   mutable std::mutex mutex_;
   nlohmann::ordered_json data_ = nlohmann::ordered_json::object();
   std::optional<std::string> damage_;  // set while the damaged file is still in place; guarded by save_mutex_
-  std::mutex save_mutex_;  // one write at a time, so the last to finish holds the newest content
+  std::mutex save_mutex_;              // one write at a time, so the last to finish holds the newest content
 };
 
 }  // namespace ve::platform

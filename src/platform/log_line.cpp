@@ -10,11 +10,16 @@ namespace ve::log {
 
 std::string_view level_name(Level level) {
   switch (level) {
-    case Level::Error: return "ERROR";
-    case Level::Warn: return "WARN";
-    case Level::Info: return "INFO";
-    case Level::Debug: return "DEBUG";
-    case Level::Trace: return "TRACE";
+    case Level::Error:
+      return "ERROR";
+    case Level::Warn:
+      return "WARN";
+    case Level::Info:
+      return "INFO";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Trace:
+      return "TRACE";
   }
   return "?";
 }
@@ -26,7 +31,8 @@ bool in_module(std::string_view target, std::string_view module) {
 }
 
 bool passes(Level level, std::string_view target, const std::vector<std::string>& error_only_modules) {
-  const bool error_only = std::ranges::any_of(error_only_modules, [&](const std::string& m) { return in_module(target, m); });
+  const bool error_only =
+      std::ranges::any_of(error_only_modules, [&](const std::string& m) { return in_module(target, m); });
   return level <= (error_only ? Level::Error : Level::Info);
 }
 
@@ -39,9 +45,12 @@ void append_escaped(std::string& out, std::string_view text) {
     const auto u = static_cast<unsigned char>(text[i]);
     const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
     const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
-    if (u == '\n') out += "\\n";
-    else if (u == '\r') out += "\\r";
-    else if ((u < 0x20 && u != '\t') || u == 0x7F) out += fmt::format("\\u{:04x}", u);
+    if (u == '\n')
+      out += "\\n";
+    else if (u == '\r')
+      out += "\\r";
+    else if ((u < 0x20 && u != '\t') || u == 0x7F)
+      out += fmt::format("\\u{:04x}", u);
     else if (u == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1 control, NEL among them
       out += fmt::format("\\u{:04x}", next);
       ++i;

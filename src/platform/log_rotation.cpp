@@ -27,7 +27,8 @@ std::string rotated_name(std::string_view log_name, std::chrono::system_clock::t
 }
 
 // Oldest first: within one log name the file name sorts as its time stamp.
-std::vector<std::string> rotated_files(const fs::path& folder, std::string_view log_name, std::vector<std::string>& notes) {
+std::vector<std::string> rotated_files(const fs::path& folder, std::string_view log_name,
+                                       std::vector<std::string>& notes) {
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

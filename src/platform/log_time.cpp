@@ -16,8 +16,12 @@ UtcFields utc_fields(std::chrono::system_clock::time_point t) {
   const auto day = floor<days>(t);
   const year_month_day date{day};
   const hh_mm_ss clock{floor<seconds>(t - day)};
-  return {int(date.year()), unsigned(date.month()), unsigned(date.day()),
-          long(clock.hours().count()), long(clock.minutes().count()), long(clock.seconds().count())};
+  return {int(date.year()),
+          unsigned(date.month()),
+          unsigned(date.day()),
+          long(clock.hours().count()),
+          long(clock.minutes().count()),
+          long(clock.seconds().count())};
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ std::expected<void, std::string> open_log_writer(const LogWriterConfig& config) 
   }
 
   try {
-    g_writer.store(std::make_shared<const Writer>(Writer{make_logger(config, log_names), config.error_only_targets,
-                                                         std::move(clock)}));
+    g_writer.store(std::make_shared<const Writer>(
+        Writer{make_logger(config, log_names), config.error_only_targets, std::move(clock)}));
   } catch (const spdlog::spdlog_ex& e) {
     return std::unexpected(fmt::format("cannot open log files in {}: {}", config.folder.string(), e.what()));
   }

@@ -10,8 +10,8 @@
 namespace ve::platform {
 
 struct PrinterListing {
-  std::vector<std::string> names;            // in the spooler's order
-  std::optional<std::string> default_name;   // none when the user has no default
+  std::vector<std::string> names;           // in the spooler's order
+  std::optional<std::string> default_name;  // none when the user has no default
 };
 
 // Where a print job stopped; `detail` is the spooler's or the PDF reader's text.
@@ -35,8 +35,7 @@ class PrintSpooler {
   // One job of one copy, titled `job_name`, with the printer's own default settings,
   // each page fitted to the printer's paper where the printer supports that.
   // Returns once the spooler holds the whole job; printing itself goes on there.
-  virtual std::expected<void, PrintFailure> print_pdf_file(const std::string& printer,
-                                                           const std::filesystem::path& pdf,
+  virtual std::expected<void, PrintFailure> print_pdf_file(const std::string& printer, const std::filesystem::path& pdf,
                                                            const std::string& job_name) = 0;
 };
 

@@ -11,7 +11,6 @@ namespace ve::platform {
 // when it closes: the chosen path, or nothing for a cancel, a dialog that cannot be
 // shown, or a place without a local path. Call on the UI thread; its loop keeps
 // running meanwhile.
-std::optional<std::filesystem::path> choose_pdf_save_path(const std::filesystem::path& folder,
-                                                          const std::string& name);
+std::optional<std::filesystem::path> choose_pdf_save_path(const std::filesystem::path& folder, const std::string& name);
 
 }  // namespace ve::platform

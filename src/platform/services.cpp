@@ -5,7 +5,6 @@
 #include <optional>
 #include <thread>
 
-
 #include "src/platform/command_line.hpp"
 #include "src/platform/log.hpp"
 #include "src/platform/page_call.hpp"

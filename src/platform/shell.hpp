@@ -5,9 +5,9 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -47,8 +47,7 @@ class Reply {
 // any thread.
 class PageService : public Service {
  public:
-  virtual void call(App& app, std::string_view command, const nlohmann::json& args,
-                    std::unique_ptr<Reply> reply) = 0;
+  virtual void call(App& app, std::string_view command, const nlohmann::json& args, std::unique_ptr<Reply> reply) = 0;
 };
 
 class Window {
@@ -81,7 +80,7 @@ struct TrayIconEvent {
 };
 
 struct TrayMenuEntry {
-  std::string id;    // empty for a separator
+  std::string id;  // empty for a separator
   std::string text;
   bool separator = false;
 };

@@ -130,8 +130,10 @@ void SecondLaunchListener::serve() {
         size_t end = message->find('\0', start);
         if (end == std::string::npos) break;
         std::string part = message->substr(start, end - start);
-        if (first) launch.working_folder = std::move(part);
-        else launch.args.push_back(std::move(part));
+        if (first)
+          launch.working_folder = std::move(part);
+        else
+          launch.args.push_back(std::move(part));
         first = false;
         start = end + 1;
       }
@@ -143,7 +145,7 @@ void SecondLaunchListener::serve() {
 }
 
 std::expected<void, std::string> forward_to_running_instance(const std::filesystem::path& dir,
-                                                            const SecondLaunch& launch) {
+                                                             const SecondLaunch& launch) {
   auto addr = socket_address(dir);
   if (!addr) return std::unexpected(addr.error());
   std::string message = launch.working_folder + '\0';

@@ -56,6 +56,6 @@ class SecondLaunchListener {
 // A second launch's end: hands its launch to the running instance and waits for
 // the acknowledgement (bounded).
 std::expected<void, std::string> forward_to_running_instance(const std::filesystem::path& dir,
-                                                            const SecondLaunch& launch);
+                                                             const SecondLaunch& launch);
 
 }  // namespace ve::platform

@@ -62,10 +62,12 @@ std::expected<DatabasePtr, std::string> open_database(std::string_view name, con
   fs::create_directories(file->parent_path(), ec);
   if (ec) return std::unexpected("cannot create the folder " + file->parent_path().string() + ": " + ec.message());
   auto connection = db::sqlite::Connection::open(*file, db::sqlite::Access::ReadWriteCreate);
-  if (!connection) return std::unexpected("cannot open the database " + file->string() + ": " + connection.error().message);
+  if (!connection)
+    return std::unexpected("cannot open the database " + file->string() + ": " + connection.error().message);
   if (!migrations.empty()) {
     auto applied = db::migrate(*connection, migrations);
-    if (!applied) return std::unexpected("cannot bring the database " + file->string() + " up to date: " + applied.error());
+    if (!applied)
+      return std::unexpected("cannot bring the database " + file->string() + " up to date: " + applied.error());
     if (!applied->empty()) {
       std::string versions;
       for (auto version : *applied) versions += (versions.empty() ? "" : ", ") + std::to_string(version);
@@ -204,7 +206,8 @@ class SqlService : public PageService {
 
 std::expected<fs::path, std::string> resolve_database(std::string_view db, const fs::path& folder) {
   constexpr std::string_view scheme = "sqlite:";
-  if (!db.starts_with(scheme)) return std::unexpected("database " + std::string(db) + " is not a sqlite: connection string");
+  if (!db.starts_with(scheme))
+    return std::unexpected("database " + std::string(db) + " is not a sqlite: connection string");
   const std::string_view name = db.substr(scheme.size());
   const fs::path relative(name);
   bool inside = !name.empty() && name.find('\0') == std::string_view::npos && !relative.has_root_path();

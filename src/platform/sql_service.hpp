@@ -31,6 +31,6 @@ std::unique_ptr<PageService> make_sql_service(AttachedMigrations migrations);
 // The file a connection string names inside `folder`. A page must not reach
 // other files, so absolute names and ".." are refused.
 std::expected<std::filesystem::path, std::string> resolve_database(std::string_view db,
-                                                                    const std::filesystem::path& folder);
+                                                                   const std::filesystem::path& folder);
 
 }  // namespace ve::platform

@@ -64,9 +64,12 @@ std::expected<LoadOptions, std::string> load_options(const PageArgs& args) {
   }
   // A number is a delay before saving; saving at once serves as well.
   if (auto a = o.find("autoSave"); a != o.end() && !a->is_null()) {
-    if (a->is_boolean()) out.auto_save = a->get<bool>();
-    else if (a->is_number()) out.auto_save = true;
-    else return std::unexpected(std::string("store autoSave must be a boolean or a number"));
+    if (a->is_boolean())
+      out.auto_save = a->get<bool>();
+    else if (a->is_number())
+      out.auto_save = true;
+    else
+      return std::unexpected(std::string("store autoSave must be a boolean or a number"));
   }
   return out;
 }

@@ -8,7 +8,10 @@ namespace ve::platform {
 TaskRuntime::TaskRuntime(unsigned threads) : pool_(std::make_unique<asio::thread_pool>(threads)) {}
 
 // Tasks end with the process: the pool is stopped, not drained.
-TaskRuntime::~TaskRuntime() { pool_->stop(); pool_->join(); }
+TaskRuntime::~TaskRuntime() {
+  pool_->stop();
+  pool_->join();
+}
 
 void TaskRuntime::spawn(std::function<void()> task) { asio::post(*pool_, std::move(task)); }
 

@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
-namespace asio { class thread_pool; }
+namespace asio {
+class thread_pool;
+}
 
 namespace ve::platform {
 

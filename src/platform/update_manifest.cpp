@@ -66,8 +66,7 @@ namespace {
 constexpr json::Schema<Manifest, 4> kManifestSchema{
     "UpdateManifest",
     {json::field<Manifest, &Manifest::version>("version", json::Presence::required),
-     json::field<Manifest, &Manifest::notes>("notes"),
-     json::field<Manifest, &Manifest::pub_date>("pub_date"),
+     json::field<Manifest, &Manifest::notes>("notes"), json::field<Manifest, &Manifest::pub_date>("pub_date"),
      json::field<Manifest, &Manifest::platforms>("platforms", json::Presence::required)},
     json::Forms::object};
 
@@ -75,8 +74,8 @@ std::expected<std::string, std::string> decode_signature(std::string_view base64
   std::string out(base64.size() / 4 * 3 + 3, '\0');
   size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), base64.data(), base64.size(),
-                        nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), base64.data(), base64.size(), nullptr,
+                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != base64.data() + base64.size())
     return std::unexpected(std::string("the signature is not valid Base64"));
   out.resize(length);

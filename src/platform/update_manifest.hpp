@@ -21,9 +21,9 @@ std::string_view update_platform_key();
 
 struct UpdateOffer {
   std::string version;
-  std::string notes;     // empty when the manifest has none
-  std::string pub_date;  // as written; empty when the manifest has none
-  std::string url;       // https
+  std::string notes;           // empty when the manifest has none
+  std::string pub_date;        // as written; empty when the manifest has none
+  std::string url;             // https
   std::string signature_file;  // the minisign signature file's text
 };
 

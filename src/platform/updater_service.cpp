@@ -31,7 +31,7 @@ using Result = std::expected<void, std::string>;
 struct Offer {
   UpdateOffer update;
   std::mutex m;
-  bool busy = false;                           // a download or install is under way
+  bool busy = false;                             // a download or install is under way
   std::optional<std::filesystem::path> package;  // downloaded and verified
 };
 

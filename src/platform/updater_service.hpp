@@ -22,10 +22,10 @@
 namespace ve::platform {
 
 struct UpdaterConfig {
-  std::string endpoint;        // https address of the manifest
-  std::string pubkey;          // Base64 of a minisign public key file; empty: updates are off
+  std::string endpoint;  // https address of the manifest
+  std::string pubkey;    // Base64 of a minisign public key file; empty: updates are off
   std::string current_version;
-  std::string platform;        // the manifest key of this build's package
+  std::string platform;  // the manifest key of this build's package
   std::filesystem::path download_dir;
   std::size_t package_size_limit = std::size_t{1} << 30;
 };

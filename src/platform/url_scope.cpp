@@ -23,8 +23,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Controls, blanks and backslashes are where URL parsers part ways; such a URL
 // is refused rather than guessed at.
 bool plainly_written(std::string_view url) {
-  return std::none_of(url.begin(), url.end(),
-                      [](unsigned char c) { return c <= 0x20 || c == 0x7f || c == '\\'; });
+  return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f || c == '\\'; });
 }
 
 // The scheme as RFC 3986 writes it (a letter, then letters, digits, "+", "-", "."), lower-cased.

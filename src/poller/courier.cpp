@@ -64,7 +64,8 @@ std::expected<OrderStatusResponse, PollerError> get_order_status(const settings:
   const std::string url = courier.api_url + "/api/Orders/" + encode_path_segment(tracking_number);
   auto response = courier_get(url, courier, connections, timeouts);
   if (!response) return request_failed(response.error());
-  if (!succeeded(response->status)) return api_returned(platform::status_with_reason(response->status), body_text(*response));
+  if (!succeeded(response->status))
+    return api_returned(platform::status_with_reason(response->status), body_text(*response));
   auto parsed = parse_order_status_response(response->body);
   if (!parsed) return std::unexpected(api_error("Failed to parse response: " + parsed.error()));
   // An answer about another order must never settle this one.
@@ -94,14 +95,15 @@ std::expected<std::string, PollerError> download_signature(const settings::Couri
 
   if (!succeeded(response->status)) {
     const std::string body = body_text(*response);
-    say.write(log::Level::Error, "API error response | tracking_number=" + tracking + " | status=" + status + " | body=" + body);
+    say.write(log::Level::Error,
+              "API error response | tracking_number=" + tracking + " | status=" + status + " | body=" + body);
     return api_returned(status, body);
   }
   // The whole body has arrived with the response; decoding it cannot fail.
   say.write(log::Level::Info, "Reading response body | tracking_number=" + tracking);
   std::string signature = body_text(*response);
   say.write(log::Level::Info, "Signature downloaded successfully | tracking_number=" + tracking +
-                            " | bytes=" + std::to_string(signature.size()));
+                                  " | bytes=" + std::to_string(signature.size()));
   return signature;
 }
 

@@ -54,7 +54,8 @@ std::expected<platform::HttpResponse, std::string> courier_get(std::string_view 
     if (!response || !is_redirect(response->status)) return response;
     const auto location = header(*response, "Location");
     if (!location) return response;
-    if (hop == kMaxRedirects) return std::unexpected("too many redirects (more than " + std::to_string(kMaxRedirects) + ")");
+    if (hop == kMaxRedirects)
+      return std::unexpected("too many redirects (more than " + std::to_string(kMaxRedirects) + ")");
     auto next = platform::resolve_url(current, *location);
     if (!next) return std::unexpected("unusable redirect location: " + std::string(*location));
     current = std::move(*next);

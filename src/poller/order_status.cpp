@@ -10,14 +10,15 @@ namespace {
 
 using json::Presence;
 
-constexpr json::Schema kUpdate{"StatusUpdate",
-                               std::array{
-                                   json::field<StatusUpdate, &StatusUpdate::date>("Date", Presence::required),
-                                   json::field<StatusUpdate, &StatusUpdate::description>("Description", Presence::required),
-                                   json::field<StatusUpdate, &StatusUpdate::exception>("Exception", Presence::required),
-                                   json::field<StatusUpdate, &StatusUpdate::local_time>("LocalTime", Presence::required),
-                               },
-                               json::Forms::object};
+constexpr json::Schema kUpdate{
+    "StatusUpdate",
+    std::array{
+        json::field<StatusUpdate, &StatusUpdate::date>("Date", Presence::required),
+        json::field<StatusUpdate, &StatusUpdate::description>("Description", Presence::required),
+        json::field<StatusUpdate, &StatusUpdate::exception>("Exception", Presence::required),
+        json::field<StatusUpdate, &StatusUpdate::local_time>("LocalTime", Presence::required),
+    },
+    json::Forms::object};
 
 }  // namespace
 

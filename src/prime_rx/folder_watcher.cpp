@@ -92,7 +92,8 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
     if (prime.error().kind == settings::SettingsError::Kind::NotConfigured)
       say.write(log::Level::Warn, "PrimeRX not configured — file watcher not started");
     else
-      say.write(log::Level::Error, "Failed to read PrimeRX settings: " + settings::display_settings_error(prime.error()));
+      say.write(log::Level::Error,
+                "Failed to read PrimeRX settings: " + settings::display_settings_error(prime.error()));
     return;
   }
   auto database = db::open_database(db::get_database_url(*app));
@@ -111,8 +112,7 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
   // watches nothing; a task that could never see a change ends here instead.
   std::error_code folder_error;
   if (!fs::is_directory(folder, folder_error)) {
-    const std::string e =
-        platform::os_error_text(folder_error ? folder_error.value() : ENOTDIR);
+    const std::string e = platform::os_error_text(folder_error ? folder_error.value() : ENOTDIR);
     say.write(log::Level::Error, "Failed to watch directory " + folder.string() + ": " + e);
     return;
   }
@@ -151,8 +151,8 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
     }
     due = false;
     retry_at.reset();
-    const auto outcome = import_prime_file(import_path, location, defaults, *database,
-                                           prime->settings.createNewLine, verbose);
+    const auto outcome =
+        import_prime_file(import_path, location, defaults, *database, prime->settings.createNewLine, verbose);
     // A writer that keeps the file open may add nothing more, so no change would
     // come to try again.
     if (outcome.postponed) {

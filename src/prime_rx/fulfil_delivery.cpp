@@ -38,7 +38,8 @@ std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const
   if (date.refused)
     log.warn(fmt::format("PrimeRX poller: order {} delivery date {} from the courier is not a date", order.order_id,
                          text::debug_quoted(*date.refused)));
-  log.info(fmt::format("PrimeRX poller: order {} delivery date: {} (source: {})", order.order_id, date.date, date.source));
+  log.info(
+      fmt::format("PrimeRX poller: order {} delivery date: {} (source: {})", order.order_id, date.date, date.source));
   auto not_marked = [&](const std::string& why) {
     log.error(fmt::format("PrimeRX poller: failed to mark order {} as delivered - {}", order.order_id, why));
     return std::nullopt;

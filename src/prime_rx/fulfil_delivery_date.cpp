@@ -11,8 +11,9 @@ namespace {
 // point lower-cases to a letter of "delivered".
 bool mentions_delivered(std::string_view description) {
   std::string lower(description);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  });
   return lower.find("delivered") != std::string::npos;
 }
 
@@ -64,7 +65,8 @@ bool is_date_time(std::string_view text) {
   return is_offset(text.substr(at));
 }
 
-DeliveryDate delivery_date(const std::vector<poller::StatusUpdate>& updates, std::chrono::system_clock::time_point now) {
+DeliveryDate delivery_date(const std::vector<poller::StatusUpdate>& updates,
+                           std::chrono::system_clock::time_point now) {
   const auto found = std::find_if(updates.begin(), updates.end(),
                                   [](const poller::StatusUpdate& u) { return mentions_delivered(u.description); });
   DeliveryDate fallback{text::rfc3339_timestamp(now), "current time (fallback)", std::nullopt};

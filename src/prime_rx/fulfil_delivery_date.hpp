@@ -13,7 +13,7 @@ namespace ve::prime_rx {
 
 struct DeliveryDate {
   std::string date;
-  std::string_view source;  // "status update" or "current time (fallback)", for the log line
+  std::string_view source;             // "status update" or "current time (fallback)", for the log line
   std::optional<std::string> refused;  // the courier's `Date` text when it was no date
 };
 

@@ -5,7 +5,8 @@
 
 namespace ve::prime_rx {
 
-std::expected<platform::HeldFile, platform::HeldFile::Refusal> hold_import_file(const std::string& path, bool writable) {
+std::expected<platform::HeldFile, platform::HeldFile::Refusal> hold_import_file(const std::string& path,
+                                                                                bool writable) {
   return platform::HeldFile::open_when_free(path, writable, import_file_patience);
 }
 

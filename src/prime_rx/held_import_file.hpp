@@ -22,8 +22,8 @@ inline constexpr std::chrono::milliseconds import_file_patience{5000};
 inline constexpr std::string_view import_file_busy = "import.csv is in use by another program";
 
 struct ImportFileText {
-  std::string text;       // every byte of the file
-  std::size_t complete;   // the rows to read are text[0, complete)
+  std::string text;      // every byte of the file
+  std::size_t complete;  // the rows to read are text[0, complete)
   std::string_view rows() const { return std::string_view(text).substr(0, complete); }
 };
 

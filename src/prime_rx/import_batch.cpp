@@ -77,8 +77,10 @@ sqlite::Result<std::int64_t> ImportBatch::insert(const db::PrimeRecord& record) 
     visit_columns(record, [&](std::string_view, std::string_view, const auto& value) {
       using T = std::decay_t<decltype(value)>;
       if (!bound) return;
-      if constexpr (std::is_same_v<T, std::string>) bound = (*statement)->bind(++index, value);
-      else bound = (*statement)->bind(++index, static_cast<std::int64_t>(value));
+      if constexpr (std::is_same_v<T, std::string>)
+        bound = (*statement)->bind(++index, value);
+      else
+        bound = (*statement)->bind(++index, static_cast<std::int64_t>(value));
     });
     if (!bound) return std::unexpected(std::move(bound.error()));
     if (auto done = (*statement)->step(); !done) return std::unexpected(std::move(done.error()));

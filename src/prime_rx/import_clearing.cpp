@@ -38,7 +38,8 @@ std::expected<void, std::string> clear_import_file(const std::string& path, bool
                                                    std::span<const DeliveryRecord> processed_rows, bool verbose) {
   const fs::path file(path);
   const fs::path folder = file.parent_path();
-  if (folder.empty() || !file.has_relative_path()) return std::unexpected(std::string("Could not determine parent directory"));
+  if (folder.empty() || !file.has_relative_path())
+    return std::unexpected(std::string("Could not determine parent directory"));
 
   std::unordered_set<std::string_view> taken_in;
   for (const DeliveryRecord& row : processed_rows) taken_in.insert(row.OrderID);
@@ -57,8 +58,8 @@ std::expected<void, std::string> clear_import_file(const std::string& path, bool
     return std::unexpected(std::move(copy.error()));
   const bool row_follows = text->complete < text->text.size();
   if (!held->still_exclusive()) return std::unexpected(std::string(import_file_busy));
-  if (auto written = write_in_place(*held, import_file_text(kept, add_new_line || row_follows), text->complete,
-                                    text->text.size());
+  if (auto written =
+          write_in_place(*held, import_file_text(kept, add_new_line || row_follows), text->complete, text->text.size());
       !written)
     return std::unexpected(std::move(written.error()));
 

@@ -72,7 +72,8 @@ ImportRows parse_import_csv(std::string_view text) {
       return std::unexpected("CSV error: " + place(record.position) + ": found record with " +
                              std::to_string(record.fields.size()) + " fields, but the previous record has " +
                              std::to_string(header.fields.size()) + " fields");
-    if (columns.failure) return std::unexpected("CSV deserialize error: " + place(record.position) + ": " + *columns.failure);
+    if (columns.failure)
+      return std::unexpected("CSV deserialize error: " + place(record.position) + ": " + *columns.failure);
     DeliveryRecord& row = rows.emplace_back();
     for (std::size_t i = 0; i < record.fields.size(); ++i)
       if (columns.members[i]) row.*columns.members[i] = std::move(record.fields[i]);

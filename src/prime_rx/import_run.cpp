@@ -49,9 +49,8 @@ void warn_of_line_breaks(const DeliveryRecord& row) {
 
 }  // namespace
 
-ImportOutcome import_prime_file(const std::string& file_path, const LocationData& location,
-                                const DefaultData& defaults, sqlite::Connection& database, bool add_new_line,
-                                bool verbose) {
+ImportOutcome import_prime_file(const std::string& file_path, const LocationData& location, const DefaultData& defaults,
+                                sqlite::Connection& database, bool add_new_line, bool verbose) {
   const std::lock_guard turn(g_import_turn);
   auto say = [verbose](log::Level level, const std::string& line) {
     if (verbose) log::write(level, kTarget, line);

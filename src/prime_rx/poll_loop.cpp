@@ -17,7 +17,8 @@ void run_pass(platform::App& app, db::sqlite::Connection& pool, const PollLog& l
     if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)
       log.info("PrimeRX poller: courier not configured, skipping tick");
     else
-      log.error("PrimeRX poller: failed to read courier settings - " + settings::display_settings_error(courier.error()));
+      log.error("PrimeRX poller: failed to read courier settings - " +
+                settings::display_settings_error(courier.error()));
     return;
   }
   auto prime = settings::read_prime_rx_settings(app);

@@ -25,7 +25,8 @@ struct Outcome {
 
 void cancel_order(db::sqlite::Connection& pool, const InProgressOrder& order, Outcome& outcome, const PollLog& log) {
   // Only from status 1, like a delivery: the page is told only of what this pass changed.
-  auto changed = run_statement(pool, "UPDATE prime SET status = -1 WHERE order_id = ? AND status = 1", {order.order_id});
+  auto changed =
+      run_statement(pool, "UPDATE prime SET status = -1 WHERE order_id = ? AND status = 1", {order.order_id});
   if (changed && *changed == 0) changed = std::unexpected(db::sqlite::Error{0, "the order is no longer in progress"});
   if (!changed) {
     log.error(fmt::format("PrimeRX poller: failed to mark order {} as canceled - {}", order.order_id,
@@ -107,8 +108,10 @@ void run_prime_rx_tick(platform::App& app, db::sqlite::Connection& pool, const s
     log.error("PrimeRX poller: failed to query in-progress orders - " + orders.error());
     return;
   }
-  if (orders->empty()) log.info("PrimeRX poller: no in-progress orders to check, tick done");
-  else check_orders(app, pool, courier, export_folder, *orders, log);
+  if (orders->empty())
+    log.info("PrimeRX poller: no in-progress orders to check, tick done");
+  else
+    check_orders(app, pool, courier, export_folder, *orders, log);
   clean_up(app, pool, days, log);
 }
 

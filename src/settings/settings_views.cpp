@@ -50,112 +50,126 @@ constexpr auto kPioneerStoreFile = root_schema<PioneerStoreFile>("PioneerStoreFi
 
 using S = StoredSettings;
 constexpr auto kStoredSettings = object_schema<S>("StoredSettings", std::array{
-    field<S, &S::courier>("courier", kRequired),
-    field<S, &S::pharmacy>("pharmacy", kRequired),
-    field<S, &S::location>("location", kRequired),
-});
+                                                                        field<S, &S::courier>("courier", kRequired),
+                                                                        field<S, &S::pharmacy>("pharmacy", kRequired),
+                                                                        field<S, &S::location>("location", kRequired),
+                                                                    });
 
 using PRS = PrimeRXStoredSettings;
-constexpr auto kPrimeRXStoredSettings = object_schema<PRS>("PrimeRXStoredSettings", std::array{
-    field<PRS, &PRS::pharmacy>("pharmacy", kRequired),
-    field<PRS, &PRS::location>("location", kRequired),
-});
+constexpr auto kPrimeRXStoredSettings =
+    object_schema<PRS>("PrimeRXStoredSettings", std::array{
+                                                    field<PRS, &PRS::pharmacy>("pharmacy", kRequired),
+                                                    field<PRS, &PRS::location>("location", kRequired),
+                                                });
 
 using CRS = ComputerRXStoredSettings;
-constexpr auto kComputerRXStoredSettings = object_schema<CRS>("ComputerRXStoredSettings", std::array{
-    field<CRS, &CRS::pharmacy>("pharmacy", kRequired),
-    field<CRS, &CRS::location>("location", kRequired),
-});
+constexpr auto kComputerRXStoredSettings =
+    object_schema<CRS>("ComputerRXStoredSettings", std::array{
+                                                       field<CRS, &CRS::pharmacy>("pharmacy", kRequired),
+                                                       field<CRS, &CRS::location>("location", kRequired),
+                                                   });
 
 using VS = VerboseStoredSettings;
-constexpr auto kVerboseStoredSettings = object_schema<VS>("VerboseStoredSettings", std::array{
-    field<VS, &VS::pharmacy>("pharmacy", kRequired),
-});
+constexpr auto kVerboseStoredSettings =
+    object_schema<VS>("VerboseStoredSettings", std::array{
+                                                   field<VS, &VS::pharmacy>("pharmacy", kRequired),
+                                               });
 
 using PNS = PioneerStoredSettings;
-constexpr auto kPioneerStoredSettings = object_schema<PNS>("PioneerStoredSettings", std::array{
-    field<PNS, &PNS::pharmacy>("pharmacy", kRequired),
-});
+constexpr auto kPioneerStoredSettings =
+    object_schema<PNS>("PioneerStoredSettings", std::array{
+                                                    field<PNS, &PNS::pharmacy>("pharmacy", kRequired),
+                                                });
 
 using C = StoredCourierSettings;
-constexpr auto kStoredCourierSettings = object_schema<C>("StoredCourierSettings", std::array{
-    field<C, &C::apiUrl>("apiUrl", kRequired),
-});
+constexpr auto kStoredCourierSettings =
+    object_schema<C>("StoredCourierSettings", std::array{
+                                                  field<C, &C::apiUrl>("apiUrl", kRequired),
+                                              });
 
 // "settings" before "currentSelection" here, the other way round in the PrimeRx
 // and ComputerRx records: the first missing key named differs between the views.
 using P = StoredPharmacySettings;
-constexpr auto kStoredPharmacySettings = object_schema<P>("StoredPharmacySettings", std::array{
-    field<P, &P::settings>("settings", kRequired),
-    field<P, &P::currentSelection>("currentSelection", kRequired),
-});
+constexpr auto kStoredPharmacySettings =
+    object_schema<P>("StoredPharmacySettings", std::array{
+                                                   field<P, &P::settings>("settings", kRequired),
+                                                   field<P, &P::currentSelection>("currentSelection", kRequired),
+                                               });
 
 using PP = PrimeRXStoredPharmacy;
-constexpr auto kPrimeRXStoredPharmacy = object_schema<PP>("PrimeRXStoredPharmacy", std::array{
-    field<PP, &PP::currentSelection>("currentSelection", kRequired),
-    field<PP, &PP::settings>("settings", kRequired),
-});
+constexpr auto kPrimeRXStoredPharmacy =
+    object_schema<PP>("PrimeRXStoredPharmacy", std::array{
+                                                   field<PP, &PP::currentSelection>("currentSelection", kRequired),
+                                                   field<PP, &PP::settings>("settings", kRequired),
+                                               });
 
 using CP = ComputerRXStoredPharmacy;
-constexpr auto kComputerRXStoredPharmacy = object_schema<CP>("ComputerRXStoredPharmacy", std::array{
-    field<CP, &CP::currentSelection>("currentSelection", kRequired),
-    field<CP, &CP::settings>("settings", kRequired),
-});
+constexpr auto kComputerRXStoredPharmacy =
+    object_schema<CP>("ComputerRXStoredPharmacy", std::array{
+                                                      field<CP, &CP::currentSelection>("currentSelection", kRequired),
+                                                      field<CP, &CP::settings>("settings", kRequired),
+                                                  });
 
 using VSP = VerboseStoredPharmacy;
-constexpr auto kVerboseStoredPharmacy = object_schema<VSP>("VerboseStoredPharmacy", std::array{
-    field<VSP, &VSP::settings>("settings", kRequired),
-});
+constexpr auto kVerboseStoredPharmacy =
+    object_schema<VSP>("VerboseStoredPharmacy", std::array{
+                                                    field<VSP, &VSP::settings>("settings", kRequired),
+                                                });
 
 using PA = StoredPioneerApiSettingsForPharmacy;
 constexpr auto kStoredPioneerApiSettingsForPharmacy =
     object_schema<PA>("StoredPioneerApiSettingsForPharmacy", std::array{
-        field<PA, &PA::apiUrl>("apiUrl"),
-        field<PA, &PA::apiUser>("apiUser"),
-        field<PA, &PA::apiKey>("apiKey"),
-    });
+                                                                 field<PA, &PA::apiUrl>("apiUrl"),
+                                                                 field<PA, &PA::apiUser>("apiUser"),
+                                                                 field<PA, &PA::apiKey>("apiKey"),
+                                                             });
 
 using PS = StoredPrimeRXPharmacySettings;
-constexpr auto kStoredPrimeRXPharmacySettings = object_schema<PS>("StoredPrimeRXPharmacySettings", std::array{
-    field<PS, &PS::primeImportPath>("primeImportPath"),
-    field<PS, &PS::primeExportPath>("primeExportPath"),
-    bool_or_string_field<PS, &PS::createNewLine>("createNewLine"),
-    field<PS, &PS::locationDefaults>("locationDefaults"),
-});
+constexpr auto kStoredPrimeRXPharmacySettings = object_schema<PS>(
+    "StoredPrimeRXPharmacySettings", std::array{
+                                         field<PS, &PS::primeImportPath>("primeImportPath"),
+                                         field<PS, &PS::primeExportPath>("primeExportPath"),
+                                         bool_or_string_field<PS, &PS::createNewLine>("createNewLine"),
+                                         field<PS, &PS::locationDefaults>("locationDefaults"),
+                                     });
 
 using CS = StoredComputerRXPharmacySettings;
-constexpr auto kStoredComputerRXPharmacySettings = object_schema<CS>("StoredComputerRXPharmacySettings", std::array{
-    field<CS, &CS::computerImportExportPath>("computerImportExportPath"),
-    field<CS, &CS::computerSystemDataPath>("computerSystemDataPath"),
-    field<CS, &CS::locationDefaults>("locationDefaults"),
-    field<CS, &CS::verboseLogging>("verboseLogging"),
-});
+constexpr auto kStoredComputerRXPharmacySettings = object_schema<CS>(
+    "StoredComputerRXPharmacySettings", std::array{
+                                            field<CS, &CS::computerImportExportPath>("computerImportExportPath"),
+                                            field<CS, &CS::computerSystemDataPath>("computerSystemDataPath"),
+                                            field<CS, &CS::locationDefaults>("locationDefaults"),
+                                            field<CS, &CS::verboseLogging>("verboseLogging"),
+                                        });
 
 using VP = VerbosePharmacySettings;
-constexpr auto kVerbosePharmacySettings = object_schema<VP>("VerbosePharmacySettings", std::array{
-    field<VP, &VP::verboseLogging>("verboseLogging"),
-});
+constexpr auto kVerbosePharmacySettings =
+    object_schema<VP>("VerbosePharmacySettings", std::array{
+                                                     field<VP, &VP::verboseLogging>("verboseLogging"),
+                                                 });
 
 using L = StoredLocation;
-constexpr auto kStoredLocation = object_schema<L>("StoredLocation", std::array{
-    field<L, &L::company>("company", kRequired),
-    field<L, &L::address1>("address1", kRequired),
-    field<L, &L::suite>("suite", kRequired),
-    field<L, &L::city>("city", kRequired),
-    field<L, &L::state>("state", kRequired),
-    field<L, &L::zipCode>("zipCode", kRequired),
-    field<L, &L::contact>("contact", kRequired),
-    field<L, &L::phoneNumber>("phoneNumber", kRequired),
-});
+constexpr auto kStoredLocation =
+    object_schema<L>("StoredLocation", std::array{
+                                           field<L, &L::company>("company", kRequired),
+                                           field<L, &L::address1>("address1", kRequired),
+                                           field<L, &L::suite>("suite", kRequired),
+                                           field<L, &L::city>("city", kRequired),
+                                           field<L, &L::state>("state", kRequired),
+                                           field<L, &L::zipCode>("zipCode", kRequired),
+                                           field<L, &L::contact>("contact", kRequired),
+                                           field<L, &L::phoneNumber>("phoneNumber", kRequired),
+                                       });
 
 // Every key defaulted: a missing "locationDefaults" reads as an empty object.
 using D = StoredLocationDefaults;
-constexpr auto kStoredLocationDefaults = object_schema<D>("StoredLocationDefaults", std::array{
-    field<D, &D::defaultPriceLevelId>("defaultPriceLevelId"),
-    field<D, &D::defaultPriceLevelString>("defaultPriceLevelString"),
-    field<D, &D::deliveryHistory>("deliveryHistory"),
-    field<D, &D::refreshRate>("refreshRate"),
-});
+constexpr auto kStoredLocationDefaults =
+    object_schema<D>("StoredLocationDefaults", std::array{
+                                                   field<D, &D::defaultPriceLevelId>("defaultPriceLevelId"),
+                                                   field<D, &D::defaultPriceLevelString>("defaultPriceLevelString"),
+                                                   field<D, &D::deliveryHistory>("deliveryHistory"),
+                                                   field<D, &D::refreshRate>("refreshRate"),
+                                               });
 
 }  // namespace
 

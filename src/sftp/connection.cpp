@@ -37,9 +37,8 @@ Session::Session(LIBSSH2_SESSION* raw, platform::Socket socket, std::chrono::mil
 Session::~Session() { libssh2_session_free(raw_); }
 
 std::expected<bool, SshError> Session::authenticated() {
-  return call([](LIBSSH2_SESSION* raw) -> std::expected<bool, SshError> {
-    return libssh2_userauth_authenticated(raw) != 0;
-  });
+  return call(
+      [](LIBSSH2_SESSION* raw) -> std::expected<bool, SshError> { return libssh2_userauth_authenticated(raw) != 0; });
 }
 
 bool Session::timed_out(const SshError& error) {

@@ -29,10 +29,14 @@ Split split(system_clock::time_point time) {
 std::string rfc3339_timestamp(system_clock::time_point time) {
   const auto [text, ns] = split(time);
   std::string fraction;
-  if (ns == 0) fraction = "";
-  else if (ns % 1'000'000 == 0) fraction = fmt::format(".{:03}", ns / 1'000'000);
-  else if (ns % 1'000 == 0) fraction = fmt::format(".{:06}", ns / 1'000);
-  else fraction = fmt::format(".{:09}", ns);
+  if (ns == 0)
+    fraction = "";
+  else if (ns % 1'000'000 == 0)
+    fraction = fmt::format(".{:03}", ns / 1'000'000);
+  else if (ns % 1'000 == 0)
+    fraction = fmt::format(".{:06}", ns / 1'000);
+  else
+    fraction = fmt::format(".{:09}", ns);
   return text + fraction + "+00:00";
 }
 

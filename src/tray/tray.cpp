@@ -23,8 +23,10 @@ std::expected<void, std::string> create_tray(platform::App& app) {
 }
 
 void handle_tray_menu_event(platform::App& app, const platform::MenuEvent& event) {
-  if (event.id == "show") show_main_window(app);
-  else if (event.id == "quit") app.exit(0);
+  if (event.id == "show")
+    show_main_window(app);
+  else if (event.id == "quit")
+    app.exit(0);
 }
 
 void handle_tray_icon_event(platform::App& app, const platform::TrayIconEvent& event) {

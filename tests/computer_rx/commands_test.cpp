@@ -92,8 +92,8 @@ class ComputerRxSync : public ::testing::Test {
   // A delivered answer that takes a while, so that two passes would overlap.
   std::string slow_delivered_order() {
     const std::string tracking = shared.tracking("slow");
-    courier.answer("/api/Orders/" + tracking, 200, testing::status_answer(tracking, 3), {{"Content-Type", "application/json"}},
-                   1);
+    courier.answer("/api/Orders/" + tracking, 200, testing::status_answer(tracking, 3),
+                   {{"Content-Type", "application/json"}}, 1);
     courier.answer("/api/Orders/Signature/" + tracking + "/png", 200, testing::kTinyPngBase64,
                    {{"Content-Type", "text/plain"}});
     return tracking;
@@ -112,7 +112,8 @@ TEST_F(ComputerRxSync, OnePassOnDemand) {
   ASSERT_TRUE(result) << rejection(result);
   EXPECT_TRUE(result->is_null());
   EXPECT_EQ(testing::stored_order(db, "T1")->status, 2);
-  EXPECT_EQ(testing::read_text(h.folders.io() / "PAYMENTT1.TXT"), "T1\t3\tLUMO OVERNIGHT\t" + testing::us_date_today() + "\t-9.99");
+  EXPECT_EQ(testing::read_text(h.folders.io() / "PAYMENTT1.TXT"),
+            "T1\t3\tLUMO OVERNIGHT\t" + testing::us_date_today() + "\t-9.99");
   EXPECT_TRUE(std::filesystem::exists(h.folders.io() / "T1.bmp"));
   const auto requests = courier.received();
   ASSERT_FALSE(requests.empty());

@@ -42,15 +42,18 @@ class CourierKeyring {
  public:
   static void start() {
     auto started = KeyringDaemon::start();
-    if (started) daemon_ = std::move(*started);
-    else error_ = started.error();
+    if (started)
+      daemon_ = std::move(*started);
+    else
+      error_ = started.error();
   }
   static void stop() { daemon_.reset(); }
   // The daemon's start-up or store failure; empty once the key is saved.
   static std::string store(const std::string& key) {
     if (!daemon_) return error_;
-    auto stored = platform::secret_service_store()->set(
-        config::identifier, "courier-api-key", std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+    auto stored =
+        platform::secret_service_store()->set(config::identifier, "courier-api-key",
+                                              std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
     return stored ? std::string() : stored.error().message;
   }
 

@@ -77,15 +77,20 @@ TEST_F(ComputerRxCleanUpOnDatabase, DeletesDeliveredRowsOnOrBeforeTheCutoff) {
 
   const std::string log = capture.text();
   const std::string target = "[vazazovid_urirudav_uri::computer_rx::database]";
-  EXPECT_THAT(log, HasSubstr(target + "[INFO] delete_old_delivered: START | scanning for delivered orders older than 7 days"));
+  EXPECT_THAT(
+      log, HasSubstr(target + "[INFO] delete_old_delivered: START | scanning for delivered orders older than 7 days"));
   EXPECT_THAT(log, HasSubstr("delete_old_delivered: fetched 6 status=2 row(s) from DB to evaluate"));
   EXPECT_THAT(log, HasSubstr("delete_old_delivered: cutoff date is 2025-03-07"));
   EXPECT_THAT(log, HasSubstr("delete_old_delivered: row id=EXACT | delivery_date=03/07/2025 | parsed=2025-03-07 | "
                              "cutoff=2025-03-07 | should_delete=true"));
   EXPECT_THAT(log, HasSubstr("delete_old_delivered: row id=NEWER | delivery_date=03/08/2025 | parsed=2025-03-08 | "
                              "cutoff=2025-03-07 | should_delete=false"));
-  EXPECT_THAT(log, HasSubstr(target + "[WARN] delete_old_delivered: failed to parse delivery_date for id=BLANKS | raw='' | error="));
-  EXPECT_THAT(log, HasSubstr("delete_old_delivered: failed to parse delivery_date for id=WRONGFORM | raw='2025-03-01' | error="));
+  EXPECT_THAT(
+      log,
+      HasSubstr(target + "[WARN] delete_old_delivered: failed to parse delivery_date for id=BLANKS | raw='' | error="));
+  EXPECT_THAT(
+      log,
+      HasSubstr("delete_old_delivered: failed to parse delivery_date for id=WRONGFORM | raw='2025-03-01' | error="));
   EXPECT_THAT(log, HasSubstr("delete_old_delivered: 3 order(s) qualify for deletion: [EXACT, OLDER, YEAR25]"));
   EXPECT_THAT(log, HasSubstr("delete_old_delivered: successfully deleted 3 order(s) | ids=[EXACT, OLDER, YEAR25]"));
   EXPECT_THAT(log, HasSubstr("delete_old_delivered: END"));
@@ -130,10 +135,11 @@ TEST(ComputerRxCleanUpEvent, SentWithTheListEmptyOrNot) {
   testing::FakeApp f;
   emit_delivered_orders_deleted_computer(*f.app, {});
   emit_delivered_orders_deleted_computer(*f.app, {"T1", "T2"});
-  EXPECT_THAT(f.desktop.events,
-              ElementsAre(std::pair<std::string, std::string>{"delivered-orders-deleted-computer", R"({"orderIds":[]})"},
-                          std::pair<std::string, std::string>{"delivered-orders-deleted-computer",
-                                                              R"({"orderIds":["T1","T2"]})"}));
+  EXPECT_THAT(
+      f.desktop.events,
+      ElementsAre(
+          std::pair<std::string, std::string>{"delivered-orders-deleted-computer", R"({"orderIds":[]})"},
+          std::pair<std::string, std::string>{"delivered-orders-deleted-computer", R"({"orderIds":["T1","T2"]})"}));
 }
 
 }  // namespace

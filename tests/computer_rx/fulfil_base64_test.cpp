@@ -12,12 +12,9 @@ TEST(ComputerRxBase64, CleaningKeepsLettersDigitsAndTheBase64Signs) {
     std::string cleaned;
   };
   const Case cases[] = {
-      {"QUJD\r\nREVG", "QUJDREVG"},
-      {" \"QU-J_D.\" ", "QUJD"},
-      {"a+b/c=", "a+b/c="},
-      {"\u00e9\u0661x", "\u00e9\u0661x"},  // letters and digits beyond ASCII stay
-      {"\u2014\u00a0!", ""},
-      {std::string("Q\xffQ", 3), "QQ"},  // a stray byte is not a character
+      {"QUJD\r\nREVG", "QUJDREVG"}, {" \"QU-J_D.\" ", "QUJD"},
+      {"a+b/c=", "a+b/c="},         {"\u00e9\u0661x", "\u00e9\u0661x"},  // letters and digits beyond ASCII stay
+      {"\u2014\u00a0!", ""},        {std::string("Q\xffQ", 3), "QQ"},    // a stray byte is not a character
   };
   for (const auto& c : cases) EXPECT_EQ(clean_base64_text(c.text), c.cleaned) << c.text;
 }
@@ -29,18 +26,11 @@ TEST(ComputerRxBase64, DecodingIsStrict) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"", true, ""},
-      {"QQ==", true, "A"},
-      {"QUI=", true, "AB"},
-      {"QUJD", true, "ABC"},
-      {"QQ", false, ""},      // padding left out
-      {"QUI", false, ""},
-      {"QR==", false, ""},    // unused bits set
-      {"QUJ=", false, ""},
-      {"Q===", false, ""},
-      {"QQ=A", false, ""},
-      {"=QQQ", false, ""},
-      {"QU\u00e9D", false, ""},
+      {"", true, ""},        {"QQ==", true, "A"},      {"QUI=", true, "AB"},
+      {"QUJD", true, "ABC"}, {"QQ", false, ""},    // padding left out
+      {"QUI", false, ""},    {"QR==", false, ""},  // unused bits set
+      {"QUJ=", false, ""},   {"Q===", false, ""},      {"QQ=A", false, ""},
+      {"=QQQ", false, ""},   {"QU\u00e9D", false, ""},
   };
   for (const auto& c : cases) {
     auto decoded = decode_base64(c.text);

@@ -81,7 +81,15 @@ TEST(ComputerRxPaymentFile, ExactBytesUnderTheTicketsName) {
 }
 
 TEST(ComputerRxPaymentFile, TicketsThatWouldNameAnotherFileAreRefused) {
-  const std::string tickets[] = {"", "../T1", "..\\T1", "a/b", std::string("T\0" "1", 3), "T\n1", "T\x7f"};
+  const std::string tickets[] = {"",
+                                 "../T1",
+                                 "..\\T1",
+                                 "a/b",
+                                 std::string("T\0"
+                                             "1",
+                                             3),
+                                 "T\n1",
+                                 "T\x7f"};
   for (const auto& ticket : tickets) {
     testing::TempFolder folder;
     fs::create_directories(folder.path() / "io");

@@ -52,8 +52,12 @@ TEST(ComputerRxSignature, EachKindOfTextGivesItsFileOrNone) {
         EXPECT_TRUE(platform::reencode_as_png(bytes));
         break;
       }
-      case Case::Bytes: EXPECT_EQ(testing::read_text(file), jpeg_like); break;
-      case Case::None: EXPECT_FALSE(std::filesystem::exists(file)); break;
+      case Case::Bytes:
+        EXPECT_EQ(testing::read_text(file), jpeg_like);
+        break;
+      case Case::None:
+        EXPECT_FALSE(std::filesystem::exists(file));
+        break;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), c.file == Case::None ? 0 : 1);
     EXPECT_THAT(capture.text(), HasSubstr(c.log));
@@ -66,7 +70,8 @@ TEST(ComputerRxSignature, AFailedWriteIsLogged) {
   testing::write_text(not_a_folder, "x");
   testing::LogCapture capture;
   get_and_update_signatures("T100", testing::png_data_url(), not_a_folder.string(), true);
-  EXPECT_THAT(capture.text(), HasSubstr("[ERROR] [get_and_update_signatures] Saving signature FAILED | ticket_number=T100"));
+  EXPECT_THAT(capture.text(),
+              HasSubstr("[ERROR] [get_and_update_signatures] Saving signature FAILED | ticket_number=T100"));
 }
 
 TEST(ComputerRxSignature, PreviewsEndOnACharacterBoundary) {

@@ -40,8 +40,7 @@ inline std::optional<StoredOrder> stored_order(db::sqlite::Connection& db, const
   (void)stmt->bind(1, ticket);
   auto row = stmt->step();
   if (!row || !*row) return std::nullopt;
-  return StoredOrder{static_cast<int>(std::get<std::int64_t>(stmt->column(0))),
-                     std::get<std::string>(stmt->column(1))};
+  return StoredOrder{static_cast<int>(std::get<std::int64_t>(stmt->column(0))), std::get<std::string>(stmt->column(1))};
 }
 
 inline db::ComputerRecord read_record(db::sqlite::Connection& db, const std::string& ticket) {

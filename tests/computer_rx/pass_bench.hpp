@@ -15,9 +15,9 @@
 #include "src/settings/settings_readers.hpp"
 #include "tests/db/local_database_support.hpp"
 #include "tests/support/courier_stub.hpp"
-#include "tests/support/shared_courier.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/shared_courier.hpp"
 
 namespace ve::testing {
 

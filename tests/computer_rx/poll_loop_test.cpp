@@ -97,7 +97,8 @@ TEST_F(ComputerRxLoop, APassWithoutUsableSettingsIsSkipped) {
   testing::LogCapture capture;
   pass();  // nothing on this bus holds the courier key
   const std::string log = capture.text();
-  EXPECT_THAT(log, HasSubstr("[ERROR] ComputerRX poller: failed to read courier settings - Error reading from keyring: "));
+  EXPECT_THAT(log,
+              HasSubstr("[ERROR] ComputerRX poller: failed to read courier settings - Error reading from keyring: "));
   EXPECT_THAT(log, Not(HasSubstr("tick started")));
 }
 

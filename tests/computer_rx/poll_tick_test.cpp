@@ -39,9 +39,7 @@ class ComputerRxTick : public ::testing::Test {
   }
   void lord(const std::string& text) { testing::write_text(folders.data() / "LORD.txt", text); }
 
-  void run() {
-    run_computer_rx_tick(*f.app, db, {courier.origin(), "key-1"}, folders.settings(), 7, true);
-  }
+  void run() { run_computer_rx_tick(*f.app, db, {courier.origin(), "key-1"}, folders.settings(), 7, true); }
   std::vector<std::string> event_names() const {
     std::vector<std::string> names;
     for (const auto& [name, payload] : f.desktop.events) names.push_back(name);
@@ -88,8 +86,8 @@ TEST_F(ComputerRxTick, DeliveredCanceledAndFailedOrdersInOnePass) {
   EXPECT_EQ(testing::stored_order(db, "T101")->status, -1);
   EXPECT_EQ(testing::stored_order(db, "T102")->status, 1);
 
-  EXPECT_THAT(event_names(),
-              ElementsAre("computer-orders-delivered", "computer-orders-canceled", "delivered-orders-deleted-computer"));
+  EXPECT_THAT(event_names(), ElementsAre("computer-orders-delivered", "computer-orders-canceled",
+                                         "delivered-orders-deleted-computer"));
   // The reported order is the row as the pass found it, with the stored delivery date.
   auto reported = testing::read_record(db, "T100");
   reported.status = 1;
@@ -196,8 +194,9 @@ TEST_F(ComputerRxTick, AnOrderThatCannotBeMarkedStaysInProgressAndUnreported) {
   const std::string tracking = delivered("stuck");
   testing::insert_order(db, "T1", tracking, 1);
   lord(testing::lord_record("T1", "5.00"));
-  ASSERT_TRUE(db.execute("CREATE TRIGGER refuse AFTER UPDATE OF status ON computer WHEN NEW.status = 2 "
-                         "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
+  ASSERT_TRUE(
+      db.execute("CREATE TRIGGER refuse AFTER UPDATE OF status ON computer WHEN NEW.status = 2 "
+                 "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;"));
   testing::LogCapture capture;
   run();
   EXPECT_EQ(testing::stored_order(db, "T1")->status, 1);

@@ -64,9 +64,9 @@ TEST(AccessList, HoldsOneMainWindowGrantForEachOf139Keys) {
     per_service[key.substr(7, key.find('|') - 7)]++;
   }
   const std::map<std::string, int> expected = {
-      {"app", 7},   {"event", 4},     {"http", 4},  {"image", 5},  {"keyring", 6},       {"log", 1},
-      {"menu", 22}, {"notification", 16},           {"opener", 2}, {"path", 8},          {"resources", 1},
-      {"sql", 4},   {"store", 14},    {"tray", 11}, {"updater", 4}, {"webview", 4},      {"window", 26}};
+      {"app", 7},    {"event", 4},         {"http", 4},    {"image", 5},   {"keyring", 6},   {"log", 1},
+      {"menu", 22},  {"notification", 16}, {"opener", 2},  {"path", 8},    {"resources", 1}, {"sql", 4},
+      {"store", 14}, {"tray", 11},         {"updater", 4}, {"webview", 4}, {"window", 26}};
   EXPECT_EQ(per_service, expected);
 }
 
@@ -92,8 +92,8 @@ TEST(AccessList, OwnCommandsPassWithoutALookAtTheList) {
 TEST(AccessList, HandsEachServiceItsScope) {
   const std::vector<std::string> http = {"https://*." + std::string(build::product_domain),
                                          "https://*." + std::string(build::courier_domain)};
-  for (const char* key : {"plugin:http|fetch", "plugin:http|fetch_send", "plugin:http|fetch_read_body",
-                          "plugin:http|fetch_cancel"}) {
+  for (const char* key :
+       {"plugin:http|fetch", "plugin:http|fetch_send", "plugin:http|fetch_read_body", "plugin:http|fetch_cancel"}) {
     auto scope = check_permission(list(), key, "main", true);
     ASSERT_TRUE(scope) << key;
     EXPECT_EQ(scope->allow, http) << key;

@@ -83,9 +83,12 @@ TEST(AssetServer, MimeTypeFollowsTheServedExtension) {
     const char* path;
     const char* mime;
   } cases[] = {
-      {"/app.mjs", "text/javascript"},     {"/app.js.map", "application/json"},
-      {"/font.woff2", "font/woff2"},       {"/font.woff", "font/woff"},
-      {"/LOGO.PNG", "image/png"},          {"/blob.dat", "application/octet-stream"},
+      {"/app.mjs", "text/javascript"},
+      {"/app.js.map", "application/json"},
+      {"/font.woff2", "font/woff2"},
+      {"/font.woff", "font/woff"},
+      {"/LOGO.PNG", "image/png"},
+      {"/blob.dat", "application/octet-stream"},
       {"/v1.2/README", "application/octet-stream"},
   };
   for (const auto& c : cases) {

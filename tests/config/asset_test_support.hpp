@@ -34,8 +34,8 @@ inline std::vector<unsigned char> read_bytes(const std::filesystem::path& path) 
 inline std::vector<unsigned char> brotli(std::string_view bytes) {
   std::vector<unsigned char> out(BrotliEncoderMaxCompressedSize(bytes.size()));
   std::size_t size = out.size();
-  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, bytes.size(),
-                        reinterpret_cast<const std::uint8_t*>(bytes.data()), &size, out.data());
+  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                        &size, out.data());
   out.resize(size);
   return out;
 }

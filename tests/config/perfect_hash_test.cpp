@@ -38,8 +38,7 @@ TEST(PerfectHash, EveryKeyFindsItsOwnSlot) {
 
     std::vector<AssetEntry> entries;
     for (const std::size_t key : layout.slot_order) entries.push_back({keys.at(key), empty_stream});
-    const AssetTable table{.index_key = layout.index_key, .displacements = layout.displacements,
-                           .entries = entries};
+    const AssetTable table{.index_key = layout.index_key, .displacements = layout.displacements, .entries = entries};
     for (const std::string& key : keys) EXPECT_TRUE(table.get(key).has_value()) << count << " keys, " << key;
   }
 }

@@ -29,12 +29,9 @@ TEST(SipHash, MatchesKnownVectors) {
     std::uint64_t first, second;
   };
   const Vector vectors[] = {
-      {0, 0xbea58827b2bc7ee7ULL, 0x013030dd6adb62fdULL},
-      {1, 0xa8edd36004376ffcULL, 0x63f02f2bcc73055eULL},
-      {7, 0xc3e0aaf223b98410ULL, 0x77ab4808c82e2fa6ULL},
-      {8, 0xb4dae3d5e1fe12aaULL, 0x99c7f935ab164f72ULL},
-      {15, 0x6c52bdb205557ec1ULL, 0x09017e1eeccd2129ULL},
-      {16, 0xeb8e511557d9a8d0ULL, 0x93179e3df8b013b5ULL},
+      {0, 0xbea58827b2bc7ee7ULL, 0x013030dd6adb62fdULL},  {1, 0xa8edd36004376ffcULL, 0x63f02f2bcc73055eULL},
+      {7, 0xc3e0aaf223b98410ULL, 0x77ab4808c82e2fa6ULL},  {8, 0xb4dae3d5e1fe12aaULL, 0x99c7f935ab164f72ULL},
+      {15, 0x6c52bdb205557ec1ULL, 0x09017e1eeccd2129ULL}, {16, 0xeb8e511557d9a8d0ULL, 0x93179e3df8b013b5ULL},
       {63, 0x6f42fe4ee300584cULL, 0xad6052a70a6b9f07ULL},
   };
   for (const Vector& v : vectors) {
@@ -52,8 +49,7 @@ SipHash128 openssl_siphash13_128(std::uint64_t k0, std::uint64_t k1, const std::
   }
   const std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac(EVP_MAC_fetch(nullptr, "SIPHASH", nullptr),
                                                               &EVP_MAC_free);
-  const std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> ctx(EVP_MAC_CTX_new(mac.get()),
-                                                                       &EVP_MAC_CTX_free);
+  const std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> ctx(EVP_MAC_CTX_new(mac.get()), &EVP_MAC_CTX_free);
   unsigned int size = 16, c_rounds = 1, d_rounds = 3;
   const OSSL_PARAM params[] = {OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_SIZE, &size),
                                OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_C_ROUNDS, &c_rounds),

@@ -27,7 +27,8 @@ class MigratedDatabase {
   void create(const std::filesystem::path& data_folder) {
     data_folder_ = data_folder;
     std::filesystem::create_directories(data_folder_);
-    auto created = db::sqlite::Connection::open(data_folder_ / db::local_database_file, db::sqlite::Access::ReadWriteCreate);
+    auto created =
+        db::sqlite::Connection::open(data_folder_ / db::local_database_file, db::sqlite::Access::ReadWriteCreate);
     if (!created) throw std::runtime_error(created.error().message);
     if (auto migrated = db::migrate(*created, db::local_database_migrations()); !migrated)
       throw std::runtime_error(migrated.error());

@@ -36,8 +36,10 @@ TEST(LocalDatabase, TheApplicationsUrlPointsWhereThePagesServiceKeepsTheFile) {
   setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   testing::FakeApp f;
   const std::string url = db::get_database_url(*f.app);
-  if (before) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_DATA_HOME");
+  if (before)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(url, "sqlite:" + (home.path() / config::identifier / "verudoraz-evoruduz.db").string());
 }
 

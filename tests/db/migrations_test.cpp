@@ -190,8 +190,9 @@ TEST(LocalMigrations, TablesWithoutTheirRecordsAreExplainedNotJustFailed) {
   auto refused = db::migrate(c, db::local_database_migrations());
   ASSERT_FALSE(refused);
   const std::string& e = refused.error();
-  EXPECT_TRUE(e.starts_with("migration 1 (create the shipments table) failed: index "
-                            "idx_shipments_pharmacy_software already exists. "))
+  EXPECT_TRUE(
+      e.starts_with("migration 1 (create the shipments table) failed: index "
+                    "idx_shipments_pharmacy_software already exists. "))
       << e;
   EXPECT_NE(e.find("already held tables but no record of the migrations applied to it"), std::string::npos) << e;
   EXPECT_NE(e.find("copied or restored"), std::string::npos) << e;
@@ -262,8 +263,9 @@ TEST(LocalSchema, ConstraintsAndDefaultsHold) {
   c.execute("INSERT INTO shipments (order_id) VALUES ('S-2')").value();
   const auto row = texts(c, "SELECT status || '|' || date_entered FROM shipments WHERE order_id = 'S-2'")[0];
   EXPECT_TRUE(std::regex_match(row, std::regex(R"(created\|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << row;
-  EXPECT_EQ(texts(c, "SELECT CAST(abs(strftime('%s', date_entered) - strftime('%s', 'now')) <= 5 AS TEXT)"
-                     " FROM shipments WHERE order_id = 'S-2'"),
+  EXPECT_EQ(texts(c,
+                  "SELECT CAST(abs(strftime('%s', date_entered) - strftime('%s', 'now')) <= 5 AS TEXT)"
+                  " FROM shipments WHERE order_id = 'S-2'"),
             Strings{"1"})
       << "the current UTC time";
 

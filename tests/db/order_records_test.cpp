@@ -57,9 +57,12 @@ Record distinct_record() {
   int n = 0;
   db::visit_columns(r, [&](std::string_view column, std::string_view, auto& member) {
     using T = std::remove_reference_t<decltype(member)>;
-    if constexpr (std::is_same_v<T, std::string>) member = std::string(column) + " ü" + std::to_string(n);
-    else if constexpr (std::is_same_v<T, bool>) member = n % 2 == 0;
-    else member = -1;
+    if constexpr (std::is_same_v<T, std::string>)
+      member = std::string(column) + " ü" + std::to_string(n);
+    else if constexpr (std::is_same_v<T, bool>)
+      member = n % 2 == 0;
+    else
+      member = -1;
     ++n;
   });
   return r;
@@ -73,8 +76,10 @@ void insert(Connection& c, const std::string& table, const Record& record) {
     columns += (columns.empty() ? "" : ", ") + std::string(column);
     marks += marks.empty() ? "?" : ", ?";
     using T = std::remove_cvref_t<decltype(member)>;
-    if constexpr (std::is_same_v<T, std::string>) values.emplace_back(member);
-    else values.emplace_back(std::int64_t{member});
+    if constexpr (std::is_same_v<T, std::string>)
+      values.emplace_back(member);
+    else
+      values.emplace_back(std::int64_t{member});
   });
   auto stmt = c.prepare("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
   if (!stmt) throw std::runtime_error(stmt.error().message);
@@ -154,16 +159,11 @@ TEST_F(OrderRecords, AcceptedValuesPerKindOfField) {
 TEST_F(OrderRecords, AValueOfTheWrongKindFailsTheRowNamingItsColumn) {
   insert(c_, "prime", distinct_record<PrimeRecord>());
   const std::pair<std::string, std::string> cases[] = {
-      {"refrigerated", "'yes'"},
-      {"refrigerated", "'TRUE'"},
-      {"refrigerated", "1.0"},
-      {"collection_signature_required", "X'01'"},
-      {"status", "4294967296"},
-      {"status", "-2147483649"},
-      {"status", "'1'"},
-      {"description", "42"},
-      {"description", "X'6869'"},
-      {"delivery_location_city", "CAST(X'FF' AS TEXT)"},
+      {"refrigerated", "'yes'"},  {"refrigerated", "'TRUE'"},
+      {"refrigerated", "1.0"},    {"collection_signature_required", "X'01'"},
+      {"status", "4294967296"},   {"status", "-2147483649"},
+      {"status", "'1'"},          {"description", "42"},
+      {"description", "X'6869'"}, {"delivery_location_city", "CAST(X'FF' AS TEXT)"},
   };
   for (const auto& [column, expr] : cases) {
     SCOPED_TRACE(column + " = " + expr);
@@ -198,8 +198,10 @@ TEST_F(OrderRecords, ZipServiceAreaComesOnlyFromAQueryThatHasIt) {
     SCOPED_TRACE(c.query);
     auto decoded = db::decode_prime_record(first_row(c_, c.query));
     ASSERT_EQ(decoded.has_value(), c.decodes);
-    if (decoded) EXPECT_EQ(decoded->zip_service_area, c.zip);
-    else EXPECT_THAT(decoded.error(), HasSubstr("`zip_service_area`"));
+    if (decoded)
+      EXPECT_EQ(decoded->zip_service_area, c.zip);
+    else
+      EXPECT_THAT(decoded.error(), HasSubstr("`zip_service_area`"));
   }
 }
 
@@ -209,13 +211,13 @@ Strings keys_of(const Json& j) {
   return keys;
 }
 
-const Strings kLocationKeys = {"ContactName", "CompanyName", "AddressLine1", "AddressLine2", "City",
-                               "State",       "PostalCode",  "Country",      "Comments",     "Email",
+const Strings kLocationKeys = {"ContactName", "CompanyName", "AddressLine1",     "AddressLine2", "City",
+                               "State",       "PostalCode",  "Country",          "Comments",     "Email",
                                "Phone",       "Category",    "LatitudeLongitude"};
 
 Strings expected_keys(const std::string& first, const Strings& tail) {
-  Strings keys{first, "description", "rxList", "comments", "referenceNumber", "priceSetText", "priceSetId",
-               "refrigerated", "declaredValue"};
+  Strings keys{first,          "description", "rxList",       "comments",     "referenceNumber",
+               "priceSetText", "priceSetId",  "refrigerated", "declaredValue"};
   for (const auto& k : kLocationKeys) keys.push_back("collectionLocation" + k);
   for (const auto& k : kLocationKeys) keys.push_back("deliveryLocation" + k);
   for (const auto& k : {"collectionSignatureRequired", "deliverySignatureRequired", "suppressUserNotification",
@@ -236,9 +238,12 @@ TEST(OrderRecordJson, EveryKeyInTableOrderWithItsJsonType) {
     SCOPED_TRACE(key);
     const bool flag = key == "refrigerated" || key == "collectionSignatureRequired" ||
                       key == "deliverySignatureRequired" || key == "zipServiceArea";
-    if (flag) EXPECT_TRUE(value.is_boolean());
-    else if (key == "status") EXPECT_TRUE(value.is_number_integer());
-    else EXPECT_EQ(value, "");
+    if (flag)
+      EXPECT_TRUE(value.is_boolean());
+    else if (key == "status")
+      EXPECT_TRUE(value.is_number_integer());
+    else
+      EXPECT_EQ(value, "");
   }
 }
 

@@ -33,8 +33,8 @@ TEST(Sqlite, OnlyTheCreatingAccessMakesAMissingFile) {
     Access access;
     bool opens;
   };
-  for (const auto& [access, opens] : {Case{Access::ReadWriteCreate, true}, Case{Access::ReadWrite, false},
-                                      Case{Access::ReadOnly, false}}) {
+  for (const auto& [access, opens] :
+       {Case{Access::ReadWriteCreate, true}, Case{Access::ReadWrite, false}, Case{Access::ReadOnly, false}}) {
     testing::TempFolder dir;
     auto c = Connection::open(dir.path() / "x.db", access);
     EXPECT_EQ(c.has_value(), opens) << static_cast<int>(access);
@@ -59,14 +59,9 @@ TEST(Sqlite, AReadOnlyConnectionReadsButRefusesWrites) {
 TEST(Sqlite, EveryStorageClassComesBackAsBound) {
   testing::TempFolder dir;
   auto c = open_or_fail(dir.path() / "x.db");
-  const std::vector<Value> values = {nullptr,
-                                     std::int64_t{INT64_MIN},
-                                     std::int64_t{INT64_MAX},
-                                     0.1,
-                                     std::string("ünï\0code", 9),
-                                     std::string(),
-                                     db::sqlite::Blob{0, 255, 7},
-                                     db::sqlite::Blob{}};
+  const std::vector<Value> values = {
+      nullptr,       std::int64_t{INT64_MIN},     std::int64_t{INT64_MAX}, 0.1, std::string("ünï\0code", 9),
+      std::string(), db::sqlite::Blob{0, 255, 7}, db::sqlite::Blob{}};
   for (const auto& v : values) {
     auto stmt = c.prepare("SELECT ?1, typeof(?1)");
     ASSERT_TRUE(stmt);

@@ -15,16 +15,30 @@ namespace {
 nlohmann::json check_script() {
   using nlohmann::json;
   json columns = json::array();
-  for (auto [name, type] : {std::pair{"i", "int"}, {"t", "nvarchar(20)"}, {"d", "decimal(5,2)"}, {"m", "money"},
-                            {"g", "uniqueidentifier"}, {"b", "varbinary(10)"}, {"dt2", "datetime2(7)"},
-                            {"dto", "datetimeoffset(7)"}, {"f", "float"}})
+  for (auto [name, type] : {std::pair{"i", "int"},
+                            {"t", "nvarchar(20)"},
+                            {"d", "decimal(5,2)"},
+                            {"m", "money"},
+                            {"g", "uniqueidentifier"},
+                            {"b", "varbinary(10)"},
+                            {"dt2", "datetime2(7)"},
+                            {"dto", "datetimeoffset(7)"},
+                            {"f", "float"}})
     columns.push_back({{"name", name}, {"type", type}});
-  json row = {-7, "Zoë 漢字", "-12.50", "12.3400", "6F9619FF-8B86-D011-B42D-00C04FC964FF", "0102ff",
-              "2024-01-15 10:30:00.1234560", "2024-01-15 10:30:00 -05:00", 0.1};
+  json row = {-7,
+              "Zoë 漢字",
+              "-12.50",
+              "12.3400",
+              "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+              "0102ff",
+              "2024-01-15 10:30:00.1234560",
+              "2024-01-15 10:30:00 -05:00",
+              0.1};
   json nulls = json::array();
   for (std::size_t i = 0; i < row.size(); ++i) nulls.push_back(nullptr);
-  json error = {{"number", 208},  {"state", 1},           {"class", 16}, {"message", "Invalid object name 'nowhere'."},
-                {"line", 7},      {"procedure", "usp_probe"}};
+  json error = {{"number", 208}, {"state", 1},
+                {"class", 16},   {"message", "Invalid object name 'nowhere'."},
+                {"line", 7},     {"procedure", "usp_probe"}};
   return {{"server_name", "TESTSRV"},
           {"version", "Test SQL Server 15.0\n\ton Linux"},
           {"logins", {{"courier", "secret"}}},

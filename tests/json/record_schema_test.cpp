@@ -17,11 +17,10 @@ struct Inner {
   bool operator==(const Inner&) const = default;
 };
 
-constexpr Schema kInner{"Inner",
-                        std::array{
-                            field<Inner, &Inner::name>("name", Presence::required),
-                            field<Inner, &Inner::note>("note", Presence::optional),
-                        }};
+constexpr Schema kInner{"Inner", std::array{
+                                     field<Inner, &Inner::name>("name", Presence::required),
+                                     field<Inner, &Inner::note>("note", Presence::optional),
+                                 }};
 
 struct Outer {
   Inner inner;
@@ -62,8 +61,7 @@ TEST(RecordSchema, ReadsNestedRecordsByTheirTables) {
   };
   for (const auto& c : std::vector<Case>{
            {R"({"inner":{"name":"a"}})", "ok a/-/7/1.000000/off"},
-           {R"({"inner":["a","n"],"days":-3,"hours":2,"on":true,"extra":[{"x":null}]})",
-            "ok a/n/-3/2.000000/on"},
+           {R"({"inner":["a","n"],"days":-3,"hours":2,"on":true,"extra":[{"x":null}]})", "ok a/n/-3/2.000000/on"},
            {R"({"inner":{"name":"a","note":null}})", "ok a/-/7/1.000000/off"},
            // A missing required key is reported at the closing brace, the first one in table order.
            {"{}", "missing field `inner` at line 1 column 2"},
@@ -79,7 +77,8 @@ TEST(RecordSchema, ReadsNestedRecordsByTheirTables) {
            {R"({"inner":["a",null,]})", "trailing comma at line 1 column 20"},
            {R"({"inner":null})", "invalid type: null, expected struct Inner at line 1 column 13"},
            {R"({"inner":{"name":"a"},"hours":"1"})", "invalid type: string \"1\", expected f32 at line 1 column 33"},
-           {R"({"inner":{"name":"a"},"days":7.0})", "invalid type: floating point `7.0`, expected i64 at line 1 column 32"},
+           {R"({"inner":{"name":"a"},"days":7.0})",
+            "invalid type: floating point `7.0`, expected i64 at line 1 column 32"},
            {R"({"inner":{"name":"a","note":5}})", "invalid type: integer `5`, expected a string at line 1 column 29"},
            // This record is an object only.
            {R"([{"name":"a"}])", "invalid type: sequence, expected struct Outer at line 1 column 0"},
@@ -93,7 +92,8 @@ TEST(RecordSchema, ReadsNestedRecordsByTheirTables) {
 
 TEST(RecordSchema, MatchesKeysExactly) {
   EXPECT_EQ(kOuter.match("days"), &kOuter.fields()[1]);
-  for (const char* miss : {"Days", "day", "days ", " days", "", "a key much longer than any key the table holds at all"}) {
+  for (const char* miss :
+       {"Days", "day", "days ", " days", "", "a key much longer than any key the table holds at all"}) {
     EXPECT_EQ(kOuter.match(miss), nullptr) << miss;
   }
 }

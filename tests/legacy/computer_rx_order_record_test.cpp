@@ -85,8 +85,8 @@ TEST(LegacyComputerRxOrderRecord, EachFieldRefusesOtherKindsAndRepeats) {
 TEST(LegacyComputerRxOrderRecord, LinesOfThisStore) {
   struct Case {
     std::string line;
-    std::string expected;                  // "ok" or the error's text
-    std::function<void(Record&)> fields;   // what differs from the defaults
+    std::string expected;                 // "ok" or the error's text
+    std::function<void(Record&)> fields;  // what differs from the defaults
   };
   const auto none = [](Record&) {};
   for (const auto& c : std::vector<Case>{
@@ -105,7 +105,8 @@ TEST(LegacyComputerRxOrderRecord, LinesOfThisStore) {
             "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 29", none},
            {R"({"Status":18446744073709551616})",
             "invalid type: floating point `1.8446744073709552e19`, expected i64 at line 1 column 30", none},
-           {R"({"DeliveryDate":{"$$date":1700000000000}})", "invalid type: map, expected a string at line 1 column 16", none},
+           {R"({"DeliveryDate":{"$$date":1700000000000}})", "invalid type: map, expected a string at line 1 column 16",
+            none},
            // The array form, values in declaration order.
            {"[]", "ok", none},
            {R"(["id1","T1"])", "ok", [](Record& r) { r.document_id = "id1", r.ticket_number = "T1"; }},

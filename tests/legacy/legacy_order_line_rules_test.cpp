@@ -68,7 +68,8 @@ TEST(LegacyOrderLineRules, ARepeatedKeyFailsBeforeItsValue) {
       {R"({"Description":"a","Description"})", "duplicate field `Description` at line 1 column 33"},
       // The first fault from the left is the one reported.
       {R"({"Description":"a","Description":5})", "duplicate field `Description` at line 1 column 32"},
-      {R"({"Refrigerated":1,"Refrigerated":true})", "invalid type: integer `1`, expected a boolean at line 1 column 17"},
+      {R"({"Refrigerated":1,"Refrigerated":true})",
+       "invalid type: integer `1`, expected a boolean at line 1 column 17"},
       {R"({"Refrigerated":null,"Refrigerated":true})", "invalid type: null, expected a boolean at line 1 column 20"},
   });
 }

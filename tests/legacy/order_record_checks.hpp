@@ -27,7 +27,7 @@ struct KeyRow {
 inline std::string as_json(const std::string& text) { return "\"" + text + "\""; }  // test texts hold no escapes
 inline std::string as_json(bool flag) { return flag ? "true" : "false"; }
 template <class N>
-std::string as_json(N whole) requires std::is_integral_v<N> && (!std::is_same_v<N, bool>) {
+std::string as_json(N whole) requires std::is_integral_v<N> &&(!std::is_same_v<N, bool>) {
   return std::to_string(whole);
 }
 
@@ -42,9 +42,12 @@ std::string outcome(const json::Read<R>& read) {
 // A value of the row's kind that differs from the default and from other rows' values.
 inline std::string sample(Kind kind, std::size_t index) {
   switch (kind) {
-    case Kind::text: return "\"v" + std::to_string(index) + "\"";
-    case Kind::flag: return "true";
-    default: return "-" + std::to_string(index + 1);
+    case Kind::text:
+      return "\"v" + std::to_string(index) + "\"";
+    case Kind::flag:
+      return "true";
+    default:
+      return "-" + std::to_string(index + 1);
   }
 }
 
@@ -69,12 +72,12 @@ void expect_array_form_in_table_order(const std::vector<KeyRow<R>>& rows, LinePa
   for (std::size_t i = 0; i < rows.size(); ++i) all += (i ? ", " : "") + sample(rows[i].kind, i);
   const auto full = parse(all + "]");
   ASSERT_TRUE(full) << full.error().text();
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].member(*full), sample(rows[i].kind, i)) << rows[i].key;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i].member(*full), sample(rows[i].kind, i)) << rows[i].key;
 
   // One element too many is refused at its first byte; the surplus is not read.
   const auto surplus = all + ", nul]";
-  EXPECT_EQ(outcome(parse(surplus)),
-            "trailing characters at line 1 column " + std::to_string(surplus.size() - 3));
+  EXPECT_EQ(outcome(parse(surplus)), "trailing characters at line 1 column " + std::to_string(surplus.size() - 3));
 
   // A short array leaves the fields after it at their defaults.
   const auto cut = all.rfind(',');
@@ -95,15 +98,22 @@ void expect_other_kinds_refused(const std::vector<KeyRow<R>>& rows, LineParser<R
       {"true", "boolean `true`"}, {"[1]", "sequence"},  {R"({"$$date":1})", "map"},
   };
   const std::vector<Refused> not_flag = {
-      {"null", "null"}, {"1", "integer `1`"}, {"\"true\"", R"(string "true")"}, {"0.0", "floating point `0.0`"}, {"[]", "sequence"},
+      {"null", "null"},   {"1", "integer `1`"}, {"\"true\"", R"(string "true")"}, {"0.0", "floating point `0.0`"},
+      {"[]", "sequence"},
   };
   const std::vector<Refused> not_whole = {
-      {"null", "null"}, {"\"2\"", R"(string "2")"}, {"1.5", "floating point `1.5`"}, {"-0", "floating point `-0.0`"},
-      {"false", "boolean `false`"}, {"{}", "map"},
+      {"null", "null"},
+      {"\"2\"", R"(string "2")"},
+      {"1.5", "floating point `1.5`"},
+      {"-0", "floating point `-0.0`"},
+      {"false", "boolean `false`"},
+      {"{}", "map"},
   };
   for (const auto& row : rows) {
     const auto& refused = row.kind == Kind::text ? not_text : row.kind == Kind::flag ? not_flag : not_whole;
-    const std::string what = row.kind == Kind::text ? "a string" : row.kind == Kind::flag ? "a boolean" : std::string(whole);
+    const std::string what = row.kind == Kind::text   ? "a string"
+                             : row.kind == Kind::flag ? "a boolean"
+                                                      : std::string(whole);
     for (const auto& r : refused) {
       const auto head = "{\"" + std::string(row.key) + "\":";
       // The point is the value's last byte, or the colon for an array or object, which is not read.
@@ -123,9 +133,9 @@ void expect_repeated_keys_refused(const std::vector<KeyRow<R>>& rows, LineParser
     const auto first = "{" + key + ":" + sample(rows[i].kind, i) + ",";
     // Equal values and a second value of the wrong kind fail alike: the key is refused first.
     for (const auto& second : {sample(rows[i].kind, i), std::string("null")}) {
-      EXPECT_EQ(outcome(parse(first + key + ":" + second + "}")),
-                "duplicate field `" + std::string(rows[i].key) + "` at line 1 column " +
-                    std::to_string(first.size() + key.size()));
+      EXPECT_EQ(outcome(parse(first + key + ":" + second + "}")), "duplicate field `" + std::string(rows[i].key) +
+                                                                      "` at line 1 column " +
+                                                                      std::to_string(first.size() + key.size()));
     }
   }
 }
@@ -139,7 +149,8 @@ void expect_keys_matched_exactly(const std::vector<KeyRow<R>>& rows, const Field
     ASSERT_NE(found, nullptr) << key;
     EXPECT_EQ(found->key, key);
     std::string flipped = key;
-    flipped[0] = static_cast<char>(std::isupper(static_cast<unsigned char>(key[0])) ? std::tolower(key[0]) : std::toupper(key[0]));
+    flipped[0] = static_cast<char>(std::isupper(static_cast<unsigned char>(key[0])) ? std::tolower(key[0])
+                                                                                    : std::toupper(key[0]));
     for (const auto& miss : {flipped, key + " ", " " + key, key.substr(0, key.size() - 1), key + "s"}) {
       const auto* near = match(miss);
       EXPECT_TRUE(near == nullptr || near->key == miss) << miss;

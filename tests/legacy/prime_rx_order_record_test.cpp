@@ -87,8 +87,8 @@ TEST(LegacyPrimeRxOrderRecord, EachFieldRefusesOtherKindsAndRepeats) {
 TEST(LegacyPrimeRxOrderRecord, LinesOfThisStore) {
   struct Case {
     std::string line;
-    std::string expected;                  // "ok" or the error's text
-    std::function<void(Record&)> fields;   // what differs from the defaults
+    std::string expected;                 // "ok" or the error's text
+    std::function<void(Record&)> fields;  // what differs from the defaults
   };
   const auto none = [](Record&) {};
   for (const auto& c : std::vector<Case>{
@@ -104,10 +104,12 @@ TEST(LegacyPrimeRxOrderRecord, LinesOfThisStore) {
            {R"({"Status":2147483647})", "ok", [](Record& r) { r.status = 2147483647; }},
            {R"({"Status":-2147483648})", "ok", [](Record& r) { r.status = -2147483647 - 1; }},
            {R"({"Status":2147483648})", "invalid value: integer `2147483648`, expected i32 at line 1 column 20", none},
-           {R"({"Status":-2147483649})", "invalid value: integer `-2147483649`, expected i32 at line 1 column 21", none},
-           {R"({"CreatedDate":{"$$date":1700000000000}})", "invalid type: map, expected a string at line 1 column 15", none},
-           {R"({"ZipServiceArea":"false"})",
-            R"(invalid type: string "false", expected a boolean at line 1 column 25)", none},
+           {R"({"Status":-2147483649})", "invalid value: integer `-2147483649`, expected i32 at line 1 column 21",
+            none},
+           {R"({"CreatedDate":{"$$date":1700000000000}})", "invalid type: map, expected a string at line 1 column 15",
+            none},
+           {R"({"ZipServiceArea":"false"})", R"(invalid type: string "false", expected a boolean at line 1 column 25)",
+            none},
            // The array form, values in declaration order.
            {"[]", "ok", none},
            {R"(["A1"])", "ok", [](Record& r) { r.order_id = "A1"; }},

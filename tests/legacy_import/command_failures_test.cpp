@@ -32,10 +32,9 @@ std::function<std::string(const legacy_import::ImportContext&)> answered(F work)
 const Command kCommands[] = {
     {"preview_legacy_prime_rx_orders_import", Store::PrimeRx, answered(legacy_import::preview_prime_rx_orders),
      nullptr},
-    {"preview_legacy_computer_rx_orders_import", Store::ComputerRx,
-     answered(legacy_import::preview_computer_rx_orders), nullptr},
-    {"preview_legacy_pioneer_orders_import", Store::Pioneer, answered(legacy_import::preview_pioneer_orders),
+    {"preview_legacy_computer_rx_orders_import", Store::ComputerRx, answered(legacy_import::preview_computer_rx_orders),
      nullptr},
+    {"preview_legacy_pioneer_orders_import", Store::Pioneer, answered(legacy_import::preview_pioneer_orders), nullptr},
     {"migrate_legacy_prime_rx_orders", Store::PrimeRx, answered(legacy_import::migrate_prime_rx_orders), "prime"},
     {"migrate_legacy_computer_rx_orders", Store::ComputerRx, answered(legacy_import::migrate_computer_rx_orders),
      "computer"},
@@ -95,8 +94,8 @@ TEST_P(LegacyCommandFailures, FailingInsertRollsBack) {
   LegacyHome home;
   home.create_database();
   const std::string table = GetParam().table;
-  home.execute("CREATE TRIGGER refuse BEFORE INSERT ON " + table +
-               " WHEN (SELECT count(*) FROM " + table + ") >= 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  home.execute("CREATE TRIGGER refuse BEFORE INSERT ON " + table + " WHEN (SELECT count(*) FROM " + table +
+               ") >= 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
   std::vector<std::string> lines;
   for (int i = 1; i <= 4; ++i) {
     const std::string k = "K" + std::to_string(i);
@@ -126,10 +125,12 @@ TEST(LegacyCommandCalls, EveryCommandAnswersThroughTheDispatcher) {
   ASSERT_TRUE(replies.wait_for(std::size(kCommands)));
   std::map<std::string, std::string> answers;
   for (const auto& a : replies.answers()) answers[a.tag] = a.json;
-  EXPECT_EQ(answers["preview_legacy_prime_rx_orders_import"],
-            R"({"status":"success","data":{"foundFile":true,"filePath":")" + home.store(Store::PrimeRx).string() +
-                R"(","totalLines":1,"validRows":1,"skippedMissingFields":0,"parseErrors":0,"alreadyImported":0,"wouldInsert":1}})");
-  for (const auto& c : kCommands) EXPECT_THAT(answers[c.name], ::testing::StartsWith(R"({"status":"success")")) << c.name;
+  EXPECT_EQ(
+      answers["preview_legacy_prime_rx_orders_import"],
+      R"({"status":"success","data":{"foundFile":true,"filePath":")" + home.store(Store::PrimeRx).string() +
+          R"(","totalLines":1,"validRows":1,"skippedMissingFields":0,"parseErrors":0,"alreadyImported":0,"wouldInsert":1}})");
+  for (const auto& c : kCommands)
+    EXPECT_THAT(answers[c.name], ::testing::StartsWith(R"({"status":"success")")) << c.name;
 }
 
 // Line faults reach the log only with verbose logging on; the summary always does.
@@ -145,8 +146,9 @@ TEST(LegacyCommandLog, FaultLinesOnlyWhenVerbose) {
     const auto parse_line =
         "[vazazovid_urirudav_uri::settings::commands][ERROR] Failed to parse legacy PrimeRX line as JSON: "
         "trailing characters at line 1 column ";
-    const auto read_line = "[vazazovid_urirudav_uri::settings::commands][ERROR] Failed to read legacy PrimeRX line: "
-                           "stream did not contain valid UTF-8";
+    const auto read_line =
+        "[vazazovid_urirudav_uri::settings::commands][ERROR] Failed to read legacy PrimeRX line: "
+        "stream did not contain valid UTF-8";
     EXPECT_EQ(log.find(parse_line) != std::string::npos, verbose) << log;
     EXPECT_EQ(log.find(read_line) != std::string::npos, verbose) << log;
     EXPECT_THAT(log, ::testing::HasSubstr("migrate_legacy_prime_rx_orders: foundFile=true totalLines=1 parsedRows=0 "

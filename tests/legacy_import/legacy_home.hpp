@@ -32,8 +32,10 @@ class LegacyHome {
     std::filesystem::create_directories(app_folder());
   }
   ~LegacyHome() {
-    if (saved_) setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved_)
+      setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
   LegacyHome(const LegacyHome&) = delete;
   LegacyHome& operator=(const LegacyHome&) = delete;
@@ -67,9 +69,12 @@ class LegacyHome {
       for (int i = 0; i < s->column_count(); ++i) {
         if (i) row += "|";
         const auto v = s->column(i);
-        if (auto* t = std::get_if<std::string>(&v)) row += *t;
-        else if (auto* n = std::get_if<std::int64_t>(&v)) row += std::to_string(*n);
-        else row += "NULL";
+        if (auto* t = std::get_if<std::string>(&v))
+          row += *t;
+        else if (auto* n = std::get_if<std::int64_t>(&v))
+          row += std::to_string(*n);
+        else
+          row += "NULL";
       }
       out.push_back(row);
     }
@@ -78,9 +83,12 @@ class LegacyHome {
 
   std::filesystem::path store(Store which) const {
     switch (which) {
-      case Store::PrimeRx: return home_.path() / "Quenbrook Overnight Directory Watch" / "prime.db";
-      case Store::ComputerRx: return home_.path() / "Quenbrook Overnight Directory Watch" / "computerRx.db";
-      case Store::Pioneer: return home_.path() / "LumoCourierService" / "pioneerApiOrders.db";
+      case Store::PrimeRx:
+        return home_.path() / "Quenbrook Overnight Directory Watch" / "prime.db";
+      case Store::ComputerRx:
+        return home_.path() / "Quenbrook Overnight Directory Watch" / "computerRx.db";
+      case Store::Pioneer:
+        return home_.path() / "LumoCourierService" / "pioneerApiOrders.db";
     }
     return {};
   }

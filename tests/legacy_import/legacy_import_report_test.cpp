@@ -12,12 +12,15 @@ TEST(LegacyImportReports, MembersInOrderAndCountersExact) {
   EXPECT_EQ(preview.dump(),
             R"({"foundFile":false,"filePath":"/a/prime.db","totalLines":0,"validRows":0,"skippedMissingFields":0,)"
             R"("parseErrors":0,"alreadyImported":0,"wouldInsert":9007199254740993})");
-  nlohmann::ordered_json result = legacy_import::LegacyImportResult{
-      .found_file = true, .total_lines = 1, .parsed_rows = 2, .inserted_rows = 3, .skipped_missing_fields = 4,
-      .skipped_duplicates = 5, .parse_errors = UINT64_MAX};
-  EXPECT_EQ(result.dump(),
-            R"({"foundFile":true,"filePath":"","totalLines":1,"parsedRows":2,"insertedRows":3,)"
-            R"("skippedMissingFields":4,"skippedDuplicates":5,"parseErrors":18446744073709551615})");
+  nlohmann::ordered_json result = legacy_import::LegacyImportResult{.found_file = true,
+                                                                    .total_lines = 1,
+                                                                    .parsed_rows = 2,
+                                                                    .inserted_rows = 3,
+                                                                    .skipped_missing_fields = 4,
+                                                                    .skipped_duplicates = 5,
+                                                                    .parse_errors = UINT64_MAX};
+  EXPECT_EQ(result.dump(), R"({"foundFile":true,"filePath":"","totalLines":1,"parsedRows":2,"insertedRows":3,)"
+                           R"("skippedMissingFields":4,"skippedDuplicates":5,"parseErrors":18446744073709551615})");
 }
 
 }  // namespace

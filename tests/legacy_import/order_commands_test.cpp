@@ -22,7 +22,8 @@ Counts counts(const LegacyImportPreview& p) {
 }
 // totalLines, parsedRows, insertedRows, skippedMissingFields, skippedDuplicates, parseErrors
 Counts counts(const LegacyImportResult& r) {
-  return {r.total_lines, r.parsed_rows, r.inserted_rows, r.skipped_missing_fields, r.skipped_duplicates, r.parse_errors};
+  return {r.total_lines,        r.parsed_rows, r.inserted_rows, r.skipped_missing_fields,
+          r.skipped_duplicates, r.parse_errors};
 }
 
 const std::string kNotUtf8Line = "{\"OrderId\":\"X\xff\",\"_id\":\"bad\"}";
@@ -94,8 +95,7 @@ const PrimeCase kPrimeCases[] = {
      {1, 1, 0, 0, 0, 1},
      {2, 2, 1, 0, 1, 0},
      {"A1|1"}},
-    {"an array line is read in declaration order", {R"(["A1"])"}, {}, {1, 1, 0, 0, 0, 1}, {1, 1, 1, 0, 0, 0},
-     {"A1|0"}},
+    {"an array line is read in declaration order", {R"(["A1"])"}, {}, {1, 1, 0, 0, 0, 1}, {1, 1, 1, 0, 0, 0}, {"A1|0"}},
 };
 
 class LegacyPrimeRxCommands : public ::testing::TestWithParam<PrimeCase> {};
@@ -120,12 +120,12 @@ TEST_P(LegacyPrimeRxCommands, PreviewCountsWhatTheImportThenDoes) {
   EXPECT_EQ(home.rows("SELECT order_id, status FROM prime ORDER BY id"), c.rows_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, LegacyPrimeRxCommands, ::testing::ValuesIn(kPrimeCases),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (auto& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Stores, LegacyPrimeRxCommands, ::testing::ValuesIn(kPrimeCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (auto& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 struct ComputerCase {
   const char* name;
@@ -170,8 +170,12 @@ const ComputerCase kComputerCases[] = {
      {0, 0, 0, 3, 0, 0},
      {4, 0, 0, 2, 0, 3},
      {}},
-    {"a status beyond 32 bits is kept", {R"({"_id":"d1","TicketNumber":"T1","Status":4294967296})"}, {},
-     {1, 1, 0, 0, 0, 1}, {1, 1, 1, 0, 0, 0}, {"T1|4294967296"}},
+    {"a status beyond 32 bits is kept",
+     {R"({"_id":"d1","TicketNumber":"T1","Status":4294967296})"},
+     {},
+     {1, 1, 0, 0, 0, 1},
+     {1, 1, 1, 0, 0, 0},
+     {"T1|4294967296"}},
 };
 
 class LegacyComputerRxCommands : public ::testing::TestWithParam<ComputerCase> {};
@@ -195,12 +199,12 @@ TEST_P(LegacyComputerRxCommands, PreviewCountsWhatTheImportThenDoes) {
   EXPECT_EQ(home.rows("SELECT ticket_number, status FROM computer ORDER BY id"), c.rows_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, LegacyComputerRxCommands, ::testing::ValuesIn(kComputerCases),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (auto& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Stores, LegacyComputerRxCommands, ::testing::ValuesIn(kComputerCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (auto& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 // Every column gets the stored text unchanged: no table default, no trimming, and
 // the comments of each system from its own key.

@@ -20,15 +20,16 @@ Counts counts(const legacy_import::LegacyImportPreview& p) {
 }
 // totalLines, parsedRows, insertedRows, skippedMissingFields, skippedDuplicates, parseErrors
 Counts counts(const legacy_import::LegacyImportResult& r) {
-  return {r.total_lines, r.parsed_rows, r.inserted_rows, r.skipped_missing_fields, r.skipped_duplicates, r.parse_errors};
+  return {r.total_lines,        r.parsed_rows, r.inserted_rows, r.skipped_missing_fields,
+          r.skipped_duplicates, r.parse_errors};
 }
 
 // A complete shipment created at the epoch; `more` adds members.
 std::string shipment(const std::string& id, const std::string& shipment_id, const std::string& tracking,
                      const std::string& more = "") {
   return R"({"_id":")" + id + R"(","trackingNumber":")" + tracking + R"(","salesTransactionId":"X-)" + id +
-         R"(","salesReceipt":"R-)" + id + R"(","shipmentId":")" + shipment_id + R"(","createdAt":{"$$date":0})" +
-         more + "}";
+         R"(","salesReceipt":"R-)" + id + R"(","shipmentId":")" + shipment_id + R"(","createdAt":{"$$date":0})" + more +
+         "}";
 }
 
 struct Case {
@@ -124,7 +125,8 @@ TEST_P(PioneerCommands, PreviewCountsWhatTheImportThenDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, PioneerCommands, ::testing::ValuesIn(kCases), [](const auto& info) {
   std::string n = info.param.name;
-  for (auto& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  for (auto& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
 
@@ -132,14 +134,15 @@ INSTANTIATE_TEST_SUITE_P(Stores, PioneerCommands, ::testing::ValuesIn(kCases), [
 TEST(PioneerShipmentDates, MissingTimesAreTheImportTime) {
   LegacyHome home;
   home.create_database();
-  home.write_lines(Store::Pioneer,
-                   {R"({"trackingNumber":"T1","salesTransactionId":"X1","shipmentId":"S1","status":"closed"})",
-                    R"({"trackingNumber":"T2","salesTransactionId":"X2","shipmentId":"S2","createdAt":{"$$date":null}})"});
+  home.write_lines(
+      Store::Pioneer,
+      {R"({"trackingNumber":"T1","salesTransactionId":"X1","shipmentId":"S1","status":"closed"})",
+       R"({"trackingNumber":"T2","salesTransactionId":"X2","shipmentId":"S2","createdAt":{"$$date":null}})"});
   ASSERT_TRUE(legacy_import::migrate_pioneer_orders(home.context()));
   const auto rows = home.rows("SELECT status, date_entered, date_completed FROM shipments ORDER BY id");
   const std::string d2 = "[0-9][0-9]";
-  const std::string stamp = "[0-9]{4}-" + d2 + "-" + d2 + "T" + d2 + ":" + d2 + ":" + d2 +
-                            "(\\.[0-9]{3}|\\.[0-9]{6}|\\.[0-9]{9})?\\+00:00";
+  const std::string stamp =
+      "[0-9]{4}-" + d2 + "-" + d2 + "T" + d2 + ":" + d2 + ":" + d2 + "(\\.[0-9]{3}|\\.[0-9]{6}|\\.[0-9]{9})?\\+00:00";
   EXPECT_THAT(rows, ::testing::ElementsAre(::testing::MatchesRegex("delivered\\|" + stamp + "\\|" + stamp),
                                            ::testing::MatchesRegex("created\\|" + stamp + "\\|NULL")));
 }

@@ -54,7 +54,8 @@ TEST_P(StoreLines, AsRead) { EXPECT_EQ(read_all(GetParam().bytes), GetParam().li
 
 INSTANTIATE_TEST_SUITE_P(Bytes, StoreLines, ::testing::ValuesIn(kLineCases), [](const auto& info) {
   std::string n = info.param.name;
-  for (auto& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  for (auto& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
 
@@ -67,9 +68,9 @@ TEST(StoreOpen, FailsWithTheSystemText) {
 struct IndexCase {
   const char* name;
   std::vector<std::string> lines;
-  std::vector<std::string> deleted;       // ids asked about that must be deleted
-  std::vector<std::string> kept;          // ids asked about that must not be
-  std::vector<std::size_t> superseded;    // line numbers, of those up to the last line
+  std::vector<std::string> deleted;     // ids asked about that must be deleted
+  std::vector<std::string> kept;        // ids asked about that must not be
+  std::vector<std::size_t> superseded;  // line numbers, of those up to the last line
 };
 
 const IndexCase kIndexCases[] = {
@@ -115,7 +116,8 @@ TEST_P(StoreIndexes, FirstPass) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreIndexes, ::testing::ValuesIn(kIndexCases), [](const auto& info) {
   std::string n = info.param.name;
-  for (auto& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  for (auto& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;
 });
 

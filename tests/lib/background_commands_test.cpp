@@ -30,8 +30,10 @@ class BackgroundCommands : public ::testing::Test {
     std::filesystem::create_directories(data_.path() / config::identifier);
   }
   void TearDown() override {
-    if (saved_) setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved_)
+      setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
   void write_settings(const std::string& text) {
     testing::write_text(data_.path() / config::identifier / "settings.json", text);
@@ -63,10 +65,17 @@ TEST_F(BackgroundCommands, BothResolveNullAndLogWhenVerbose) {
   EXPECT_EQ(call_both(log, "Watcher dispatcher: unable to read pharmacy type"),
             (std::vector<std::string>{"worker resolve null", "watcher resolve null"}));
   const std::string text = log.text();
-  EXPECT_THAT(text, HasSubstr("[vazazovid_urirudav_uri::poller::worker][INFO] restart_worker called — restarting background poller\n"));
-  EXPECT_THAT(text, HasSubstr("[vazazovid_urirudav_uri::watcher::watcher][INFO] restart_watcher called — restarting file watcher\n"));
-  EXPECT_THAT(text, HasSubstr("[vazazovid_urirudav_uri::poller::worker][WARN] start_worker: unable to read pharmacy type: Parsing(\"missing field `"));
-  EXPECT_THAT(text, HasSubstr("[vazazovid_urirudav_uri::watcher::watcher][WARN] Watcher dispatcher: unable to read pharmacy type: Parsing error: missing field `"));
+  EXPECT_THAT(
+      text,
+      HasSubstr(
+          "[vazazovid_urirudav_uri::poller::worker][INFO] restart_worker called — restarting background poller\n"));
+  EXPECT_THAT(
+      text,
+      HasSubstr("[vazazovid_urirudav_uri::watcher::watcher][INFO] restart_watcher called — restarting file watcher\n"));
+  EXPECT_THAT(text, HasSubstr("[vazazovid_urirudav_uri::poller::worker][WARN] start_worker: unable to read pharmacy "
+                              "type: Parsing(\"missing field `"));
+  EXPECT_THAT(text, HasSubstr("[vazazovid_urirudav_uri::watcher::watcher][WARN] Watcher dispatcher: unable to read "
+                              "pharmacy type: Parsing error: missing field `"));
 }
 
 TEST_F(BackgroundCommands, WithoutASettingsFileOnlyTheWorkerStartWarns) {
@@ -74,7 +83,8 @@ TEST_F(BackgroundCommands, WithoutASettingsFileOnlyTheWorkerStartWarns) {
   EXPECT_EQ(call_both(log, "start_worker: could not read verbose_logging setting"),
             (std::vector<std::string>{"worker resolve null", "watcher resolve null"}));
   const std::string text = log.text();
-  EXPECT_THAT(text, HasSubstr("[vazazovid_urirudav_uri::poller::worker][WARN] start_worker: could not read verbose_logging setting: FileSystem(\""));
+  EXPECT_THAT(text, HasSubstr("[vazazovid_urirudav_uri::poller::worker][WARN] start_worker: could not read "
+                              "verbose_logging setting: FileSystem(\""));
   EXPECT_THAT(text, Not(HasSubstr("restart_")));
   EXPECT_THAT(text, Not(HasSubstr("Watcher dispatcher")));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;

@@ -36,7 +36,8 @@ class Journal {
     return cv_.wait_for(g, 10s, [&] { return done(events_); });
   }
   bool wait_for_count(const std::string& event, std::size_t n) {
-    return wait_until([&](const auto& events) { return std::size_t(std::count(events.begin(), events.end(), event)) >= n; });
+    return wait_until(
+        [&](const auto& events) { return std::size_t(std::count(events.begin(), events.end(), event)) >= n; });
   }
   // Until nothing runs, at most 10 s.
   bool wait_until_idle() {

@@ -56,23 +56,31 @@ TEST(BackgroundWorker, LinesOnlyWhenVerbose) {
   {
     testing::LogCapture log;
     poller::run_worker(bench.app(), false, std::string("Liberty"), *bench.background.pollers);
-    poller::run_worker(bench.app(), false, std::unexpected(testing::not_configured_parsing()), *bench.background.pollers);
+    poller::run_worker(bench.app(), false, std::unexpected(testing::not_configured_parsing()),
+                       *bench.background.pollers);
     EXPECT_EQ(log.text(), "");
   }
   testing::LogCapture log;
   poller::run_worker(bench.app(), true, std::unexpected(testing::not_configured_parsing()), *bench.background.pollers);
-  EXPECT_THAT(log.text(), HasSubstr(line("WARN", R"(start_worker: unable to read pharmacy type: Parsing("Settings not configured"))")));
+  EXPECT_THAT(
+      log.text(),
+      HasSubstr(line("WARN", R"(start_worker: unable to read pharmacy type: Parsing("Settings not configured"))")));
   EXPECT_THAT(bench.journal.events(), IsEmpty());
 }
 
 TEST(BackgroundWorker, AnUnreadableVerboseFlagIsReportedAndCountsAsOff) {
   testing::BackgroundBench bench;
-  bench.settings.set_verbose(std::unexpected(settings::SettingsError{settings::SettingsError::Kind::FileSystem, "No such file or directory (os error 2)"}));
+  bench.settings.set_verbose(std::unexpected(
+      settings::SettingsError{settings::SettingsError::Kind::FileSystem, "No such file or directory (os error 2)"}));
   testing::LogCapture log;
   lib::start_worker(bench.app(), bench.background);
   ASSERT_TRUE(bench.journal.wait_for_count("start PrimeRX", 1));
   const std::string text = log.text();
-  EXPECT_THAT(text, HasSubstr(line("WARN", R"x(start_worker: could not read verbose_logging setting: FileSystem("No such file or directory (os error 2)"))x")));
+  EXPECT_THAT(
+      text,
+      HasSubstr(line(
+          "WARN",
+          R"x(start_worker: could not read verbose_logging setting: FileSystem("No such file or directory (os error 2)"))x")));
   EXPECT_THAT(text, Not(HasSubstr("starting poller")));
 }
 
@@ -102,7 +110,8 @@ TEST(BackgroundWorker, ASwitchOfSystemEndsTheOldLoopFirst) {
 
   // A system without a poller ends the one that ran.
   poller::run_worker(bench.app(), true, std::string("Liberty"), *bench.background.pollers);
-  EXPECT_THAT(bench.journal.events(), ElementsAre("start PrimeRX", "end PrimeRX", "start ComputerRX", "end ComputerRX"));
+  EXPECT_THAT(bench.journal.events(),
+              ElementsAre("start PrimeRX", "end PrimeRX", "start ComputerRX", "end ComputerRX"));
   EXPECT_EQ(bench.journal.running(), 0);
 }
 

@@ -15,7 +15,8 @@ using Strings = std::vector<std::string>;
 
 class RecordingService : public platform::Service {
  public:
-  RecordingService(std::string name, Strings& journal, platform::ServiceStart outcome = platform::ServiceStart::Continue,
+  RecordingService(std::string name, Strings& journal,
+                   platform::ServiceStart outcome = platform::ServiceStart::Continue,
                    std::optional<std::string> failure = std::nullopt)
       : name_(std::move(name)), journal_(journal), outcome_(outcome), failure_(std::move(failure)) {}
   std::string_view name() const override { return name_; }
@@ -33,8 +34,7 @@ class RecordingService : public platform::Service {
 };
 
 // Every slot filled with a recorder; `tweak` changes one of them.
-lib::ShellServices recording_services(Strings& journal,
-                                      const std::function<void(lib::ShellServices&)>& tweak = {}) {
+lib::ShellServices recording_services(Strings& journal, const std::function<void(lib::ShellServices&)>& tweak = {}) {
   auto r = [&](const char* n) { return std::make_unique<RecordingService>(n, journal); };
   lib::ShellServices s{r("log"), r("dialog"), r("updater"), r("notification"), r("single-instance"),
                        r("sql"), r("http"),   r("store"),   r("opener"),       r("keyring")};
@@ -42,8 +42,8 @@ lib::ShellServices recording_services(Strings& journal,
   return s;
 }
 
-const Strings kServiceOrder = {"log",  "dialog", "updater", "notification", "single-instance",
-                               "sql",  "http",   "store",   "opener",       "keyring"};
+const Strings kServiceOrder = {"log", "dialog", "updater", "notification", "single-instance",
+                               "sql", "http",   "store",   "opener",       "keyring"};
 
 struct Started {
   Strings journal;

@@ -75,7 +75,9 @@ TEST(WatcherDispatch, AnUnreadableTypeIsLoggedAndChangesNothing) {
   lib::dispatch_watcher(bench.app(), true, bench.background);
   lib::dispatch_watcher(bench.app(), false, bench.background);
   const std::string text = log.text();
-  EXPECT_THAT(text, EndsWith(line("WARN", "Watcher dispatcher: unable to read pharmacy type: Parsing error: Settings not configured")));
+  EXPECT_THAT(
+      text, EndsWith(line("WARN",
+                          "Watcher dispatcher: unable to read pharmacy type: Parsing error: Settings not configured")));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   EXPECT_EQ(bench.journal.running(), 1);
   EXPECT_TRUE(holds_sender(bench));

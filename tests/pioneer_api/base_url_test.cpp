@@ -90,10 +90,12 @@ TEST(PioneerBaseUrl, RequestUrlsAreWrittenBackNormalised) {
     const char* url;
   };
   for (const auto& c : {
-           Case{"https://Host.example/api/enterprise/method/process", "https://host.example/api/enterprise/method/process"},
+           Case{"https://Host.example/api/enterprise/method/process",
+                "https://host.example/api/enterprise/method/process"},
            Case{"https://host.example/a/./b/../c/%2e%2E/d", "https://host.example/a/d"},
            Case{"https://host.example/a\\b/..", "https://host.example/a/"},
-           Case{"https://host.example/a b/\u00e9?q=\"x y\"'#frag", "https://host.example/a%20b/%C3%A9?q=%22x%20y%22%27"},
+           Case{"https://host.example/a b/\u00e9?q=\"x y\"'#frag",
+                "https://host.example/a%20b/%C3%A9?q=%22x%20y%22%27"},
            Case{"https://host.example", "https://host.example/"},
            Case{"https://pioneer.example\\@evil.example/", "https://pioneer.example/@evil.example/"},
        }) {

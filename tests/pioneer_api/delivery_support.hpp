@@ -25,8 +25,10 @@ class DeliveryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     auto started = KeyringDaemon::start();
-    if (started) keyring_ = std::move(*started);
-    else keyring_error_ = started.error();
+    if (started)
+      keyring_ = std::move(*started);
+    else
+      keyring_error_ = started.error();
   }
   static void TearDownTestSuite() { keyring_.reset(); }
 

@@ -51,8 +51,8 @@ class PioneerPeer {
   int port() const { return peer_.port(); }
 
   void answer(const std::string& target, const ScriptedAnswer& answer) {
-    nlohmann::json script{{"path", target}, {"status", answer.status}, {"cut", answer.cut},
-                          {"delay", answer.delay_seconds}};
+    nlohmann::json script{
+        {"path", target}, {"status", answer.status}, {"cut", answer.cut}, {"delay", answer.delay_seconds}};
     script["headers"] = nlohmann::json::array({nlohmann::json::array({"Content-Type", answer.content_type})});
     script["body_bytes"] = std::vector<unsigned char>(answer.body.begin(), answer.body.end());
     control("POST", "/__script", script.dump());

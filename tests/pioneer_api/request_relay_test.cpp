@@ -5,9 +5,9 @@
 
 #include <span>
 
-#include "src/platform/credential_store.hpp"
-#include "src/pioneer_api/pioneer_post.hpp"
 #include "src/pioneer_api/http_error.hpp"
+#include "src/pioneer_api/pioneer_post.hpp"
+#include "src/platform/credential_store.hpp"
 #include "tests/pioneer_api/command_support.hpp"
 #include "tests/platform/session_bus_peers.hpp"
 #include "tests/settings/settings_home.hpp"
@@ -16,11 +16,11 @@
 namespace ve::pioneer_api {
 namespace {
 
+using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using nlohmann::json;
 
 constexpr const char* kPath = "/api/enterprise/method/process";
 const json kHeaders = {{"prx-timestamp", "2025-03-04T15:06:07.482Z"},
@@ -32,17 +32,19 @@ class PioneerRelay : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     auto started = testing::KeyringDaemon::start();
-    if (started) keyring_ = std::move(*started);
-    else keyring_error_ = started.error();
+    if (started)
+      keyring_ = std::move(*started);
+    else
+      keyring_error_ = started.error();
   }
   static void TearDownTestSuite() { keyring_.reset(); }
 
   void SetUp() override {
     ASSERT_TRUE(keyring_) << keyring_error_;
     const std::string key = "shared-secret";
-    auto stored = platform::secret_service_store()->set(
-        std::string(config::identifier), "pioneer-api-key",
-        std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+    auto stored =
+        platform::secret_service_store()->set(std::string(config::identifier), "pioneer-api-key",
+                                              std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
     ASSERT_TRUE(stored) << stored.error().message;
     save_api_url(peer().origin() + "/api/");
     (void)peer().received();
@@ -69,7 +71,8 @@ class PioneerRelay : public ::testing::Test {
 
 const std::string kTag = "ERROR [PioneerAPI][handle_pioneer_api_request] ";
 const std::string kHeadersLine =
-    kTag + R"(Headers: {"prx-timestamp":"2025-03-04T15:06:07.482Z","prx-signature":"[REDACTED]","prx-api-key":"[REDACTED]"})";
+    kTag +
+    R"(Headers: {"prx-timestamp":"2025-03-04T15:06:07.482Z","prx-signature":"[REDACTED]","prx-api-key":"[REDACTED]"})";
 
 TEST_F(PioneerRelay, PostsThePagesBodyAndHeadersUnchanged) {
   const std::string payload =
@@ -111,13 +114,23 @@ TEST_F(PioneerRelay, AnswersUnchangedAndLogsOnlyUnwelcomeOnes) {
   for (const auto& c : std::vector<Case>{
            {"a plain answer", {.status = 200, .body = "done", .content_type = "text/plain"}, "done", false},
            {"a JSON array", {.status = 200, .body = "[1,2]"}, "[1,2]", false},
-           {"a blank errorMessage", {.status = 200, .body = R"({"errorMessage":" \n "})"}, R"({"errorMessage":" \n "})", false},
-           {"a null errorMessage", {.status = 200, .body = R"({"errorMessage":null})"}, R"({"errorMessage":null})", false},
-           {"an errorMessage", {.status = 200, .body = R"({"errorMessage":"Sale not found"})"},
-            R"({"errorMessage":"Sale not found"})", true},
+           {"a blank errorMessage",
+            {.status = 200, .body = R"({"errorMessage":" \n "})"},
+            R"({"errorMessage":" \n "})",
+            false},
+           {"a null errorMessage",
+            {.status = 200, .body = R"({"errorMessage":null})"},
+            R"({"errorMessage":null})",
+            false},
+           {"an errorMessage",
+            {.status = 200, .body = R"({"errorMessage":"Sale not found"})"},
+            R"({"errorMessage":"Sale not found"})",
+            true},
            {"not found", {.status = 404, .body = "missing"}, "missing", true},
-           {"Latin-1", {.status = 500, .body = "caf\xe9", .content_type = "text/plain; charset=iso-8859-1"},
-            "caf\u00e9", true},
+           {"Latin-1",
+            {.status = 500, .body = "caf\xe9", .content_type = "text/plain; charset=iso-8859-1"},
+            "caf\u00e9",
+            true},
        }) {
     SCOPED_TRACE(c.name);
     peer().answer(kPath, c.answer);
@@ -154,10 +167,15 @@ TEST_F(PioneerRelay, TheLogHidesSecretsCredentialsAndForgedLines) {
   const auto lines = testing::pioneer_log_lines(text);
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[1], kTag + "URL: https://***@api.localhost:" + std::to_string(peer().port()) + kPath);
-  EXPECT_EQ(lines[3],
-            kTag + R"(Payload: {"ParameterCollection":[{"Name":"ProofOfDeliveryDocument","Value":"[REDACTED:10 chars]"}]})");
-  EXPECT_EQ(lines[8], kTag + R"(Headers: {"prx-timestamp":"2025\r\n[injected] line","prx-signature":"[REDACTED]","prx-api-key":"[REDACTED]"})");
-  EXPECT_EQ(lines[10], kTag + "Transport error: builder error [kind: builder] [sources: invalid value for header prx-timestamp]");
+  EXPECT_EQ(
+      lines[3],
+      kTag + R"(Payload: {"ParameterCollection":[{"Name":"ProofOfDeliveryDocument","Value":"[REDACTED:10 chars]"}]})");
+  EXPECT_EQ(
+      lines[8],
+      kTag +
+          R"(Headers: {"prx-timestamp":"2025\r\n[injected] line","prx-signature":"[REDACTED]","prx-api-key":"[REDACTED]"})");
+  EXPECT_EQ(lines[10],
+            kTag + "Transport error: builder error [kind: builder] [sources: invalid value for header prx-timestamp]");
   for (const char* secret : {"pa55", "SECRET-DOC", "SIGNATURE-FROM-THE-PAGE", "VENDOR1234", "shared-secret"})
     EXPECT_THAT(text, Not(HasSubstr(secret)));
   EXPECT_THAT(text, Not(HasSubstr("\n[injected]")));
@@ -247,14 +265,16 @@ TEST_F(PioneerRelay, AnAnswerCutShortRejectsWithItsStatusLogged) {
 // The commands' own limits are minutes long; the same request with short ones.
 TEST_F(PioneerRelay, TimeOutsAreToldApart) {
   peer().answer("/slow", {.status = 200, .body = "late", .delay_seconds = 3});
-  auto slow = post_to_pioneer(url("/slow"), {}, "", {.connect = std::chrono::seconds(5), .total = std::chrono::seconds(1)});
+  auto slow =
+      post_to_pioneer(url("/slow"), {}, "", {.connect = std::chrono::seconds(5), .total = std::chrono::seconds(1)});
   ASSERT_FALSE(slow);
   EXPECT_THAT(describe_http_error(slow.error(), url("/slow")),
               HasSubstr("error sending request for url (" + url("/slow") + ") [kind: request, timeout] [sources: "));
 
   testing::SilentListener silent;  // takes the connection, never answers the TLS handshake
   const std::string silent_url = "https://api.localhost:" + std::to_string(silent.port()) + "/";
-  auto stalled = post_to_pioneer(silent_url, {}, "", {.connect = std::chrono::seconds(1), .total = std::chrono::seconds(5)});
+  auto stalled =
+      post_to_pioneer(silent_url, {}, "", {.connect = std::chrono::seconds(1), .total = std::chrono::seconds(5)});
   ASSERT_FALSE(stalled);
   EXPECT_THAT(describe_http_error(stalled.error(), silent_url), HasSubstr("[kind: request, connect, timeout]"));
 }

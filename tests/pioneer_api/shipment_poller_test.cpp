@@ -52,8 +52,10 @@ class PioneerShipmentPoller : public testing::DeliveryTest {
   }
   void insert(const std::string& values) {
     auto c = database_->open();
-    run(c, "INSERT INTO shipments (pharmacy_software, tracking_number, sale_transaction_id, shipment_id, status) "
-           "VALUES " + values);
+    run(c,
+        "INSERT INTO shipments (pharmacy_software, tracking_number, sale_transaction_id, shipment_id, status) "
+        "VALUES " +
+            values);
   }
   std::vector<std::string> tick(bool verbose = true) {
     testing::LogCapture capture;
@@ -65,11 +67,12 @@ class PioneerShipmentPoller : public testing::DeliveryTest {
 };
 
 TEST_F(PioneerShipmentPoller, ClosesDeliveredShipmentsOfTheHandledAdapters) {
-  insert("('PioneerApi', 'T1', 'sale-1', 'ship-1', 'created'), ('Liberty', 'T2', NULL, NULL, 'created'), "
-         "('Database', 'T3', NULL, NULL, 'in-transit'), ('CustomQR', 'T4', NULL, NULL, 'created'), "
-         "(NULL, 'T5', NULL, NULL, 'created'), ('PioneerApi', NULL, 's', 'p', 'created'), "
-         "('PioneerApi', 'T7', 's', 'p', 'created'), ('Pioneer', '', NULL, NULL, 'created'), "
-         "('Pioneer', 'T9', NULL, NULL, 'created'), ('Liberty', 'T10', NULL, NULL, 'delivered')");
+  insert(
+      "('PioneerApi', 'T1', 'sale-1', 'ship-1', 'created'), ('Liberty', 'T2', NULL, NULL, 'created'), "
+      "('Database', 'T3', NULL, NULL, 'in-transit'), ('CustomQR', 'T4', NULL, NULL, 'created'), "
+      "(NULL, 'T5', NULL, NULL, 'created'), ('PioneerApi', NULL, 's', 'p', 'created'), "
+      "('PioneerApi', 'T7', 's', 'p', 'created'), ('Pioneer', '', NULL, NULL, 'created'), "
+      "('Pioneer', 'T9', NULL, NULL, 'created'), ('Liberty', 'T10', NULL, NULL, 'delivered')");
   for (const auto& [tracking, code] : std::vector<std::pair<std::string, int>>{
            {"T1", 3}, {"T2", 3}, {"T3", 3}, {"T4", 3}, {"T5", 3}, {"T7", 4}, {"T9", 7}})
     courier().answer("/api/Orders/" + tracking, 200, status_answer(tracking, code));
@@ -93,16 +96,14 @@ TEST_F(PioneerShipmentPoller, ClosesDeliveredShipmentsOfTheHandledAdapters) {
                   "INFO Checking shipment 5 (tracking: T5)",
                   "INFO Pioneer poller: shipment 5 tracking T5 status_code=3 (delivered)",
                   "INFO Pioneer poller: shipment 5 is delivered but pharmacy_software=None is not handled, skipping",
-                  "INFO Shipment 6 has no tracking number, skipping",
-                  "INFO Checking shipment 7 (tracking: T7)",
+                  "INFO Shipment 6 has no tracking number, skipping", "INFO Checking shipment 7 (tracking: T7)",
                   "INFO Pioneer poller: shipment 7 tracking T7 status_code=4 (canceled)",
                   "INFO Checking shipment 8 (tracking: )",
                   "ERROR     Failed to check status: API error: API returned 404 Not Found: no order",
                   "INFO Checking shipment 9 (tracking: T9)",
                   "INFO Pioneer poller: shipment 9 tracking T9 status_code=7 (unknown)",
                   "INFO Pioneer poller: tick complete — 3 delivered, 6 still active",
-                  "INFO Successfully posted signature for order 1",
-                  "INFO Successfully marked shipment 1 as delivered",
+                  "INFO Successfully posted signature for order 1", "INFO Successfully marked shipment 1 as delivered",
                   "INFO Successfully marked shipment 2 as delivered",
                   "INFO Successfully marked shipment 3 as delivered"));
   EXPECT_THAT(statuses(), ElementsAre("1 delivered", "2 delivered", "3 delivered", "4 created", "5 created",
@@ -133,11 +134,11 @@ TEST_F(PioneerShipmentPoller, AShipmentStaysOpenUntilPioneerAcceptsItsProofOfDel
   for (const auto& line : testing::pioneer_log_lines(text, kCourierLogTarget))
     if (line.find("[PioneerAPI]") != std::string::npos) failure.push_back(line.substr(0, line.find(": ")));
   EXPECT_THAT(failure, ElementsAreArray({"ERROR [PioneerAPI][post_signature_to_pioneer_api] Request failed",
-                                        "ERROR [PioneerAPI][post_signature_to_pioneer_api] URL",
-                                        "ERROR [PioneerAPI][post_signature_to_pioneer_api] Headers",
-                                        "ERROR [PioneerAPI][post_signature_to_pioneer_api] Payload",
-                                        "ERROR [PioneerAPI][post_signature_to_pioneer_api] Response status",
-                                        "ERROR [PioneerAPI][post_signature_to_pioneer_api] Response body"}));
+                                         "ERROR [PioneerAPI][post_signature_to_pioneer_api] URL",
+                                         "ERROR [PioneerAPI][post_signature_to_pioneer_api] Headers",
+                                         "ERROR [PioneerAPI][post_signature_to_pioneer_api] Payload",
+                                         "ERROR [PioneerAPI][post_signature_to_pioneer_api] Response status",
+                                         "ERROR [PioneerAPI][post_signature_to_pioneer_api] Response body"}));
   EXPECT_THAT(text, ::testing::HasSubstr("[REDACTED:4 chars]"));
   EXPECT_EQ(pioneer().received().size(), 1u);
 
@@ -179,8 +180,12 @@ TEST_F(PioneerShipmentPoller, AnAnswerAboutAnotherShipmentClosesNothing) {
   courier().answer("/api/Orders/T1", 200, status_answer("T9", 3));
   courier().answer("/api/Orders/T2", 200, status_answer("", 3));
   const auto lines = tick();
-  EXPECT_THAT(lines, Contains(R"(ERROR     Failed to check status: API error: The answer is about tracking number "T9", not "T1")"));
-  EXPECT_THAT(lines, Contains(R"(ERROR     Failed to check status: API error: The answer is about tracking number "", not "T2")"));
+  EXPECT_THAT(
+      lines,
+      Contains(R"(ERROR     Failed to check status: API error: The answer is about tracking number "T9", not "T1")"));
+  EXPECT_THAT(
+      lines,
+      Contains(R"(ERROR     Failed to check status: API error: The answer is about tracking number "", not "T2")"));
   EXPECT_THAT(lines, Contains("INFO Pioneer poller: tick complete — 0 delivered, 2 still active"));
   EXPECT_THAT(statuses(), ElementsAre("1 created", "2 created"));
   EXPECT_THAT(pioneer().received(), IsEmpty());

@@ -80,8 +80,8 @@ TEST(ShipmentRecords, MarkingDeliveredSetsStatusAndAUtcCompletionTime) {
   EXPECT_THAT(column_texts(c, "SELECT status FROM shipments ORDER BY id"), ElementsAre("created", "delivered"));
   const auto completed = column_texts(c, "SELECT date_completed FROM shipments ORDER BY id");
   EXPECT_EQ(completed[0], "NULL");
-  EXPECT_TRUE(std::regex_match(
-      completed[1], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
+  EXPECT_TRUE(
+      std::regex_match(completed[1], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
       << completed[1];
 
   const auto missing = mark_shipment_delivered(database.url(), 99);

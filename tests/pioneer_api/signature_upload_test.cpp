@@ -138,7 +138,8 @@ TEST_F(ProofOfDeliveryUpload, NothingReachesPioneerWhenThePostCannotBeMade) {
             "API error: No signature or proof of delivery available"},
            {"a failed download, unchanged", [](auto& s) { s.tracking_number = "GONE"; },
             "API error: API returned 404 Not Found: nope"},
-           {"no sale transaction", [](auto& s) { s.sale_transaction_id.reset(); }, "API error: Missing sale_transaction_id"},
+           {"no sale transaction", [](auto& s) { s.sale_transaction_id.reset(); },
+            "API error: Missing sale_transaction_id"},
            {"no shipment", [](auto& s) { s.shipment_id.reset(); }, "API error: Missing shipment_id"},
            {"an empty API URL", [this](auto&) { save_settings("  "); },
             "API error: Invalid Pioneer API URL: relative URL without a base"},
@@ -210,8 +211,8 @@ TEST_F(ProofOfDeliveryUpload, AFailedPostIsLoggedWithoutSecretsOnlyWhenVerbose) 
                         R"({"Name":"ShipmentID","Value":"ship-3"}],"Version":"1.0"})",
                   tag + "Response status: 500 Internal Server Error",
                   tag + R"(Response body: {"error":"boom"}\nsecond line)"));
-  for (const auto& secret : {std::string("pa55word"), std::string(testing::kSharedKey), *request.header("prx-signature"),
-                             std::string("iVBORw0KGgo=")})
+  for (const auto& secret : {std::string("pa55word"), std::string(testing::kSharedKey),
+                             *request.header("prx-signature"), std::string("iVBORw0KGgo=")})
     EXPECT_THAT(text, Not(HasSubstr(secret)));
 }
 
@@ -220,13 +221,14 @@ TEST_F(ProofOfDeliveryUpload, NoAnswerIsARequestFailure) {
   courier().answer(kSignaturePath, 200, kSignature, {{"Content-Type", "text/plain"}});
   testing::LogCapture capture;
   const std::string url = std::string("https://api.localhost:1") + testing::kProcessPath;
-  EXPECT_THAT(error_of(shipment(), true),
-              StartsWith("API error: Request failed: error sending request for url (" + url + ") [kind: request, connect]"));
+  EXPECT_THAT(error_of(shipment(), true), StartsWith("API error: Request failed: error sending request for url (" +
+                                                     url + ") [kind: request, connect]"));
   const auto lines = failure_lines(capture.text());
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], "ERROR [PioneerAPI][post_signature_to_pioneer_api] URL: " + url);
   EXPECT_THAT(lines[4], StartsWith("ERROR [PioneerAPI][post_signature_to_pioneer_api] Transport error: error sending "
-                                   "request for url (" + url + ")"));
+                                   "request for url (" +
+                                   url + ")"));
 }
 
 }  // namespace

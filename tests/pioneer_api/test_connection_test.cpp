@@ -11,11 +11,11 @@
 namespace ve::pioneer_api {
 namespace {
 
+using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using nlohmann::json;
 
 constexpr const char* kPath = "/api/enterprise/IsAuthenticated";
 constexpr const char* kSharedKey = "shared-\u00e9-key";
@@ -46,11 +46,12 @@ TEST_F(TestPioneerConnection, PostsTheSignedCheckToTheOriginOfTheBaseUrl) {
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.target, kPath);
   EXPECT_EQ(request.body, "");
-  EXPECT_THAT(request.header_names(), ElementsAre("Host", "Accept", "prx-timestamp", "prx-signature", "prx-api-key",
-                                                  "Content-Length"));
+  EXPECT_THAT(request.header_names(),
+              ElementsAre("Host", "Accept", "prx-timestamp", "prx-signature", "prx-api-key", "Content-Length"));
   EXPECT_EQ(request.header("Accept"), "*/*");
   const std::string timestamp = request.header("prx-timestamp").value_or("");
-  EXPECT_TRUE(std::regex_match(timestamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
+  EXPECT_TRUE(
+      std::regex_match(timestamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")))
       << timestamp;
   // Only the shared key enters the signature; it never travels itself.
   EXPECT_EQ(request.header("prx-signature"), pioneer_signature(timestamp, kSharedKey));
@@ -70,7 +71,9 @@ TEST_F(TestPioneerConnection, AnswersWithTheBodyAsReadAndLogsAnythingButTrue) {
            {"true in capitals", {.status = 200, .body = "TRUE"}, true},
            {"true from a refusal", {.status = 401, .body = "true"}, true},
            {"an error page", {.status = 500, .body = page, .content_type = "text/html"}, true},
-           {"Latin-1 answer", {.status = 200, .body = "caf\xe9", .content_type = "text/plain; charset=ISO-8859-1"}, true},
+           {"Latin-1 answer",
+            {.status = 200, .body = "caf\xe9", .content_type = "text/plain; charset=ISO-8859-1"},
+            true},
        }) {
     SCOPED_TRACE(c.name);
     peer().answer(kPath, c.answer);
@@ -83,7 +86,8 @@ TEST_F(TestPioneerConnection, AnswersWithTheBodyAsReadAndLogsAnythingButTrue) {
       continue;
     }
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[3], "ERROR [PioneerAPI][test_pioneer_connection] Response status: " + std::to_string(c.answer.status));
+    EXPECT_EQ(lines[3],
+              "ERROR [PioneerAPI][test_pioneer_connection] Response status: " + std::to_string(c.answer.status));
     const std::string logged_body = body.size() > 10000 ? body.substr(0, 10000) + "... [truncated 10000 chars]" : body;
     EXPECT_EQ(lines[4], "ERROR [PioneerAPI][test_pioneer_connection] Response body: " + logged_body);
   }

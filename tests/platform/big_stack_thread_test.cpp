@@ -24,8 +24,8 @@ TEST(BigStackThread, RunsTheJobOnAThreadWithTheAskedStack) {
 }
 
 TEST(BigStackThread, AThrowingJobIsReportedNotRethrown) {
-  auto done = platform::run_on_thread_with_stack(8 * 1024 * 1024, "test-job",
-                                                 [] { throw std::runtime_error("config broke"); });
+  auto done =
+      platform::run_on_thread_with_stack(8 * 1024 * 1024, "test-job", [] { throw std::runtime_error("config broke"); });
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().kind, platform::BigStackFailure::Kind::JobThrew);
   EXPECT_EQ(done.error().message, "config broke");

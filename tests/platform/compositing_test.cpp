@@ -14,9 +14,9 @@ TEST(Compositing, TheVariableForcesEitherRoadElseTheMachineDecides) {
     Compositing expected;
   };
   const Case cases[] = {
-      {nullptr, true, Compositing::never},         {nullptr, false, Compositing::webkit_default},
-      {"off", false, Compositing::never},          {"on", true, Compositing::webkit_default},
-      {"", true, Compositing::never},              {"yes", false, Compositing::webkit_default},
+      {nullptr, true, Compositing::never}, {nullptr, false, Compositing::webkit_default},
+      {"off", false, Compositing::never},  {"on", true, Compositing::webkit_default},
+      {"", true, Compositing::never},      {"yes", false, Compositing::webkit_default},
       {"ON", true, Compositing::never},
   };
   for (const auto& c : cases)

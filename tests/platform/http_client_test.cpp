@@ -45,8 +45,8 @@ TEST_F(HttpClient, SendsEachMethodWithItsBody) {
     const char* method;
     std::optional<std::string> body;
   };
-  const Case cases[] = {{"GET", std::nullopt}, {"POST", "a=1"}, {"POST", std::nullopt}, {"PUT", "{}"},
-                        {"DELETE", std::nullopt}, {"PATCH", std::string("\0\xff", 2)}};
+  const Case cases[] = {{"GET", std::nullopt}, {"POST", "a=1"},          {"POST", std::nullopt},
+                        {"PUT", "{}"},         {"DELETE", std::nullopt}, {"PATCH", std::string("\0\xff", 2)}};
   for (const auto& c : cases) {
     platform::HttpRequest request{.method = c.method, .url = url("/echo"), .body = c.body};
     auto response = platform::send_http_request(request);

@@ -168,9 +168,9 @@ TEST_F(HttpService, RefusesUrlsOutsideTheScopeWithoutConnecting) {
   testing::SilentListener listener;
   std::string port = std::to_string(listener.port());
   const std::string refused[] = {
-      "http://api.localhost:" + port + "/x",       // plain http
-      "https://localhost:" + port + "/x",          // the bare domain
-      "https://127.0.0.1:" + port + "/x",          // a host outside both domains
+      "http://api.localhost:" + port + "/x",  // plain http
+      "https://localhost:" + port + "/x",     // the bare domain
+      "https://127.0.0.1:" + port + "/x",     // a host outside both domains
       "https://api.localhost:" + port + "@127.0.0.1:" + port + "/x",
       "https://127.0.0.1:" + port + "/.localhost",
   };

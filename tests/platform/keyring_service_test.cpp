@@ -11,9 +11,9 @@ namespace ve::platform {
 namespace {
 
 using nlohmann::json;
+using testing::Answer;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using testing::Answer;
 
 class KeyringCalls {
  protected:
@@ -34,8 +34,10 @@ class KeyringWithSecretService : public ::testing::Test, protected KeyringCalls 
  protected:
   static void SetUpTestSuite() {
     auto started = testing::KeyringDaemon::start();
-    if (started) keyring_ = std::move(*started);
-    else start_error_ = started.error();
+    if (started)
+      keyring_ = std::move(*started);
+    else
+      start_error_ = started.error();
   }
   static void TearDownTestSuite() { keyring_.reset(); }
   void SetUp() override { ASSERT_TRUE(keyring_) << start_error_; }
@@ -119,11 +121,14 @@ TEST(KeyringArguments, BadArgumentsAreRefusedNamingTheKey) {
            {"get_password", {{"service", id}}, "command get_password missing required key user"},
            {"get_password", {{"user", "u"}}, "command get_password missing required key service"},
            {"set_password", {{"service", id}, {"user", "u"}}, "command set_password missing required key password"},
-           {"set_password", {{"service", id}, {"user", "u"}, {"password", 5}},
+           {"set_password",
+            {{"service", id}, {"user", "u"}, {"password", 5}},
             "invalid args `password` for command `set_password`: expected a string"},
-           {"set_secret", {{"service", id}, {"user", "u"}, {"secret", {1, 256}}},
+           {"set_secret",
+            {{"service", id}, {"user", "u"}, {"secret", {1, 256}}},
             "invalid args `secret` for command `set_secret`: expected an array of integers from 0 to 255"},
-           {"set_secret", {{"service", id}, {"user", "u"}, {"secret", "AQI="}},
+           {"set_secret",
+            {{"service", id}, {"user", "u"}, {"secret", "AQI="}},
             "invalid args `secret` for command `set_secret`: expected an array of bytes"},
            {"ping", {{"service", id}, {"user", "u"}}, "keyring command ping is not supported"},
        }) {

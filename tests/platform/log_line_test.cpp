@@ -25,8 +25,10 @@ class LogLineInOtherZone : public ::testing::Test {
     tzset();
   }
   void TearDown() override {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -69,13 +71,17 @@ TEST(LogLine, OutsideTextCannotBreakTheLine) {
       {"a\r\nb", "a\\r\\nb"},
       {"\x1b[31mred\x7f", "\\u001b[31mred\\u007f"},
       {std::string("nul\0x", 5), "nul\\u0000x"},
-      {"next\xC2\x85line", "next\\u0085line"},                      // NEL, a C1 control
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\u2028b\\u2029c"},      // line and paragraph separators
+      {"next\xC2\x85line", "next\\u0085line"},  // NEL, a C1 control
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9"
+       "c",
+       "a\\u2028b\\u2029c"},  // line and paragraph separators
       {"tab\tstays, é — and 漢字 too", "tab\tstays, é — and 漢字 too"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EQ(format_line(fixed_time(), "t", Level::Info, c.message), "[2026-01-05][14:03:07][t][INFO] " + c.written + "\n");
+    EXPECT_EQ(format_line(fixed_time(), "t", Level::Info, c.message),
+              "[2026-01-05][14:03:07][t][INFO] " + c.written + "\n");
   }
 }
 
@@ -122,8 +128,7 @@ TEST(LogLevelFilter, InfoAndAboveExceptErrorOnlyModules) {
       {Level::Debug, "app::db::tds::tlsx", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(passes(c.level, c.target, error_only), c.passes)
-        << c.target << " at " << level_name(c.level);
+    EXPECT_EQ(passes(c.level, c.target, error_only), c.passes) << c.target << " at " << level_name(c.level);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST_F(Minisign, RefusesWhatWasNotSignedByTheKey) {
 
     auto other = package("q.bin", "signed by someone else");
     auto foreign = testing::read_text(stranger->sign(other, legacy));
-    EXPECT_EQ(platform::verify_minisign(release_key(), foreign, other).error(), "the package is signed with another key");
+    EXPECT_EQ(platform::verify_minisign(release_key(), foreign, other).error(),
+              "the package is signed with another key");
 
     // The same key id with another key's signature bytes: caught by the signature, not the id.
     auto stranger_key = *platform::parse_minisign_key(stranger->public_key_file());
@@ -97,7 +98,8 @@ TEST_F(Minisign, MalformedInputsAreRefusedWithAReason) {
       {"", "the signature is not a minisign signature file"},
       {second_line, "the signature is not a minisign signature file"},
       {"untrusted comment: x\n!!!!\ntrusted comment: y\nAAAA\n", "the signature is not valid Base64"},
-      {"untrusted comment: x\nRWQAAAAA\ntrusted comment: y\nAAAA\n", "the signature is not an Ed25519 minisign signature"},
+      {"untrusted comment: x\nRWQAAAAA\ntrusted comment: y\nAAAA\n",
+       "the signature is not an Ed25519 minisign signature"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signature);

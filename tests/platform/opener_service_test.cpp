@@ -74,7 +74,8 @@ TEST_F(OpenerService, RefusesEverythingElseAndOpensNothing) {
     const char* text;
   };
   const Case calls[] = {
-      {"open_url", {{"url", "https://example.com"}, {"with", "/bin/sh"}},
+      {"open_url",
+       {{"url", "https://example.com"}, {"with", "/bin/sh"}},
        "opening with a chosen program is not supported"},
       {"open_url", {{"url", 7}}, "invalid args `url` for command `open_url`: expected a string"},
       {"open_url", json::object(), "command open_url missing required key url"},
@@ -101,34 +102,34 @@ TEST_F(OpenerService, ReportsALaunchThatFailed) {
 TEST(OpenerLaunch, TheDesktopsDefaultHandlerReceivesTheUrl) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto hand_off = [] {
-        testing::TempFolder home;
-        auto apps = home.path() / "data" / "applications";
-        std::filesystem::create_directories(apps);
-        std::filesystem::create_directories(home.path() / "config");
-        auto handler = home.path() / "handler.sh";
-        auto opened = home.path() / "opened";
-        testing::write_text(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.string() + ".part' && mv '" +
-                                         opened.string() + ".part' '" + opened.string() + "'\n");
-        std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
-        testing::write_text(apps / "ve-test-handler.desktop",
-                            "[Desktop Entry]\nType=Application\nName=test handler\nExec=" + handler.string() +
-                                " %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n");
-        testing::write_text(home.path() / "config" / "mimeapps.list",
-                            "[Default Applications]\nx-scheme-handler/https=ve-test-handler.desktop\n");
-        setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (home.path() / "none").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (home.path() / "none").c_str(), 1);
+    testing::TempFolder home;
+    auto apps = home.path() / "data" / "applications";
+    std::filesystem::create_directories(apps);
+    std::filesystem::create_directories(home.path() / "config");
+    auto handler = home.path() / "handler.sh";
+    auto opened = home.path() / "opened";
+    testing::write_text(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.string() + ".part' && mv '" +
+                                     opened.string() + ".part' '" + opened.string() + "'\n");
+    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+    testing::write_text(apps / "ve-test-handler.desktop",
+                        "[Desktop Entry]\nType=Application\nName=test handler\nExec=" + handler.string() +
+                            " %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n");
+    testing::write_text(home.path() / "config" / "mimeapps.list",
+                        "[Default Applications]\nx-scheme-handler/https=ve-test-handler.desktop\n");
+    setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (home.path() / "none").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (home.path() / "none").c_str(), 1);
 
-        const std::string url = "https://example.com/track?id=1&x=a%20b";
-        auto launched = platform::launch_default_handler(url);
-        if (!launched) {
-          std::fprintf(stderr, "%s\n", launched.error().c_str());
-          return 2;
-        }
-        for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return testing::read_text(opened) == url ? 0 : 3;
+    const std::string url = "https://example.com/track?id=1&x=a%20b";
+    auto launched = platform::launch_default_handler(url);
+    if (!launched) {
+      std::fprintf(stderr, "%s\n", launched.error().c_str());
+      return 2;
+    }
+    for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return testing::read_text(opened) == url ? 0 : 3;
   };
   EXPECT_EXIT(std::_Exit(hand_off()), ::testing::ExitedWithCode(0), "");
 }

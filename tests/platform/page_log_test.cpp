@@ -57,9 +57,9 @@ TEST_F(PageLog, AMessageStaysOnItsOwnLine) {
 }
 
 TEST_F(PageLog, BadLevelsAndMessagesAreRefused) {
-  for (const json& args : {json{{"level", 0}, {"message", "m"}}, json{{"level", 6}, {"message", "m"}},
-                           json{{"level", "3"}, {"message", "m"}}, json{{"level", 3}},
-                           json{{"level", 3}, {"message", 1}}}) {
+  for (const json& args :
+       {json{{"level", 0}, {"message", "m"}}, json{{"level", 6}, {"message", "m"}},
+        json{{"level", "3"}, {"message", "m"}}, json{{"level", 3}}, json{{"level", 3}, {"message", 1}}}) {
     EXPECT_FALSE(log_line(args).resolved) << args;
   }
   EXPECT_FALSE(testing::call_service(*service_, *f_.app, "write", {{"level", 3}, {"message", "m"}}).resolved);

@@ -149,10 +149,9 @@ bool PrivateSessionBus::wait_for_owner(const std::string& name, int timeout_ms) 
   const auto deadline = steady_clock::now() + milliseconds(timeout_ms);
   bool owned = false;
   while (!owned && steady_clock::now() < deadline) {
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
     if (reply) {
       gboolean has = FALSE;
       g_variant_get(reply, "(b)", &has);

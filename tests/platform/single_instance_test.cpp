@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 TEST(SingleInstance, OnlyTheFirstLockHolderIsPrimaryUntilItGoes) {
   testing::TempFolder dir;
   auto first = std::make_unique<platform::InstanceLock>(dir.path() / "run");

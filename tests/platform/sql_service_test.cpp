@@ -53,8 +53,10 @@ class SqlServiceTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
   }
   ~SqlServiceTest() override {
-    if (saved_) setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved_)
+      setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
 
   fs::path app_folder() const { return home_.path() / config::identifier; }
@@ -192,7 +194,8 @@ TEST_F(SqlServiceTest, PageStatementsWriteAndReadTheSharedTables) {
   EXPECT_EQ(first, Json::parse(R"({"rowsAffected":1,"lastInsertId":1})"));
   execute("INSERT INTO shipments (order_id) VALUES (?), (?)", {"O-2", "O-3"});
 
-  const Json rows = select("SELECT id, order_id, status, date_completed FROM shipments WHERE id >= $1 ORDER BY id", {2});
+  const Json rows =
+      select("SELECT id, order_id, status, date_completed FROM shipments WHERE id >= $1 ORDER BY id", {2});
   EXPECT_EQ(rows, Json::parse(R"([{"id":2,"order_id":"O-2","status":"created","date_completed":null},
                                   {"id":3,"order_id":"O-3","status":"created","date_completed":null}])"));
   EXPECT_EQ(ok("select", {{"db", config::local_database}, {"query", "SELECT id FROM shipments WHERE id = 1"}}),
@@ -200,7 +203,8 @@ TEST_F(SqlServiceTest, PageStatementsWriteAndReadTheSharedTables) {
       << "values may be left out";
 
   // The page writes prime flags as booleans; they arrive as the texts the board reads back.
-  execute("INSERT INTO prime (order_id, refrigerated, delivery_signature_required) VALUES (?, ?, ?)", {"P-1", true, false});
+  execute("INSERT INTO prime (order_id, refrigerated, delivery_signature_required) VALUES (?, ?, ?)",
+          {"P-1", true, false});
   EXPECT_EQ(select("SELECT refrigerated, delivery_signature_required FROM prime"),
             Json::parse(R"([{"refrigerated":"true","delivery_signature_required":"false"}])"));
 
@@ -220,12 +224,14 @@ TEST_F(SqlServiceTest, FaultyCallsAreRejectedWithAPlainText) {
   };
   const Case cases[] = {
       {"select", {{"db", db}, {"query", "SELECT * FROM nope"}}, "database error: no such table: nope"},
-      {"execute", {{"db", db}, {"query", "INSERT INTO prime (order_id) VALUES (?)"}, {"values", {"P", "extra"}}},
+      {"execute",
+       {{"db", db}, {"query", "INSERT INTO prime (order_id) VALUES (?)"}, {"values", {"P", "extra"}}},
        "2 values given for a statement that takes 1"},
       {"execute", {{"db", db}, {"query", "SELECT $1, $3"}, {"values", {1, 2}}}, "no value for parameter $3: 2 given"},
       {"execute", {{"db", db}, {"query", "SELECT ?, ?"}, {"values", {1}}}, "no value for parameter ?2: 1 given"},
       {"execute", {{"db", db}, {"query", "SELECT $0"}, {"values", {1}}}, "no value for parameter $0: 1 given"},
-      {"execute", {{"db", db}, {"query", "DELETE FROM shipments; DROP TABLE shipments"}},
+      {"execute",
+       {{"db", db}, {"query", "DELETE FROM shipments; DROP TABLE shipments"}},
        "only one statement can be run per call"},
       {"execute", {{"db", db}, {"query", "SELECT 1;; SELECT 2"}}, "only one statement can be run per call"},
       {"execute", {{"db", db}, {"query", "SELECT 1; SELEC 2"}}, "database error: near \"SELEC\": syntax error"},
@@ -240,7 +246,8 @@ TEST_F(SqlServiceTest, FaultyCallsAreRejectedWithAPlainText) {
 
   // Trailing blanks and comments are not a second statement.
   EXPECT_EQ(select("SELECT 1 AS one;  -- the end\n"), Json::parse(R"([{"one":1}])"));
-  const Json unique = call("execute", {{"db", db}, {"query", "INSERT INTO prime (order_id) VALUES ('P'), ('P')"}}).value;
+  const Json unique =
+      call("execute", {{"db", db}, {"query", "INSERT INTO prime (order_id) VALUES ('P'), ('P')"}}).value;
   EXPECT_EQ(unique, "database error: UNIQUE constraint failed: prime.order_id");
   EXPECT_EQ(select("SELECT count(*) AS n FROM prime"), Json::parse(R"([{"n":0}])"));
 }
@@ -277,7 +284,8 @@ TEST_F(SqlServiceTest, PageSqlReachesNoFileButItsOwn) {
   // Nothing stayed attached to a connection the pool hands out again.
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(select("SELECT name FROM pragma_database_list"), Json::parse(R"([{"name":"main"}])"));
-  EXPECT_EQ(refused("select", {{"db", db}, {"query", "SELECT s FROM o.secrets"}}), "database error: no such table: o.secrets");
+  EXPECT_EQ(refused("select", {{"db", db}, {"query", "SELECT s FROM o.secrets"}}),
+            "database error: no such table: o.secrets");
 }
 
 TEST_F(SqlServiceTest, LoadOpensOnlyFilesInsideTheDataFolder) {
@@ -293,9 +301,9 @@ TEST_F(SqlServiceTest, LoadOpensOnlyFilesInsideTheDataFolder) {
   EXPECT_EQ(ok("load", {{"db", "sqlite:notes/other.db"}}), "sqlite:notes/other.db");
   EXPECT_TRUE(fs::exists(app_folder() / "notes" / "other.db"));
   ok("execute", {{"db", "sqlite:notes/other.db"}, {"query", "CREATE TABLE t (x)"}});
-  EXPECT_EQ(ok("select", {{"db", "sqlite:notes/other.db"},
-                          {"query", "SELECT name FROM sqlite_master WHERE type = 'table'"}}),
-            Json::parse(R"([{"name":"t"}])"))
+  EXPECT_EQ(
+      ok("select", {{"db", "sqlite:notes/other.db"}, {"query", "SELECT name FROM sqlite_master WHERE type = 'table'"}}),
+      Json::parse(R"([{"name":"t"}])"))
       << "migrations belong to the database they are attached to";
 }
 

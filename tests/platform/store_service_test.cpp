@@ -19,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using nlohmann::ordered_json;
-using ::testing::HasSubstr;
 using testing::Answer;
+using ::testing::HasSubstr;
 using testing::read_text;
 using testing::write_text;
 
@@ -35,8 +35,10 @@ class Store : public ::testing::Test {
     fs::create_directories(folder());
   }
   void TearDown() override {
-    if (saved_xdg_) setenv("XDG_DATA_HOME", saved_xdg_->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved_xdg_)
+      setenv("XDG_DATA_HOME", saved_xdg_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
 
   fs::path folder() const { return tmp_.path() / f_.config.identifier; }
@@ -113,9 +115,11 @@ TEST_F(Store, SavesByItselfUnlessTold) {
 // Settings the user had must never be replaced by defaults because they did not
 // parse: the damaged file opens as the defaults and is kept aside at the first save.
 TEST_F(Store, ADamagedFileOpensAsTheDefaultsAndIsKeptAsideAtTheFirstSave) {
-  const auto nested = [](int depth) { return R"({"settings": )" + std::string(depth, '[') + std::string(depth, ']') + "}"; };
-  const std::vector<std::string> damaged{R"({"settings": {"pharmacy")", "[1,2]", "", "{\"a\":\"\xff\"}", nested(300000),
-                                         nested(platform::kMaxStoreDepth)};
+  const auto nested = [](int depth) {
+    return R"({"settings": )" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  const std::vector<std::string> damaged{
+      R"({"settings": {"pharmacy")", "[1,2]", "", "{\"a\":\"\xff\"}", nested(300000), nested(platform::kMaxStoreDepth)};
   for (std::size_t i = 0; i < damaged.size(); ++i) {
     const std::string& content = damaged[i];
     const std::string name = "settings" + std::to_string(i) + ".json";
@@ -191,7 +195,8 @@ TEST_F(Store, CallsWithoutALoadedStoreOrArgumentsAreRefused) {
   json rid = load("settings.json");
   for (const Case& c : std::vector<Case>{
            {"get", {{"rid", 99}, {"key", "k"}}, "no store is loaded with resource id 99"},
-           {"get", {{"rid", "1"}, {"key", "k"}},
+           {"get",
+            {{"rid", "1"}, {"key", "k"}},
             "invalid args `rid` for command `get`: expected an integer from 0 to 4294967295"},
            {"get", {{"rid", rid}}, "command get missing required key key"},
            {"set", {{"rid", rid}, {"key", "k"}}, "command set missing required key value"},

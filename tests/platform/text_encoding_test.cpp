@@ -12,12 +12,16 @@ TEST(TextEncoding, IllFormedPartsBecomeOneReplacementEach) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xA6", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xA6"},
-      {"a\xFF" "b", "a" + R + "b"},
+      {"a\xFF"
+       "b",
+       "a" + R + "b"},
       {"\xC0\xAF", R + R},                  // overlong
       {"\xED\xA0\x80", R + R + R},          // surrogate
       {"\xF4\x90\x80\x80", R + R + R + R},  // past U+10FFFF
       {"\xE2\x82", R},                      // cut short at the end
-      {"\xE2\x82" "A", R + "A"},
+      {"\xE2\x82"
+       "A",
+       R + "A"},
       {"\xF0\x9F\x93", R},
       {std::string("\0", 1), std::string("\0", 1)},
   };
@@ -34,7 +38,11 @@ TEST(TextEncoding, DecodesByTheNamedCharset) {
   EXPECT_EQ(decode_text("a\xFF", "UTF-8"), "a" + R);
   EXPECT_EQ(decode_text("a\xFF", ""), "a" + R);
   EXPECT_EQ(decode_text("a\xFF", "no-such-charset"), "a" + R);
-  EXPECT_EQ(decode_text(std::string("\x00" "A\xD8\x00", 4), "utf-16be"), "A" + R);
+  EXPECT_EQ(decode_text(std::string("\x00"
+                                    "A\xD8\x00",
+                                    4),
+                        "utf-16be"),
+            "A" + R);
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ class Updater : public ::testing::Test {
   }
   // The program is ended from the UI thread just after the install call is answered.
   std::optional<int> exit_status_soon() {
-    for (int i = 0; i < 100 && !fake.desktop.exit_status; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && !fake.desktop.exit_status; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return fake.desktop.exit_status;
   }
   bool download_folder_is_empty() {
@@ -152,7 +153,8 @@ TEST_F(Updater, OffersOnlyANewerVersionForThisPlatform) {
     EXPECT_EQ(a.value["body"], "fixes");
     EXPECT_EQ(a.value["date"], "2026-12-15T12:00:00Z");
   }
-  publish_manifest(R"({"version": "9.0.0", "platforms": {"windows-x86_64": {"url": "https://x.invalid/a", "signature": "eA=="}}})");
+  publish_manifest(
+      R"({"version": "9.0.0", "platforms": {"windows-x86_64": {"url": "https://x.invalid/a", "signature": "eA=="}}})");
   EXPECT_TRUE(call("check").value.is_null()) << "no package for this platform";
 }
 
@@ -166,7 +168,8 @@ TEST_F(Updater, AnInvalidManifestOrAnUnreachableSourceFailsTheCheckWithAMessage)
       {R"({"version": "1.0.8", "version": "1.0.9", "platforms": {}})", "duplicate field `version`"},
       {R"({"version": "1.0", "platforms": {}})", "is not a version number"},
       {R"({"version": "1.0.8"})", "missing field `platforms`"},
-      {R"({"version": "1.0.8", "platforms": {")" + platform + R"(": {"url": "http://x.invalid/a.deb", "signature": "eA=="}}})",
+      {R"({"version": "1.0.8", "platforms": {")" + platform +
+           R"(": {"url": "http://x.invalid/a.deb", "signature": "eA=="}}})",
        "not an https address"},
       {R"({"version": "1.0.8", "platforms": {")" + platform + R"(": {"url": "https://x.invalid/a.deb"}}})",
        "missing field `signature`"},
@@ -256,8 +259,8 @@ TEST_F(Updater, RefusesAndDeletesAPackageThatDoesNotVerify) {
          testing::write_text(root() / "unsigned.deb", "unsigned");
          return std::string("");
        }},
-      {"cut short", "/truncated/whole.deb", "Could not download the update: ",
-       [&] { return publish_package("whole.deb", std::string(200'000, 'w')); }},
+      {"cut short", "/truncated/whole.deb",
+       "Could not download the update: ", [&] { return publish_package("whole.deb", std::string(200'000, 'w')); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,8 +36,7 @@ TEST(UrlScope, HostPatternsAdmitOnlyHttpsHostsBelowTheDomain) {
       {"api.courier.com/x", false},
       {"", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(platform::url_matches("https://*.courier.com", c.url), c.matches) << c.url;
+  for (const auto& c : cases) EXPECT_EQ(platform::url_matches("https://*.courier.com", c.url), c.matches) << c.url;
 }
 
 TEST(UrlScope, SchemePatternsAdmitEveryUrlOfTheirScheme) {

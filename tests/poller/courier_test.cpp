@@ -85,7 +85,8 @@ TEST_F(Courier, StatusAnswersThatAreNotAStatus) {
       {599, "x", "API returned 599 <unknown status code>: x"},
       {200, "", "Failed to parse response: EOF while parsing a value"},
       {200, "{bad", "Failed to parse response: "},
-      {201, R"({"ID":"c-1","TrackingNumber":"T","StatusCode":1})", "Failed to parse response: missing field `StatusUpdates`"},
+      {201, R"({"ID":"c-1","TrackingNumber":"T","StatusCode":1})",
+       "Failed to parse response: missing field `StatusUpdates`"},
       {304, "", "API returned 304 Not Modified: "},
       // An answer about another order, or about none, settles nothing.
       {200, R"({"ID":"c-2","TrackingNumber":"OTHER","StatusCode":3,"StatusUpdates":[]})",

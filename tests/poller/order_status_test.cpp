@@ -10,14 +10,16 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string kUpdates = R"("StatusUpdates":[{"Date":"2026-01-05T10:00:00","Description":"Delivered","Exception":false,"LocalTime":"10:00 AM"}])";
+const std::string kUpdates =
+    R"("StatusUpdates":[{"Date":"2026-01-05T10:00:00","Description":"Delivered","Exception":false,"LocalTime":"10:00 AM"}])";
 
 std::string answer(const std::string& members) { return "{" + members + "}"; }
 
 TEST(OrderStatusResponse, AFullAnswer) {
-  auto r = parse_order_status_response(answer(R"("ID":"c-17","TrackingNumber":"TRK1","StatusCode":3,)"
-                                              R"("VpodDownload":"https://api.example/pod/1","SignatureURL":null,"Extra":{"a":[1]},)" +
-                                              kUpdates));
+  auto r = parse_order_status_response(
+      answer(R"("ID":"c-17","TrackingNumber":"TRK1","StatusCode":3,)"
+             R"("VpodDownload":"https://api.example/pod/1","SignatureURL":null,"Extra":{"a":[1]},)" +
+             kUpdates));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->id, "c-17");
   EXPECT_EQ(r->tracking_number, "TRK1");
@@ -51,12 +53,14 @@ TEST(OrderStatusResponse, WhatParsesAndWhatDoesNot) {
       {answer(head + R"("StatusCode":1,"StatusUpdates":{})"), "invalid type"},
       {answer(head + R"("StatusCode":1,"StatusUpdates":[{"Date":"d","Description":"x","LocalTime":"t"}])"),
        "missing field `Exception`"},
-      {answer(head + R"("StatusCode":1,"StatusUpdates":[{"Date":"d","Description":"x","Exception":0,"LocalTime":"t"}])"),
+      {answer(head +
+              R"("StatusCode":1,"StatusUpdates":[{"Date":"d","Description":"x","Exception":0,"LocalTime":"t"}])"),
        "expected a boolean"},
       {"[]", "invalid type"},
       {"", "EOF while parsing a value"},
       {answer(head + R"("StatusCode":1,"StatusUpdates":[]} {})"), "trailing characters"},
-      {answer(std::string(R"("ID":")") + "\xff" + R"(","TrackingNumber":"T","StatusCode":1,"StatusUpdates":[])"), "UTF-8"},
+      {answer(std::string(R"("ID":")") + "\xff" + R"(","TrackingNumber":"T","StatusCode":1,"StatusUpdates":[])"),
+       "UTF-8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -78,7 +82,7 @@ TEST(OrderStatusResponse, ErrorsSayWhere) {
 
 TEST(StatusCodeName, EveryCode) {
   const std::pair<std::int32_t, std::string_view> cases[] = {
-      {0, "pending"}, {1, "in-transit"}, {2, "out-for-delivery"}, {3, "delivered"}, {4, "canceled"},
+      {0, "pending"}, {1, "in-transit"}, {2, "out-for-delivery"}, {3, "delivered"},      {4, "canceled"},
       {5, "unknown"}, {7, "unknown"},    {-1, "unknown"},         {INT32_MIN, "unknown"}};
   for (const auto& [code, name] : cases) EXPECT_EQ(status_code_name(code), name) << code;
 }

@@ -32,8 +32,10 @@ class OrderCommands : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     auto started = testing::KeyringDaemon::start();
-    if (started) keyring = std::move(*started);
-    else keyring_error = started.error();
+    if (started)
+      keyring = std::move(*started);
+    else
+      keyring_error = started.error();
     courier = new testing::SharedCourier;
   }
   static void TearDownTestSuite() {
@@ -43,8 +45,9 @@ class OrderCommands : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(keyring) << keyring_error;
     const std::string_view key = "key-1";
-    auto stored = platform::secret_service_store()->set(
-        config::identifier, "courier-api-key", std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+    auto stored =
+        platform::secret_service_store()->set(config::identifier, "courier-api-key",
+                                              std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
     ASSERT_TRUE(stored) << stored.error().message;
   }
 
@@ -107,12 +110,14 @@ TEST_F(OrderCommands, SyncWithoutTheDatabaseNamesThePool) {
   testing::LogCapture log;
   auto answer = call(sync_prime_orders, bench.handle());
   ASSERT_FALSE(answer);
-  EXPECT_THAT(answer.error().get<std::string>(), StartsWith("Error getting db pool: File system error: unable to open"));
+  EXPECT_THAT(answer.error().get<std::string>(),
+              StartsWith("Error getting db pool: File system error: unable to open"));
   EXPECT_THAT(log.text(), HasSubstr(answer.error().get<std::string>()));
 }
 
 TEST_F(OrderCommands, ClearingDeletesOnlyCanceledOrders) {
-  for (auto [id, status] : std::vector<std::pair<std::string, int>>{{"X1", -1}, {"F", 0}, {"X2", -1}, {"P", 1}, {"D", 2}})
+  for (auto [id, status] :
+       std::vector<std::pair<std::string, int>>{{"X1", -1}, {"F", 0}, {"X2", -1}, {"P", 1}, {"D", 2}})
     bench.seed(id, "T-" + id, status);
   auto answer = call(clear_canceled_prime_orders, bench.handle());
   ASSERT_TRUE(answer) << answer.error();

@@ -19,15 +19,16 @@
 namespace ve::prime_rx {
 namespace {
 
-
 TEST(ExportLine, LinesAreAppendedAfterWhatTheFileHolds) {
   testing::TempFolder folder;
   const auto file = folder.path() / "export.csv";
   testing::write_text(file, "OLD,TRK0,2025-01-01T00:00:00\n");
   ASSERT_TRUE(append_export_line(folder.path(), "A1001", "TRK9", "2025-03-04T15:20:11.25", false));
-  ASSERT_TRUE(append_export_line(folder.path().string() + "/", "A1002", "TRK10", "2025-03-04T15:20:11.250+00:00", true));
-  EXPECT_EQ(testing::read_text(file),
-            "OLD,TRK0,2025-01-01T00:00:00\nA1001,TRK9,2025-03-04T15:20:11.25\nA1002,TRK10,2025-03-04T15:20:11.250+00:00\n");
+  ASSERT_TRUE(
+      append_export_line(folder.path().string() + "/", "A1002", "TRK10", "2025-03-04T15:20:11.250+00:00", true));
+  EXPECT_EQ(
+      testing::read_text(file),
+      "OLD,TRK0,2025-01-01T00:00:00\nA1001,TRK9,2025-03-04T15:20:11.25\nA1002,TRK10,2025-03-04T15:20:11.250+00:00\n");
 }
 
 // A value that would end the line or add a column is quoted, so the pharmacy

@@ -132,7 +132,8 @@ TEST_F(PrimeRxWatcher, ADroppedFileBecomesOrdersAndTheFileIsCleared) {
   stop();
 
   const std::string text = log.text();
-  EXPECT_THAT(text, HasSubstr(line("INFO", "PrimeRX watcher: watching " + import_dir_.path().string() + " for import.csv")));
+  EXPECT_THAT(text,
+              HasSubstr(line("INFO", "PrimeRX watcher: watching " + import_dir_.path().string() + " for import.csv")));
   EXPECT_THAT(text, HasSubstr(line("INFO", "PrimeRX watcher: change detected in import.csv, processing...")));
   EXPECT_THAT(text, HasSubstr(line("ERROR", "Failed to show notification: no daemon")));
   EXPECT_THAT(text, HasSubstr(line("INFO", "PrimeRX file watcher cancelled")));
@@ -193,9 +194,8 @@ TEST_F(PrimeRxWatcher, SetUpFailuresEndTheTask) {
     configure(c.system, c.folder);
     testing::LogCapture log;
     auto [sender, receiver] = platform::make_stop_signal();
-    run_prime_rx_watcher(fake_.app, receiver, c.verbose, [](std::string_view, std::string_view) {
-      return std::expected<void, std::string>{};
-    });
+    run_prime_rx_watcher(fake_.app, receiver, c.verbose,
+                         [](std::string_view, std::string_view) { return std::expected<void, std::string>{}; });
     EXPECT_EQ(testing::unstamped(log.text()), c.log);
   }
   {
@@ -205,7 +205,8 @@ TEST_F(PrimeRxWatcher, SetUpFailuresEndTheTask) {
     testing::LogCapture log;
     auto [sender, receiver] = platform::make_stop_signal();
     run_prime_rx_watcher(fake_.app, receiver, true, {});
-    EXPECT_EQ(testing::unstamped(log.text()), line("ERROR", "Failed to open DB pool for PrimeRX watcher: unable to open database file"));
+    EXPECT_EQ(testing::unstamped(log.text()),
+              line("ERROR", "Failed to open DB pool for PrimeRX watcher: unable to open database file"));
   }
   EXPECT_TRUE(recorder_.sent().empty());
 }

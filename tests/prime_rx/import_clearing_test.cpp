@@ -19,7 +19,9 @@ using ::testing::HasSubstr;
 
 const std::string kHeader(import_header_line);
 
-DeliveryRecord order(std::string id) { return {id, "Ann", "Lee", "1 Main", "", "Springfield", "IL", "62701", "555", "RX1", "1", ""}; }
+DeliveryRecord order(std::string id) {
+  return {id, "Ann", "Lee", "1 Main", "", "Springfield", "IL", "62701", "555", "RX1", "1", ""};
+}
 
 std::string line_of(const DeliveryRecord& r) {
   const DeliveryRecord* rows[] = {&r};
@@ -49,7 +51,8 @@ class ImportClearing : public ::testing::Test {
   void fill_archive(int copies) const {
     fs::create_directory(archive());
     for (int i = 0; i < copies; ++i)
-      testing::write_text(archive() / ("import-2020-01-01_00-00-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".csv"), "x");
+      testing::write_text(
+          archive() / ("import-2020-01-01_00-00-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".csv"), "x");
   }
   testing::TempFolder dir_;
 };
@@ -68,7 +71,8 @@ TEST_F(ImportClearing, EverythingTakenInLeavesTheHeaderAlone) {
 }
 
 TEST_F(ImportClearing, RowsNotTakenInAreWrittenBackWhatever) {
-  const DeliveryRecord quoted{"2", "Jo", "Say \"hi\"", "Apt 4, Rear", "   ", "Springfield", "IL", "62701", "555", "A/B", "2", ""};
+  const DeliveryRecord quoted{"2",  "Jo",    "Say \"hi\"", "Apt 4, Rear", "   ", "Springfield",
+                              "IL", "62701", "555",        "A/B",         "2",   ""};
   const std::string before = file_of({order("1"), quoted, order("3")});
   for (bool add_new_line : {false, true}) {
     write(before);
@@ -76,7 +80,10 @@ TEST_F(ImportClearing, RowsNotTakenInAreWrittenBackWhatever) {
     testing::LogCapture log;
     ASSERT_TRUE(clear_import_file(path(), add_new_line, inserted, true));
     EXPECT_EQ(read(), kHeader + "\n2,Jo,\"Say \"\"hi\"\"\",\"Apt 4, Rear\",   ,IL,Springfield,62701,A/B,2,555,\n");
-    EXPECT_THAT(log.text(), HasSubstr("[vazazovid_urirudav_uri::prime_rx::command][INFO] 1 unprocessed row(s) written back to import.csv\n"));
+    EXPECT_THAT(
+        log.text(),
+        HasSubstr(
+            "[vazazovid_urirudav_uri::prime_rx::command][INFO] 1 unprocessed row(s) written back to import.csv\n"));
     auto back = read_import_csv(path());
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, std::vector<DeliveryRecord>{quoted});
@@ -145,7 +152,8 @@ TEST_F(ImportClearing, TheBoundCountsAndDeletesOnlyOurCopies) {
     EXPECT_EQ(names[1], "Notes.txt");
     // The oldest went first.
     const int deleted = c.copies + 1 - c.left;
-    EXPECT_EQ(names[2], "import-2020-01-01_00-00-" + std::string(deleted < 10 ? "0" : "") + std::to_string(deleted) + ".csv");
+    EXPECT_EQ(names[2],
+              "import-2020-01-01_00-00-" + std::string(deleted < 10 ? "0" : "") + std::to_string(deleted) + ".csv");
   }
 }
 

@@ -23,7 +23,8 @@ DeliveryRecord with(std::string DeliveryRecord::*member, std::string value) {
 }
 
 std::string at(int record, std::size_t line, std::size_t byte) {
-  return "record " + std::to_string(record) + " (line: " + std::to_string(line) + ", byte: " + std::to_string(byte) + ")";
+  return "record " + std::to_string(record) + " (line: " + std::to_string(line) + ", byte: " + std::to_string(byte) +
+         ")";
 }
 
 TEST(ImportCsv, ReadsRowsByColumnName) {
@@ -44,22 +45,30 @@ TEST(ImportCsv, ReadsRowsByColumnName) {
       {"no line break at the end", kHeader + "\n" + kRow, {ann()}},
       {"byte-order mark skipped", kBom + kHeader + "\n" + kRow, {ann()}},
       {"empty lines skipped", "\n\r\n" + kHeader + "\n\n\r\n\r" + kRow + "\n\n", {ann()}},
-      {"columns by name, others dropped", written_order + "\n7,Ann,Lee,1 Main St,,IL,Springfield,62701,RX1/RX2,2,555-0100,ring,x",
+      {"columns by name, others dropped",
+       written_order + "\n7,Ann,Lee,1 Main St,,IL,Springfield,62701,RX1/RX2,2,555-0100,ring,x",
        {ann()}},
       {"trailing comma everywhere", kHeader + ",\n" + kRow + ",\n", {ann()}},
-      {"quoted comma", kHeader + "\n7,Ann,Lee,\"Apt 4, Rear\",,Springfield,IL,62701,555-0100,RX1/RX2,2,ring",
+      {"quoted comma",
+       kHeader + "\n7,Ann,Lee,\"Apt 4, Rear\",,Springfield,IL,62701,555-0100,RX1/RX2,2,ring",
        {with(&DeliveryRecord::Add1, "Apt 4, Rear")}},
-      {"quoted line break", kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,\"ring\r\ntwice\"",
+      {"quoted line break",
+       kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,\"ring\r\ntwice\"",
        {with(&DeliveryRecord::Notes, "ring\r\ntwice")}},
-      {"doubled quote", kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,\"say \"\"hi\"\"\"",
+      {"doubled quote",
+       kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,\"say \"\"hi\"\"\"",
        {with(&DeliveryRecord::Notes, "say \"hi\"")}},
-      {"text after the closing quote", kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,\"ri\"ng x",
+      {"text after the closing quote",
+       kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,\"ri\"ng x",
        {with(&DeliveryRecord::Notes, "ring x")}},
-      {"quote inside a value is a character", kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,r\"i\"ng",
+      {"quote inside a value is a character",
+       kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,r\"i\"ng",
        {with(&DeliveryRecord::Notes, "r\"i\"ng")}},
-      {"open quote runs to the end", kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,\"ring,\nx",
+      {"open quote runs to the end",
+       kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2,\"ring,\nx",
        {with(&DeliveryRecord::Notes, "ring,\nx")}},
-      {"blanks kept", kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL, 12345 ,555-0100,RX1/RX2,2,ring",
+      {"blanks kept",
+       kHeader + "\n7,Ann,Lee,1 Main St,,Springfield,IL, 12345 ,555-0100,RX1/RX2,2,ring",
        {with(&DeliveryRecord::ZipCode, " 12345 ")}},
   };
   for (const auto& c : cases) {
@@ -79,7 +88,8 @@ TEST(ImportCsv, TheFirstBadRecordFailsTheWholeReadWithItsPlace) {
   const Case cases[] = {
       {"trailing comma in a row", kHeader + "\n" + kRow + ",\n" + kRow,
        "CSV error: " + at(1, 2, kHeader.size() + 1) + count_text},
-      {"after a sound row", kHeader + "\n" + kRow + "\n" + kRow + ",", "CSV error: " + at(2, 3, after_row) + count_text},
+      {"after a sound row", kHeader + "\n" + kRow + "\n" + kRow + ",",
+       "CSV error: " + at(2, 3, after_row) + count_text},
       {"empty lines before the row count", kHeader + "\n\n\n" + kRow + "\n" + kRow + ",",
        "CSV error: " + at(2, 5, after_row + 2) + count_text},
       {"byte-order mark counts as bytes", kBom + kHeader + "\n" + kRow + ",",
@@ -87,14 +97,16 @@ TEST(ImportCsv, TheFirstBadRecordFailsTheWholeReadWithItsPlace) {
       // A record ends at its CR; the next one's reading starts at the LF.
       {"CR LF", kHeader + "\r\n" + kRow + "\r\n" + kRow + ",",
        "CSV error: " + at(2, 2, kHeader.size() + 2 + kRow.size() + 1) + count_text},
-      {"fewer fields", kHeader + "\n1,2", "CSV error: " + at(1, 2, kHeader.size() + 1) +
-                                              ": found record with 2 fields, but the previous record has 12 fields"},
+      {"fewer fields", kHeader + "\n1,2",
+       "CSV error: " + at(1, 2, kHeader.size() + 1) +
+           ": found record with 2 fields, but the previous record has 12 fields"},
       {"name in another case", "orderid" + kHeader.substr(7) + "\n" + kRow,
        "CSV deserialize error: " + at(1, 2, kHeader.size() + 1) + ": missing field `OrderID`"},
       {"name with a blank", " " + kHeader + "\n" + kRow,
        "CSV deserialize error: " + at(1, 2, kHeader.size() + 2) + ": missing field `OrderID`"},
-      {"first missing in declaration order", "OrderID,FirstName,LastName,Add1,Add2,State,ZipCode,PhoneNum,RxList,RxCount\n"
-                                             "1,2,3,4,5,6,7,8,9,10",
+      {"first missing in declaration order",
+       "OrderID,FirstName,LastName,Add1,Add2,State,ZipCode,PhoneNum,RxList,RxCount\n"
+       "1,2,3,4,5,6,7,8,9,10",
        "CSV deserialize error: " + at(1, 2, 75) + ": missing field `City`"},
       {"doubled name", kHeader + ",City\n" + kRow + ",Rome",
        "CSV deserialize error: " + at(1, 2, kHeader.size() + 6) + ": duplicate field `City`"},
@@ -126,8 +138,8 @@ TEST(ImportCsv, FileFailuresAreTheSystemsTexts) {
 }
 
 TEST(ImportCsv, WrittenRowsReadBackUnchanged) {
-  DeliveryRecord tricky{"42", "Jo", "O\"Neil", "Apt 4, Rear", "   ", "Springfield", "IL", "62701", "555", "A/B", "2",
-                        "line\nbreak\rcr"};
+  DeliveryRecord tricky{"42", "Jo",    "O\"Neil", "Apt 4, Rear", "   ", "Springfield",
+                        "IL", "62701", "555",     "A/B",         "2",   "line\nbreak\rcr"};
   const DeliveryRecord* rows[] = {&tricky};
   const std::string text = import_file_text(rows, false);
   EXPECT_EQ(text, std::string(import_header_line) +

@@ -25,7 +25,9 @@ const LocationData kPharmacy{"Acme", "1 Main St", "", "Springfield", "IL", "6270
 const DefaultData kDefaults{"PL-3", "Same Day"};
 const std::string kHeader(import_header_line);
 
-DeliveryRecord order(std::string id) { return {id, "Ann", "Lee", "9 Elm", "", "Chicago", "IL", "60601", "555", "RX1", "1", "n"}; }
+DeliveryRecord order(std::string id) {
+  return {id, "Ann", "Lee", "9 Elm", "", "Chicago", "IL", "60601", "555", "RX1", "1", "n"};
+}
 
 std::string file_of(std::initializer_list<DeliveryRecord> rows) {
   std::vector<const DeliveryRecord*> pointers;
@@ -65,12 +67,12 @@ TEST_F(ImportRun, NewRowsAreInsertedAndKnownOnesLeaveTheFileToo) {
   EXPECT_EQ(run(), (std::vector<DeliveryRecord>{order("1"), order("3")}));
   EXPECT_EQ(stored_ids(), (std::vector<std::string>{"2", "1", "3"}));
   EXPECT_EQ(read(), kHeader);
-  EXPECT_EQ(testing::unstamped(log.text()), line("INFO", "Checking for import.csv at: " + path()) +
-                            line("INFO", "Parsed 3 record(s) from " + path()) +
-                            line("INFO", "Inserted order 1 with rowid 2") +
-                            line("INFO", "Order 2 already exists in DB — skipping") +
-                            line("INFO", "Inserted order 3 with rowid 3") +
-                            line("INFO", "All 3 row(s) processed — import.csv cleared to header only"));
+  EXPECT_EQ(testing::unstamped(log.text()),
+            line("INFO", "Checking for import.csv at: " + path()) + line("INFO", "Parsed 3 record(s) from " + path()) +
+                line("INFO", "Inserted order 1 with rowid 2") +
+                line("INFO", "Order 2 already exists in DB — skipping") +
+                line("INFO", "Inserted order 3 with rowid 3") +
+                line("INFO", "All 3 row(s) processed — import.csv cleared to header only"));
 }
 
 // A crash between the insertions and the rewrite leaves rows that are already
@@ -108,7 +110,8 @@ TEST_F(ImportRun, OrderIdsThatCannotStandInExportCsvAreRefusedAndKept) {
 // One quote left open folds the next rows into a value: the order is still
 // taken in as read, but staff learn which order to look at.
 TEST_F(ImportRun, AQuotedValueOverALineBreakIsReportedByOrder) {
-  write(kHeader + "\nA1,Ann,Lee,9 Elm,,IL,Chicago,60601,RX1,1,555,\"ring twice\nA2,Bo,Ray,1 Oak,,IL,Chicago,60601,RX2,1,556,\n");
+  write(kHeader +
+        "\nA1,Ann,Lee,9 Elm,,IL,Chicago,60601,RX1,1,555,\"ring twice\nA2,Bo,Ray,1 Oak,,IL,Chicago,60601,RX2,1,556,\n");
   testing::LogCapture log;
   const auto inserted = run(false);
   ASSERT_EQ(inserted.size(), 1u);
@@ -131,11 +134,22 @@ TEST_F(ImportRun, TheStoredOrderHasEveryColumnOfTheRecord) {
       "delivery_location_postal_code, collection_signature_required, tracking_number, status, delivery_date, notes, "
       "comments, created_date FROM prime");
   ASSERT_TRUE(*q->step());
-  const std::vector<db::sqlite::Value> expected = {
-      std::string("The Order Contains: \nRX1\n"), std::string("1"), std::string("PL-3"), std::string("Same Day"),
-      std::int64_t{0}, std::string(""), std::string("Acme"), std::string("USA"), std::string("Ann Lee"),
-      std::string("60601"), std::int64_t{0}, std::string(""), std::int64_t{0}, std::string(""), std::string("n"),
-      std::string("n")};
+  const std::vector<db::sqlite::Value> expected = {std::string("The Order Contains: \nRX1\n"),
+                                                   std::string("1"),
+                                                   std::string("PL-3"),
+                                                   std::string("Same Day"),
+                                                   std::int64_t{0},
+                                                   std::string(""),
+                                                   std::string("Acme"),
+                                                   std::string("USA"),
+                                                   std::string("Ann Lee"),
+                                                   std::string("60601"),
+                                                   std::int64_t{0},
+                                                   std::string(""),
+                                                   std::int64_t{0},
+                                                   std::string(""),
+                                                   std::string("n"),
+                                                   std::string("n")};
   for (int i = 0; i < static_cast<int>(expected.size()); ++i) EXPECT_EQ(q->column(i), expected[i]) << q->column_name(i);
   EXPECT_EQ(std::get<std::string>(q->column(16)).size(), 19u);
 }
@@ -170,19 +184,23 @@ TEST_F(ImportRun, FailuresAreLoggedAndTheRunGoesOn) {
     testing::LogCapture log;
     EXPECT_TRUE(run().empty());
     EXPECT_FALSE(fs::exists(path()));
-    EXPECT_THAT(log.text(), HasSubstr(line("INFO", "import.csv not found at " + path() + ", watching for new file...")));
+    EXPECT_THAT(log.text(),
+                HasSubstr(line("INFO", "import.csv not found at " + path() + ", watching for new file...")));
   }
   {
     write(file_of({order("1")}) + "1,2\n");
     testing::LogCapture log;
     EXPECT_TRUE(run().empty());
-    EXPECT_THAT(log.text(), HasSubstr(line("ERROR", "Error parsing import.csv at " + path() +
-                                                        ": CSV error: record 2 (line: 3, byte: 132): found record with 2 "
-                                                        "fields, but the previous record has 12 fields")));
+    EXPECT_THAT(log.text(),
+                HasSubstr(line("ERROR", "Error parsing import.csv at " + path() +
+                                            ": CSV error: record 2 (line: 3, byte: 132): found record with 2 "
+                                            "fields, but the previous record has 12 fields")));
   }
   {
     // A row the database refuses stays in the file for the next run.
-    execute("CREATE TRIGGER refuse BEFORE INSERT ON prime WHEN NEW.order_id = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON prime WHEN NEW.order_id = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END");
     write(file_of({order("bad"), order("good")}));
     testing::LogCapture log;
     EXPECT_EQ(run(), std::vector<DeliveryRecord>{order("good")});

@@ -31,9 +31,7 @@ const DefaultData kDefaults{"PL-3", "Same Day"};
 
 std::string id_of(int n) { return "W" + std::to_string(n); }
 std::string notes_of(int n) { return "complete-" + std::to_string(n); }
-std::string row_of(int n) {
-  return id_of(n) + ",Ann,Lee,9 Elm,,IL,Chicago,60601,RX1,1,555," + notes_of(n) + "\n";
-}
+std::string row_of(int n) { return id_of(n) + ",Ann,Lee,9 Elm,,IL,Chicago,60601,RX1,1,555," + notes_of(n) + "\n"; }
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

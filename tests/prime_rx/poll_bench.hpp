@@ -5,9 +5,9 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -17,9 +17,9 @@
 #include "tests/db/local_database_support.hpp"
 #include "tests/settings/settings_home.hpp"
 #include "tests/support/courier_stub.hpp"
-#include "tests/support/shared_courier.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/shared_courier.hpp"
 
 namespace ve::testing {
 
@@ -42,8 +42,10 @@ class PollBench {
     std::filesystem::create_directories(export_folder());
   }
   ~PollBench() {
-    if (saved_home_) setenv("XDG_DATA_HOME", saved_home_->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved_home_)
+      setenv("XDG_DATA_HOME", saved_home_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
   PollBench(const PollBench&) = delete;
   PollBench& operator=(const PollBench&) = delete;
@@ -76,8 +78,9 @@ class PollBench {
   void seed(const std::string& order_id, const std::string& tracking, int status,
             const std::string& delivery_date_sql = "NULL") {
     auto db = database().open();
-    auto statement = db.prepare("INSERT INTO prime (order_id, tracking_number, status, delivery_date) VALUES (?, ?, ?, " +
-                                delivery_date_sql + ")");
+    auto statement =
+        db.prepare("INSERT INTO prime (order_id, tracking_number, status, delivery_date) VALUES (?, ?, ?, " +
+                   delivery_date_sql + ")");
     if (!statement || !statement->bind(1, order_id) || !statement->bind(2, tracking) ||
         !statement->bind(3, std::int64_t{status}) || !statement->step())
       throw std::runtime_error("seeding " + order_id + " failed");

@@ -38,9 +38,9 @@ TEST(PollInterval, HoursBecomeWholeSecondsWithoutUndefinedCasts) {
            {-std::numeric_limits<float>::infinity(), 0},
            {1e30f, kMax},
            {std::numeric_limits<float>::infinity(), kMax},
-           {5.2e15f, kMax},          // just beyond 2^64 s
-           {0.000694444461f, 3},     // 2.5 s: a half goes away from zero
-           {1.00013888f, 3601},      // 3600.5 s
+           {5.2e15f, kMax},       // just beyond 2^64 s
+           {0.000694444461f, 3},  // 2.5 s: a half goes away from zero
+           {1.00013888f, 3601},   // 3600.5 s
        })
     EXPECT_EQ(poller::seconds_from_hours(c.hours), c.seconds) << c.hours;
 }
@@ -51,7 +51,11 @@ TEST(PollInterval, TheLoopNeverPausesLessThanThirtySeconds) {
     std::chrono::seconds pause;
   };
   for (const auto& c : std::vector<Case>{
-           {0, 30s}, {29, 30s}, {30, 30s}, {36, 36s}, {3600, 3600s},
+           {0, 30s},
+           {29, 30s},
+           {30, 30s},
+           {36, 36s},
+           {3600, 3600s},
            {kMax, std::chrono::duration_cast<std::chrono::seconds>(std::chrono::years(100))},
        })
     EXPECT_EQ(prime_rx_pause(c.interval), c.pause) << c.interval;

@@ -22,7 +22,8 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Pair;
 
-constexpr const char* kFallbackDate = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{3}|\\.[0-9]{6}|\\.[0-9]{9})?\\+00:00";
+constexpr const char* kFallbackDate =
+    "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{3}|\\.[0-9]{6}|\\.[0-9]{9})?\\+00:00";
 
 class PollTick : public ::testing::Test {
  protected:
@@ -64,8 +65,13 @@ TEST_F(PollTick, EachOrderEndsInTheStatusItsCourierAnswerCalledFor) {
   courier->answer("TRK-T", 1);
   courier->answer("TRK-7", 7);
   // TRK-F has no script: the courier answers 404.
-  for (auto [id, tracking] : std::vector<std::pair<std::string, std::string>>{
-           {"A1", "TRK-D1"}, {"A2", "TRK-D2"}, {"A3", "TRK-C"}, {"A4", "TRK-T"}, {"A5", "TRK-F"}, {"A6", ""}, {"A7", "TRK-7"}})
+  for (auto [id, tracking] : std::vector<std::pair<std::string, std::string>>{{"A1", "TRK-D1"},
+                                                                              {"A2", "TRK-D2"},
+                                                                              {"A3", "TRK-C"},
+                                                                              {"A4", "TRK-T"},
+                                                                              {"A5", "TRK-F"},
+                                                                              {"A6", ""},
+                                                                              {"A7", "TRK-7"}})
     bench.seed(id, tracking, 1);
   bench.seed("OLD", "TRK-O", 2, "date('now', '-8 days') || 'T10:00:00'");
   bench.seed("KEPT", "TRK-K", 2, "date('now', '-7 days') || 'T23:59:59'");
@@ -87,10 +93,9 @@ TEST_F(PollTick, EachOrderEndsInTheStatusItsCourierAnswerCalledFor) {
   EXPECT_EQ(testing::read_text(bench.export_file()),
             "A1,TRK-D1," + testing::today_at("15:20:11.25") + "\nA2,TRK-D2," + rows["A2"].second + "\n");
 
-  EXPECT_THAT(bench.events(),
-              ElementsAre(Pair("prime-orders-delivered", delivered_payload("order_id IN ('A1', 'A2')")),
-                          Pair("prime-orders-canceled", R"({"orderIds":["A3"]})"),
-                          Pair("delivered-orders-deleted-prime", R"({"orderIds":["OLD"]})")));
+  EXPECT_THAT(bench.events(), ElementsAre(Pair("prime-orders-delivered", delivered_payload("order_id IN ('A1', 'A2')")),
+                                          Pair("prime-orders-canceled", R"({"orderIds":["A3"]})"),
+                                          Pair("delivered-orders-deleted-prime", R"({"orderIds":["OLD"]})")));
 
   const auto lines = log.text();
   for (const char* line : {
@@ -139,15 +144,20 @@ TEST_F(PollTick, NothingIsLoggedWhenThePharmacyIsNotVerbose) {
 TEST_F(PollTick, AFailedExportLeavesTheOrderInProgressUntilALaterPassWritesItOnce) {
   courier->answer("TRK-X", 3, {{testing::today_at("11:00:00"), "Delivered"}});
   bench.seed("X1", "TRK-X", 1);
-  std::filesystem::permissions(bench.export_folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(bench.export_folder(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   testing::LogCapture log;
 
-  testing::without_file_privileges([&] { tick(); return 0; });
+  testing::without_file_privileges([&] {
+    tick();
+    return 0;
+  });
   EXPECT_EQ(bench.rows()["X1"], std::make_pair(1, std::string()));
   EXPECT_FALSE(std::filesystem::exists(bench.export_file()));
   EXPECT_THAT(event_names(), ElementsAre("delivered-orders-deleted-prime"));
-  EXPECT_TRUE(log.wait_for("PrimeRX poller: failed to write order X1 to export.csv - Failed to open export.csv: "
-                           "Permission denied (os error 13)"));
+  EXPECT_TRUE(
+      log.wait_for("PrimeRX poller: failed to write order X1 to export.csv - Failed to open export.csv: "
+                   "Permission denied (os error 13)"));
 
   std::filesystem::permissions(bench.export_folder(), std::filesystem::perms::owner_all);
   tick();
@@ -188,10 +198,15 @@ TEST_F(PollTick, ALineWhoseDeliveryCannotBeCommittedIsTakenBack) {
 // it reads as one: otherwise a made-up date could add a line of its own to export.csv.
 TEST_F(PollTick, OnlyAnAnswerAboutTheOrderAndADateThatIsADateAreTaken) {
   for (auto [asked, code] : std::vector<std::pair<std::string, int>>{{"TRK-ASK3", 3}, {"TRK-ASK4", 4}}) {
-    nlohmann::json body{{"ID", "c-9"},         {"TrackingNumber", "TRK-OTHER"}, {"StatusCode", code},
-                        {"VpodDownload", nullptr}, {"StatusUpdates", nlohmann::json::array()}};
-    body["StatusUpdates"].push_back(
-        {{"Date", testing::today_at("10:00:00")}, {"Description", "Delivered"}, {"Exception", false}, {"LocalTime", "10:00"}});
+    nlohmann::json body{{"ID", "c-9"},
+                        {"TrackingNumber", "TRK-OTHER"},
+                        {"StatusCode", code},
+                        {"VpodDownload", nullptr},
+                        {"StatusUpdates", nlohmann::json::array()}};
+    body["StatusUpdates"].push_back({{"Date", testing::today_at("10:00:00")},
+                                     {"Description", "Delivered"},
+                                     {"Exception", false},
+                                     {"LocalTime", "10:00"}});
     courier->stub().answer("/api/Orders/" + asked, 200, body.dump());
   }
   const std::string forged = "2025-01-01T00:00:00\nQ9,TRK-Q9,2025-01-01T00:00:00";
@@ -222,7 +237,8 @@ TEST_F(PollTick, OnlyAnAnswerAboutTheOrderAndADateThatIsADateAreTaken) {
                                              tracking, tracking)));
   EXPECT_THAT(lines, HasSubstr("[WARN] PrimeRX poller: order Q3 delivery date \"2025-01-01T00:00:00\\nQ9,TRK-Q9,"
                                "2025-01-01T00:00:00\" from the courier is not a date\n"));
-  EXPECT_THAT(lines, HasSubstr("[WARN] PrimeRX poller: order Q4 delivery date \"yesterday\" from the courier is not a date\n"));
+  EXPECT_THAT(
+      lines, HasSubstr("[WARN] PrimeRX poller: order Q4 delivery date \"yesterday\" from the courier is not a date\n"));
 }
 
 TEST_F(PollTick, AFailedQueryEndsThePassBeforeTheCleanUp) {

@@ -27,15 +27,23 @@ class ProcessCsvFiles : public ::testing::Test {
   json args(std::string file_path) const {
     return {{"filePath", file_path},
             {"locationData",
-             {{"company", "Acme"}, {"address1", "1 Main"}, {"suite", ""}, {"city", "Springfield"}, {"state", "IL"},
-              {"zipCode", "62701"}, {"contact", "Pat"}, {"phoneNumber", "555-0100"}}},
+             {{"company", "Acme"},
+              {"address1", "1 Main"},
+              {"suite", ""},
+              {"city", "Springfield"},
+              {"state", "IL"},
+              {"zipCode", "62701"},
+              {"contact", "Pat"},
+              {"phoneNumber", "555-0100"}}},
             {"defaultData", {{"defaultPriceLevelId", "PL-3"}, {"defaultPriceLevelString", "Same Day"}}},
             {"addNewLine", true},
             {"verboseLogging", false}};
   }
   json args() const { return args(import_file().string()); }
 
-  commands::CommandResult call(const json& a) { return process_csv_files(commands::ArgReader("process_csv_files", a, fake_.app)); }
+  commands::CommandResult call(const json& a) {
+    return process_csv_files(commands::ArgReader("process_csv_files", a, fake_.app));
+  }
 
   testing::SettingsHome home_;  // XDG_DATA_HOME for the data folder
   testing::FakeApp fake_;
@@ -69,8 +77,9 @@ TEST_F(ProcessCsvFiles, AcceptsRecordsAsArrays) {
   a["locationData"] = {"Acme", "1 Main", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
   a["defaultData"] = {"PL-3", "Same Day"};
   a["locationData"].push_back(nullptr);  // one too many
-  EXPECT_EQ(call(a).error(), "invalid args `locationData` for command `process_csv_files`: "
-                             "invalid length 9, expected fewer elements in array");
+  EXPECT_EQ(call(a).error(),
+            "invalid args `locationData` for command `process_csv_files`: "
+            "invalid length 9, expected fewer elements in array");
   a["locationData"].erase(8);
   auto answer = call(a);
   ASSERT_TRUE(answer) << answer.error();
@@ -92,13 +101,15 @@ TEST_F(ProcessCsvFiles, BadArgumentsAreRefusedBeforeAnythingIsRead) {
       {"suite null", [](json& a) { a["locationData"]["suite"] = nullptr; },
        "invalid args `locationData` for command `process_csv_files`: invalid type: null, expected a string"},
       {"short array", [](json& a) { a["defaultData"] = {"PL-3"}; },
-       "invalid args `defaultData` for command `process_csv_files`: invalid length 1, expected struct DefaultData with 2 elements"},
+       "invalid args `defaultData` for command `process_csv_files`: invalid length 1, expected struct DefaultData with "
+       "2 elements"},
       {"numeric price level", [](json& a) { a["defaultData"]["defaultPriceLevelId"] = 3; },
        "invalid args `defaultData` for command `process_csv_files`: invalid type: integer `3`, expected a string"},
       {"flag as text", [](json& a) { a["addNewLine"] = "true"; },
        "invalid args `addNewLine` for command `process_csv_files`: invalid type: string \"true\", expected a boolean"},
       {"no verbose flag", [](json& a) { a.erase("verboseLogging"); },
-       "invalid args `verboseLogging` for command `process_csv_files`: command process_csv_files missing required key verboseLogging"},
+       "invalid args `verboseLogging` for command `process_csv_files`: command process_csv_files missing required key "
+       "verboseLogging"},
       {"another file", [this](json& a) { a["filePath"] = (import_dir_.path() / "orders.csv").string(); },
        "process_csv_files reads only the full path of a file named import.csv, not: " +
            (import_dir_.path() / "orders.csv").string()},

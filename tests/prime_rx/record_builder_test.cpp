@@ -8,12 +8,13 @@
 namespace ve::prime_rx {
 namespace {
 
-const LocationData kPharmacy{"Acme Pharmacy", "1 Main St", "Suite 9", "Springfield", "IL", "62701-1234", "Pat Doe",
-                             "555-0100"};
+const LocationData kPharmacy{"Acme Pharmacy", "1 Main St", "Suite 9", "Springfield", "IL",
+                             "62701-1234",    "Pat Doe",   "555-0100"};
 const DefaultData kDefaults{"PL-3", "Same Day"};
 
 DeliveryRecord row() {
-  return {"42", "Ann", "Lee", "9 Elm St", "Apt 2", "Chicago", "IL", "60601-0001", "555-0199", "RX1/RX2", "2", "back door"};
+  return {"42", "Ann",        "Lee",      "9 Elm St", "Apt 2", "Chicago",
+          "IL", "60601-0001", "555-0199", "RX1/RX2",  "2",     "back door"};
 }
 
 TEST(RecordBuilder, AnOrderFromARow) {
@@ -25,10 +26,11 @@ TEST(RecordBuilder, AnOrderFromARow) {
   expected.reference_number = "42";
   expected.price_set_text = "Same Day";
   expected.price_set_id = "PL-3";
-  expected.collection_location = {"Pat Doe", "Acme Pharmacy", "1 Main St", "", "Springfield", "IL", "62701-1234", "USA",
-                                  "", "", "555-0100", "", ""};
-  expected.delivery_location = {"Ann Lee", "", "9 Elm St", "Apt 2", "Chicago", "IL", "60601", "USA",
-                                "", "", "555-0199", "", ""};
+  expected.collection_location = {
+      "Pat Doe", "Acme Pharmacy", "1 Main St", "", "Springfield", "IL", "62701-1234", "USA", "",
+      "",        "555-0100",      "",          ""};
+  expected.delivery_location = {"Ann Lee", "", "9 Elm St", "Apt 2",    "Chicago", "IL", "60601",
+                                "USA",     "", "",         "555-0199", "",        ""};
   expected.status = db::order_status::fresh;
   expected.notes = "back door";
 
@@ -44,7 +46,11 @@ TEST(RecordBuilder, AnOrderFromARow) {
 
 TEST(RecordBuilder, DeliveryZipIsCutToFiveCharacters) {
   const std::pair<std::string, std::string> cases[] = {
-      {"12345-6789", "12345"}, {"1234", "1234"}, {" 12345", " 1234"}, {"", ""}, {"\u00c5\u00c4\u00d6123", "\u00c5\u00c4\u00d612"},
+      {"12345-6789", "12345"},
+      {"1234", "1234"},
+      {" 12345", " 1234"},
+      {"", ""},
+      {"\u00c5\u00c4\u00d6123", "\u00c5\u00c4\u00d612"},
   };
   for (const auto& [zip, cut] : cases) {
     DeliveryRecord r = row();

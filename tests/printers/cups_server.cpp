@@ -137,8 +137,8 @@ std::expected<void, std::string> CupsServer::add_label_queue(const std::string& 
   insert_after("*PageRegion", "*PageRegion w288h432/4 x 6 in: \"\"");
   insert_after("*ImageableArea", "*ImageableArea w288h432/4 x 6 in: \"0 0 288 432\"");
   insert_after("*PaperDimension", "*PaperDimension w288h432/4 x 6 in: \"288 432\"");
-  for (const char* key : {"*DefaultPageSize: ", "*DefaultPageRegion: ", "*DefaultImageableArea: ",
-                          "*DefaultPaperDimension: "}) {
+  for (const char* key :
+       {"*DefaultPageSize: ", "*DefaultPageRegion: ", "*DefaultImageableArea: ", "*DefaultPaperDimension: "}) {
     const auto at = text.find(key);
     if (at == std::string::npos) continue;
     const auto value = at + std::string(key).size();
@@ -194,8 +194,7 @@ std::optional<std::string> CupsServer::job_keyword(int job_id, const char* name)
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
   ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
   std::optional<std::string> value;
-  if (ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_KEYWORD))
-    value = ippGetString(attr, 0, nullptr);
+  if (ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_KEYWORD)) value = ippGetString(attr, 0, nullptr);
   ippDelete(response);
   return value;
 }

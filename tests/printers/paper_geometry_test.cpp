@@ -32,11 +32,11 @@ TEST(PageScale, TheSmallerRatioWinsAndANonNumberIsPassedOver) {
     double scale;
   };
   for (const auto& c : {
-           Case{{288, 432}, {288, 432}, 1},              // label on label stock
-           Case{{288, 432}, {612, 792}, 792.0 / 432},    // letter: the height meets the edge
-           Case{{288, 432}, {842, 595}, 595.0 / 432},    // landscape A4
-           Case{{288, 432}, {144, 216}, 0.5},            // smaller paper shrinks it
-           Case{{0, 432}, {0, 792}, 792.0 / 432},        // 0/0 across is no number
+           Case{{288, 432}, {288, 432}, 1},            // label on label stock
+           Case{{288, 432}, {612, 792}, 792.0 / 432},  // letter: the height meets the edge
+           Case{{288, 432}, {842, 595}, 595.0 / 432},  // landscape A4
+           Case{{288, 432}, {144, 216}, 0.5},          // smaller paper shrinks it
+           Case{{0, 432}, {0, 792}, 792.0 / 432},      // 0/0 across is no number
            Case{{288, 0}, {612, 0}, 612.0 / 288},
            Case{{0, 0}, {0, 0}, 0},
            Case{{nan, 432}, {612, 792}, 792.0 / 432},

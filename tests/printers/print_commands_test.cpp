@@ -25,9 +25,9 @@ namespace ve {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CupsServer;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
-using testing::CupsServer;
 
 constexpr const char* kTempName = R"(\.tmp[A-Za-z0-9]{6}\.pdf)";
 
@@ -90,10 +90,9 @@ TEST_F(PrinterCommands, ListsTheQueuesWithTheUsersDefaultMarked) {
             R"(resolve {"status":"success","data":[{"name":"office","systemName":"office","isDefault":false}]})");
 
   add_two_queues();
-  EXPECT_EQ(route("list_printers", {{"extra", 1}}),
-            R"(resolve {"status":"success","data":[)"
-            R"({"name":"labels","systemName":"labels","isDefault":true},)"
-            R"({"name":"office","systemName":"office","isDefault":false}]})");
+  EXPECT_EQ(route("list_printers", {{"extra", 1}}), R"(resolve {"status":"success","data":[)"
+                                                    R"({"name":"labels","systemName":"labels","isDefault":true},)"
+                                                    R"({"name":"office","systemName":"office","isDefault":false}]})");
 }
 
 TEST_F(PrinterCommands, AServerThatDoesNotAnswerListsNothingAndPrintsNothing) {

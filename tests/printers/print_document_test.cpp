@@ -116,11 +116,17 @@ TEST(PrintDocument, ThePrinterIsFoundBeforeAnyFileIsMade) {
   for (const auto& c : std::vector<Case>{
            {"listing fails", std::nullopt, "labels", {Kind::Discovery, "Failed to enum printer device"}},
            {"no printers", platform::PrinterListing{}, "labels", {Kind::Discovery, "Printer not found labels"}},
-           {"letter case differs", platform::PrinterListing{{"labels"}, {}}, "LABELS",
+           {"letter case differs",
+            platform::PrinterListing{{"labels"}, {}},
+            "LABELS",
             {Kind::Discovery, "Printer not found LABELS"}},
-           {"trailing blank", platform::PrinterListing{{"labels"}, {}}, "labels ",
+           {"trailing blank",
+            platform::PrinterListing{{"labels"}, {}},
+            "labels ",
             {Kind::Discovery, "Printer not found labels "}},
-           {"listed printer", platform::PrinterListing{{"office", "labels"}, {}}, "labels",
+           {"listed printer",
+            platform::PrinterListing{{"office", "labels"}, {}},
+            "labels",
             {Kind::TempFile, "No such file or directory (os error 2) at path \"/nonexistent/ve-print/"}},
        }) {
     SCOPED_TRACE(c.name);
@@ -154,9 +160,9 @@ TEST(PrinterList, MarksExactlyTheDefaultPrinter) {
   for (const auto& c : std::vector<Case>{
            {"listing fails", std::nullopt, {}},
            {"no printers", platform::PrinterListing{}, {}},
-           {"no default", platform::PrinterListing{{"b", "a"}, {}},
-            {{"b", "b", false}, {"a", "a", false}}},
-           {"listed default", platform::PrinterListing{{"b", "a", "ab"}, "a"},
+           {"no default", platform::PrinterListing{{"b", "a"}, {}}, {{"b", "b", false}, {"a", "a", false}}},
+           {"listed default",
+            platform::PrinterListing{{"b", "a", "ab"}, "a"},
             {{"b", "b", false}, {"a", "a", true}, {"ab", "ab", false}}},
            {"default not listed", platform::PrinterListing{{"b"}, "a"}, {{"b", "b", false}}},
        }) {

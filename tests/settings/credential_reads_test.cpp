@@ -14,8 +14,8 @@
 namespace ve::settings {
 namespace {
 
-using ::testing::StartsWith;
 using testing::front_end_settings;
+using ::testing::StartsWith;
 
 constexpr SettingsError::Kind kKeyringAccess = SettingsError::Kind::KeyringAccess;
 
@@ -38,8 +38,10 @@ class CredentialReadsWithSecretService : public ::testing::Test, protected Crede
  protected:
   static void SetUpTestSuite() {
     auto started = testing::KeyringDaemon::start();
-    if (started) keyring_ = std::move(*started);
-    else start_error_ = started.error();
+    if (started)
+      keyring_ = std::move(*started);
+    else
+      start_error_ = started.error();
   }
   static void TearDownTestSuite() { keyring_.reset(); }
   void SetUp() override {

@@ -31,8 +31,10 @@ class SettingsHome {
     std::filesystem::create_directories(folder());
   }
   ~SettingsHome() {
-    if (saved_) setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (saved_)
+      setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
   SettingsHome(const SettingsHome&) = delete;
   SettingsHome& operator=(const SettingsHome&) = delete;
@@ -64,7 +66,9 @@ inline nlohmann::ordered_json front_end_settings(const std::string& selection) {
       {"computerSystemDataPath", "/srv/crx/data"},
       {"verboseLogging", true},
       {"locationDefaults",
-       {{"defaultPriceLevelId", "PL-3"}, {"defaultPriceLevelString", "Same Day"}, {"deliveryHistory", 14},
+       {{"defaultPriceLevelId", "PL-3"},
+        {"defaultPriceLevelString", "Same Day"},
+        {"deliveryHistory", 14},
         {"refreshRate", 0.5}}},
   };
   return {

@@ -78,7 +78,9 @@ TEST_F(SettingsReaders, FileFaultsComeFirstInEveryReader) {
   EXPECT_EQ(all_readers(home_.app()), ten_times(R"~(FileSystem("Is a directory (os error 21)"))~"));
   fs::remove(home_.file());
 
-  home_.write("{\"settings\":null,\"previousVersion\":\"1.0\xC0\xAE" "6\"}");
+  home_.write(
+      "{\"settings\":null,\"previousVersion\":\"1.0\xC0\xAE"
+      "6\"}");
   EXPECT_EQ(all_readers(home_.app()), ten_times(R"(FileSystem("stream did not contain valid UTF-8"))"));
 
   home_.write("\xEF\xBB\xBF{\"settings\":null}");
@@ -206,13 +208,13 @@ TEST(SettingsFile, ReadsTheWholeFileAsStrictUtf8) {
   for (const auto& r : std::vector<Row>{
            {"", true},
            {std::string("a\0b", 3), true},
-           {"\xEF\xBB\xBF{}", true},                  // kept, not removed
+           {"\xEF\xBB\xBF{}", true},                 // kept, not removed
            {"\xF0\x9F\x98\x80 \xEF\xBF\xBD", true},  // a four-byte sequence; U+FFFD itself
-           {"\xF4\x8F\xBF\xBF", true},                // U+10FFFF
-           {"\xC0\xAF", false},                       // overlong
-           {"\xE0\x80\xAF", false},                   // overlong
-           {"\xED\xA0\x80", false},                   // an encoded surrogate
-           {"\xF4\x90\x80\x80", false},               // above U+10FFFF
+           {"\xF4\x8F\xBF\xBF", true},               // U+10FFFF
+           {"\xC0\xAF", false},                      // overlong
+           {"\xE0\x80\xAF", false},                  // overlong
+           {"\xED\xA0\x80", false},                  // an encoded surrogate
+           {"\xF4\x90\x80\x80", false},              // above U+10FFFF
            {"\xF5\x80\x80\x80", false},
            {"ok \xE2\x82", false},  // cut short at the end
            {"\x80", false},

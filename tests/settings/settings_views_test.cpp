@@ -78,9 +78,9 @@ TEST(SettingsViews, TheRootIsOneObjectWithAnOptionalSettingsObject) {
       {"\xEF\xBB\xBF{}", all("expected value")},
       {"null", named("invalid type: null, expected struct ",
                      {"StoreFile", "PrimeRXStoreFile", "ComputerRXStoreFile", "VerboseStoreFile", "PioneerStoreFile"})},
-      {R"("{}")", named(R"(invalid type: string "{}", expected struct )",
-                        {"StoreFile", "PrimeRXStoreFile", "ComputerRXStoreFile", "VerboseStoreFile",
-                         "PioneerStoreFile"})},
+      {R"("{}")",
+       named(R"(invalid type: string "{}", expected struct )",
+             {"StoreFile", "PrimeRXStoreFile", "ComputerRXStoreFile", "VerboseStoreFile", "PioneerStoreFile"})},
       {"3.5", named("invalid type: floating point `3.5`, expected struct ",
                     {"StoreFile", "PrimeRXStoreFile", "ComputerRXStoreFile", "VerboseStoreFile", "PioneerStoreFile"})},
       {"[]", named("invalid type: sequence, expected struct ",
@@ -94,8 +94,9 @@ TEST(SettingsViews, TheRootIsOneObjectWithAnOptionalSettingsObject) {
       {R"({"settings":null,"settings":null})", all("duplicate field `settings`")},
       // Skipped values are still read for their syntax.
       {R"({"settings":null,"printer":{"name":"Zebra}})", all("EOF while parsing a string")},
-      {R"({"settings":{}})", {"missing field `courier`", "missing field `pharmacy`", "missing field `pharmacy`",
-                              "missing field `pharmacy`", "missing field `pharmacy`"}},
+      {R"({"settings":{}})",
+       {"missing field `courier`", "missing field `pharmacy`", "missing field `pharmacy`", "missing field `pharmacy`",
+        "missing field `pharmacy`"}},
       {R"({"settings":[]})", named("invalid type: sequence, expected struct ",
                                    {"StoredSettings", "PrimeRXStoredSettings", "ComputerRXStoredSettings",
                                     "VerboseStoredSettings", "PioneerStoredSettings"})},
@@ -281,8 +282,8 @@ TEST(SettingsViews, RefreshRateIsTheNearestSinglePrecisionValue) {
 }
 
 TEST(SettingsViews, OptionalTextsGiveNoValueForNullAndMissingAlike) {
-  const auto view = parse_settings_view<PioneerStoreFile>(
-      with_pharmacy_settings(R"({"apiUrl":"https://p.test","apiUser":null})"));
+  const auto view =
+      parse_settings_view<PioneerStoreFile>(with_pharmacy_settings(R"({"apiUrl":"https://p.test","apiUser":null})"));
   ASSERT_TRUE(view) << view.error().text();
   const auto& s = view->settings->pharmacy.settings;
   EXPECT_EQ(s.apiUrl, "https://p.test");
@@ -312,8 +313,7 @@ TEST(SettingsViews, ErrorsArePlacedWhereReadingStopped) {
             "duplicate field `verboseLogging` at line 3 column 18");
 
   const std::string flag = R"({"settings":{"pharmacy":{"settings":{"createNewLine":[1, 2]}}}})";
-  EXPECT_EQ(parse_settings_view<PrimeRXStoreFile>(flag).error().text(),
-            "expected bool or string at line 1 column 59");
+  EXPECT_EQ(parse_settings_view<PrimeRXStoreFile>(flag).error().text(), "expected bool or string at line 1 column 59");
 
   EXPECT_EQ(parse_settings_view<StoreFile>("{}\n}").error().text(), "trailing characters at line 2 column 1");
   EXPECT_EQ(parse_settings_view<StoreFile>("").error().text(), "EOF while parsing a value at line 1 column 0");

@@ -29,9 +29,7 @@ class RecordingWindow : public platform::Window {
 
 class FakeDesktop : public platform::Desktop {
  public:
-  platform::Window* window(std::string_view label) override {
-    return has_window && label == "main" ? &main : nullptr;
-  }
+  platform::Window* window(std::string_view label) override { return has_window && label == "main" ? &main : nullptr; }
   std::expected<void, std::string> create_tray(platform::App&, platform::TrayIconSpec spec) override {
     if (tray_error) return std::unexpected(*tray_error);
     tray = std::move(spec);

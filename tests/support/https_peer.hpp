@@ -31,8 +31,8 @@ class TestCertificates {
         server_key(dir / "server.key"),
         stranger_cert(dir / "stranger.pem"),
         stranger_key(dir / "stranger.key") {
-    write_text(dir / "server.ext", "subjectAltName=DNS:" + host +
-                                       "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    write_text(dir / "server.ext",
+               "subjectAltName=DNS:" + host + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
     make_ca("ve test CA", dir / "ca.key", ca);
     make_ca("stranger CA", dir / "stranger-ca.key", dir / "stranger-ca.pem");
     make_leaf(dir, host, ca, dir / "ca.key", server_key, server_cert);
@@ -49,8 +49,8 @@ class TestCertificates {
 
   static void make_ca(const std::string& name, const std::filesystem::path& key, const std::filesystem::path& cert) {
     run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=" + name +
-        "' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign -keyout " +
-        q(key) + " -out " + q(cert));
+        "' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign -keyout " + q(key) +
+        " -out " + q(cert));
   }
   static void make_leaf(const std::filesystem::path& dir, const std::string& host, const std::filesystem::path& ca,
                         const std::filesystem::path& ca_key, const std::filesystem::path& key,
@@ -59,8 +59,7 @@ class TestCertificates {
     run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=" + host + "' -keyout " +
         q(key) + " -out " + q(csr));
     run("openssl x509 -req -days 2 -in " + q(csr) + " -CA " + q(ca) + " -CAkey " + q(ca_key) +
-        " -set_serial 1 -extfile " + q(dir / "server.ext") +
-        " -out " + q(cert));
+        " -set_serial 1 -extfile " + q(dir / "server.ext") + " -out " + q(cert));
   }
 };
 

@@ -41,8 +41,11 @@ class SharedCourier {
   // A status answer with the given code and (date, description) updates.
   void answer(const std::string& tracking, int code,
               const std::vector<std::pair<std::string, std::string>>& updates = {}) {
-    nlohmann::json body{{"ID", "c-" + tracking}, {"TrackingNumber", tracking}, {"StatusCode", code},
-                        {"VpodDownload", nullptr}, {"StatusUpdates", nlohmann::json::array()}};
+    nlohmann::json body{{"ID", "c-" + tracking},
+                        {"TrackingNumber", tracking},
+                        {"StatusCode", code},
+                        {"VpodDownload", nullptr},
+                        {"StatusUpdates", nlohmann::json::array()}};
     for (const auto& [date, description] : updates)
       body["StatusUpdates"].push_back(
           {{"Date", date}, {"Description", description}, {"Exception", false}, {"LocalTime", "10:00"}});

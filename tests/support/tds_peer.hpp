@@ -23,9 +23,10 @@ namespace ve::testing {
 struct SelfSignedCertificate {
   SelfSignedCertificate(const std::filesystem::path& dir, const std::string& name)
       : cert(dir / (name + ".pem")), key(dir / (name + ".key")) {
-    std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=" +
-                          name + "' -addext 'subjectAltName=DNS:" + name + "' -keyout '" + key.string() + "' -out '" +
-                          cert.string() + "' >/dev/null 2>&1";
+    std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=" + name +
+        "' -addext 'subjectAltName=DNS:" + name + "' -keyout '" + key.string() + "' -out '" + cert.string() +
+        "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
   }
   std::filesystem::path cert, key;
@@ -43,14 +44,24 @@ class TdsPeer {
     script_file.replace_extension(".script.json");
     write_text(script_file, script.dump());
     auto server = std::filesystem::path(__FILE__).parent_path().parent_path() / "peers" / "tds_server.py";
-    std::vector<std::string> argv = {"/usr/bin/python3", server.string(), "--cert", certificate.cert.string(),
-                                     "--key", certificate.key.string(), "--script", script_file.string(),
-                                     "--log", log_.string(), "--max-seconds", "300"};
+    std::vector<std::string> argv = {"/usr/bin/python3",
+                                     server.string(),
+                                     "--cert",
+                                     certificate.cert.string(),
+                                     "--key",
+                                     certificate.key.string(),
+                                     "--script",
+                                     script_file.string(),
+                                     "--log",
+                                     log_.string(),
+                                     "--max-seconds",
+                                     "300"};
     if (mode == Mode::NoTls) argv.push_back("--no-tls");
     if (mode == Mode::Silent) argv.push_back("--silent");
     process_ = std::make_unique<PeerProcess>(argv);
     // The connection that found the peer ready is in the log before any test's own.
-    for (int i = 0; i < 200 && events("closed").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && events("closed").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
   std::uint16_t port() const { return static_cast<std::uint16_t>(process_->port()); }

@@ -27,7 +27,9 @@ class HeadlessDesktop : public platform::Desktop {
  public:
   platform::Window* window(std::string_view) override { return nullptr; }
   std::expected<void, std::string> create_tray(platform::App&, platform::TrayIconSpec) override { return {}; }
-  void run_on_ui(std::function<void()> fn) override { post([fn = std::move(fn)] { fn(); }); }
+  void run_on_ui(std::function<void()> fn) override {
+    post([fn = std::move(fn)] { fn(); });
+  }
   void emit(std::string_view event, std::string payload) override {
     std::printf("event %.*s %s\n", static_cast<int>(event.size()), event.data(), payload.c_str());
   }

@@ -21,14 +21,30 @@ const adapterOf = (r: BoardRig) => r.plugin
 describe('before initialize and after cleanup', () => {
   const order = { orderId: 'X' } as PharmacyOrder
   const calls: Array<[string, (p: BoardAdapter) => Promise<unknown>, unknown]> = [
-    ['fetchOrdersByStatus', (p) => p.fetchOrdersByStatus('new'), { type: 'connection', message: 'Plugin not configured' }],
+    [
+      'fetchOrdersByStatus',
+      (p) => p.fetchOrdersByStatus('new'),
+      { type: 'connection', message: 'Plugin not configured' },
+    ],
     ['fetchOrdersByIds', (p) => p.fetchOrdersByIds(['X']), { type: 'connection', message: 'plugin not configured' }],
     ['updateOrder', (p) => p.updateOrder(order), { type: 'connection', message: 'Plugin not configured' }],
     ['cancelOrder', (p) => p.cancelOrder('X'), { type: 'connection', message: 'Plugin not configured' }],
     ['syncOrders', (p) => p.syncOrders(), { type: 'connection', message: 'Plugin not configured' }],
     ['cancelOrders', (p) => p.cancelOrders(), { type: 'connection', message: 'Plugin not configured' }],
-    ['markOrderInProgress', (p) => p.markOrderInProgress('X', 'T', { id: '1', text: 'a' }), { type: 'connection', message: 'Plugin not configured' }],
-    ['createNewOrder', (p) => p.createNewOrder(order), { status: 400, message: 'Plugin not configured', details: 'Settings must be initialized before creating an order' }],
+    [
+      'markOrderInProgress',
+      (p) => p.markOrderInProgress('X', 'T', { id: '1', text: 'a' }),
+      { type: 'connection', message: 'Plugin not configured' },
+    ],
+    [
+      'createNewOrder',
+      (p) => p.createNewOrder(order),
+      {
+        status: 400,
+        message: 'Plugin not configured',
+        details: 'Settings must be initialized before creating an order',
+      },
+    ],
   ]
 
   it.each(systems)('%s answers every board operation as not configured, touching nothing', async (system) => {
@@ -36,7 +52,8 @@ describe('before initialize and after cleanup', () => {
     const plugin = adapterOf(rig)
     await plugin.cleanup()
     const before = rig.shell.calls.length
-    for (const [name, call, error] of calls) expect([name, await call(plugin)]).toEqual([name, { status: 'error', error }])
+    for (const [name, call, error] of calls)
+      expect([name, await call(plugin)]).toEqual([name, { status: 'error', error }])
     expect(rig.shell.calls.length).toBe(before)
     expect(rig.shell.httpRequests).toEqual([])
   })
@@ -44,7 +61,11 @@ describe('before initialize and after cleanup', () => {
   it('PrimeRx refuses an import without settings', async () => {
     expect(await new PrimeRXPlugin().processCSVFiles()).toEqual({
       status: 'error',
-      error: { status: 400, message: 'Plugin not configured', details: 'Settings must be initialized before processing CSV files' },
+      error: {
+        status: 400,
+        message: 'Plugin not configured',
+        details: 'Settings must be initialized before processing CSV files',
+      },
     })
   })
 })
@@ -54,9 +75,18 @@ describe('identity', () => {
     [new PrimeRXPlugin(), 'PrimeRX', 'Prime RX', 'Prime RX', 'Prime RX'],
     [new ComputerRXPlugin(), 'ComputerRX', 'Computer RX', '', 'Computer RX'],
   ])('%#: id, names, and settings validation', async (plugin, id, name, searchLabel, label) => {
-    expect([plugin.id, plugin.name, plugin.version, plugin.getSearchLabel(), plugin.getSettingsComponent()]).toEqual([id, name, '1.0.0', searchLabel, label])
+    expect([plugin.id, plugin.name, plugin.version, plugin.getSearchLabel(), plugin.getSettingsComponent()]).toEqual([
+      id,
+      name,
+      '1.0.0',
+      searchLabel,
+      label,
+    ])
     expect(await plugin.validateSettings({})).toEqual({ status: 'success', data: true })
-    expect(await plugin.validateSettings()).toEqual({ status: 'error', error: { type: 'validation', message: `${label} Settings not initialized.` } })
+    expect(await plugin.validateSettings()).toEqual({
+      status: 'error',
+      error: { type: 'validation', message: `${label} Settings not initialized.` },
+    })
   })
 
   it('initialize restarts the backend watcher and keeps the settings object itself', async () => {
@@ -74,9 +104,14 @@ describe.each(systems)('%s rows as board orders', (system) => {
     rig.seed('C', 0, { declared_value: '4' })
     const plugin = adapterOf(rig)
     const fetched = await plugin.fetchOrdersByStatus(OrderTabStatus.New)
-    expect(fetched.status === 'success' && fetched.data.map((o) => [o.orderId, o.declaredValue])).toEqual([['A', '0'], ['C', '4']])
+    expect(fetched.status === 'success' && fetched.data.map((o) => [o.orderId, o.declaredValue])).toEqual([
+      ['A', '0'],
+      ['C', '4'],
+    ])
     const byIds = await plugin.fetchOrdersByIds(['B', 'Z'])
-    expect(byIds.status === 'success' && byIds.data.map((o) => [o.orderId, o.trackingNumber, o.declaredValue])).toEqual([['B', 'TRK-B', '12.50']])
+    expect(byIds.status === 'success' && byIds.data.map((o) => [o.orderId, o.trackingNumber, o.declaredValue])).toEqual(
+      [['B', 'TRK-B', '12.50']],
+    )
     expect(await plugin.fetchOrdersByIds([])).toEqual({ status: 'success', data: [] })
     expect(await plugin.fetchOrdersByStatus('archived' as OrderTabStatus)).toEqual({ status: 'success', data: [] })
   })
@@ -85,8 +120,15 @@ describe.each(systems)('%s rows as board orders', (system) => {
     rig = await startBoardRig(system)
     rig.seed('A', 0)
     const result = await adapterOf(rig).markOrderInProgress('A', 'TRK-9', { id: '7', text: 'Next Day' })
-    expect(result.status === 'success' && [result.data.orderId, result.data.trackingNumber, result.data.priceSet]).toEqual(['A', 'TRK-9', { id: '7', text: 'Next Day' }])
-    expect(rig.row('A')).toMatchObject({ status: 1, tracking_number: 'TRK-9', price_set_id: '7', price_set_text: 'Next Day' })
+    expect(
+      result.status === 'success' && [result.data.orderId, result.data.trackingNumber, result.data.priceSet],
+    ).toEqual(['A', 'TRK-9', { id: '7', text: 'Next Day' }])
+    expect(rig.row('A')).toMatchObject({
+      status: 1,
+      tracking_number: 'TRK-9',
+      price_set_id: '7',
+      price_set_text: 'Next Day',
+    })
     const executes = rig.shell.commandsCalled('plugin:sql|execute')
     expect(executes).toHaveLength(1)
     expect(await adapterOf(rig).markOrderInProgress('Z', 'TRK-1', { id: '7', text: 'Next Day' })).toEqual({
@@ -133,41 +175,64 @@ describe('the two systems apart', () => {
   it.each([
     ['PrimeRX', 'notes of A', 'notes of A', 'gate code 12'],
     ['ComputerRX', 'Leave A at the door', 'Leave A at the door', 'Leave A at the door'],
-  ] as const)('%s: notes %j, location comments on the courier %j and on the board %j', async (system, notes, courierComments, shownComments) => {
-    rig = await startBoardRig(system)
-    rig.seed('A', 0, { declared_value: '12.50' })
-    const plugin = adapterOf(rig)
-    const fetched = await plugin.fetchOrdersByStatus(OrderTabStatus.New)
-    const order = fetched.status === 'success' ? fetched.data[0] : undefined
-    expect([order!.notes, order!.deliveryLocation.comments]).toEqual([notes, shownComments])
-    const booked = await plugin.createNewOrder(order!)
-    expect(booked).toEqual({ status: 'success', data: expect.objectContaining({ TrackingNumber: 'TRK-1' }) })
-    expect(rig.orderPosts()).toEqual([
-      {
-        RequestedBy: 'Main Street Pharmacy',
-        Description: 'Items of A',
-        Comments: 'Leave A at the door',
-        ReferenceNumber: 'REF-A',
-        PriceSet: '3',
-        Refrigerated: true,
-        DeclaredValue: 12.5,
-        CollectionLocation: {
-          ContactName: 'Pat Doe', CompanyName: 'Main Street Pharmacy', AddressLine1: '100 Main St', AddressLine2: '',
-          City: 'Austin', State: 'TX', PostalCode: '73301', Country: 'USA', Comments: courierComments, Email: '',
-          Phone: '512-555-0100', Category: '', LatitudeLongitude: '',
+  ] as const)(
+    '%s: notes %j, location comments on the courier %j and on the board %j',
+    async (system, notes, courierComments, shownComments) => {
+      rig = await startBoardRig(system)
+      rig.seed('A', 0, { declared_value: '12.50' })
+      const plugin = adapterOf(rig)
+      const fetched = await plugin.fetchOrdersByStatus(OrderTabStatus.New)
+      const order = fetched.status === 'success' ? fetched.data[0] : undefined
+      expect([order!.notes, order!.deliveryLocation.comments]).toEqual([notes, shownComments])
+      const booked = await plugin.createNewOrder(order!)
+      expect(booked).toEqual({ status: 'success', data: expect.objectContaining({ TrackingNumber: 'TRK-1' }) })
+      expect(rig.orderPosts()).toEqual([
+        {
+          RequestedBy: 'Main Street Pharmacy',
+          Description: 'Items of A',
+          Comments: 'Leave A at the door',
+          ReferenceNumber: 'REF-A',
+          PriceSet: '3',
+          Refrigerated: true,
+          DeclaredValue: 12.5,
+          CollectionLocation: {
+            ContactName: 'Pat Doe',
+            CompanyName: 'Main Street Pharmacy',
+            AddressLine1: '100 Main St',
+            AddressLine2: '',
+            City: 'Austin',
+            State: 'TX',
+            PostalCode: '73301',
+            Country: 'USA',
+            Comments: courierComments,
+            Email: '',
+            Phone: '512-555-0100',
+            Category: '',
+            LatitudeLongitude: '',
+          },
+          DeliveryLocation: {
+            ContactName: 'Patient A',
+            CompanyName: '',
+            AddressLine1: 'A Oak Ave',
+            AddressLine2: 'Apt 2',
+            City: 'Austin',
+            State: 'TX',
+            PostalCode: '73301',
+            Country: 'USA',
+            Comments: courierComments,
+            Email: 'A@example.com',
+            Phone: '512-555-0142',
+            Category: '',
+            LatitudeLongitude: '',
+          },
+          CollectionSignatureRequired: false,
+          DeliverySignatureRequired: true,
+          SuppressUserNotification: false,
         },
-        DeliveryLocation: {
-          ContactName: 'Patient A', CompanyName: '', AddressLine1: 'A Oak Ave', AddressLine2: 'Apt 2', City: 'Austin',
-          State: 'TX', PostalCode: '73301', Country: 'USA', Comments: courierComments, Email: 'A@example.com',
-          Phone: '512-555-0142', Category: '', LatitudeLongitude: '',
-        },
-        CollectionSignatureRequired: false,
-        DeliverySignatureRequired: true,
-        SuppressUserNotification: false,
-      },
-    ])
-    expect(rig.statuses()).toEqual({ A: 0 })
-  })
+      ])
+      expect(rig.statuses()).toEqual({ A: 0 })
+    },
+  )
 
   it.each([
     ['an empty declared value', '', 0],
@@ -177,16 +242,23 @@ describe('the two systems apart', () => {
     rig = await startBoardRig('PrimeRX')
     rig.seed('A', 0)
     const fetched = await adapterOf(rig).fetchOrdersByIds(['A'])
-    const order = { ...(fetched.status === 'success' ? fetched.data[0] : undefined)!, declaredValue: declaredValue as string }
+    const order = {
+      ...(fetched.status === 'success' ? fetched.data[0] : undefined)!,
+      declaredValue: declaredValue as string,
+    }
     await adapterOf(rig).createNewOrder(order)
     expect(rig.orderPosts()[0].DeclaredValue).toBe(expected)
   })
 
   it('hands a courier refusal on unchanged', async () => {
-    rig = await startBoardRig('ComputerRX', { courier: () => ({ status: 401, statusText: 'Unauthorized', body: '{"Message":"Invalid API key"}' }) })
+    rig = await startBoardRig('ComputerRX', {
+      courier: () => ({ status: 401, statusText: 'Unauthorized', body: '{"Message":"Invalid API key"}' }),
+    })
     rig.seed('A', 0)
     const fetched = await adapterOf(rig).fetchOrdersByIds(['A'])
-    expect(await adapterOf(rig).createNewOrder(fetched.status === 'success' ? fetched.data[0] : ({} as PharmacyOrder))).toEqual({
+    expect(
+      await adapterOf(rig).createNewOrder(fetched.status === 'success' ? fetched.data[0] : ({} as PharmacyOrder)),
+    ).toEqual({
       status: 'error',
       error: { status: 401, message: 'Invalid API key' },
     })
@@ -233,7 +305,10 @@ describe('backend commands', () => {
     })
     const plugin = adapterOf(rig)
     await expect(plugin.syncOrders()).rejects.toBe('Settings not configured')
-    expect(await plugin.cancelOrders()).toEqual({ status: 'error', error: { type: 'unknown', message: 'Unknown error' } })
+    expect(await plugin.cancelOrders()).toEqual({
+      status: 'error',
+      error: { type: 'unknown', message: 'Unknown error' },
+    })
   })
 
   it('imports import.csv of the PrimeRx folder with the location and defaults, answering the start time', async () => {
@@ -245,7 +320,16 @@ describe('backend commands', () => {
       expect(result).toEqual({ status: 'success', data: '03/07/2025, 2:05:09 pm' })
       expect(rig.shell.commandsCalled('process_csv_files')[0].args).toEqual({
         filePath: 'C:\\Prime\\import.csv',
-        locationData: { company: 'Main Street Pharmacy', address1: '100 Main St', suite: '', city: 'Austin', state: 'TX', zipCode: '73301', contact: 'Pat Doe', phoneNumber: '512-555-0100' },
+        locationData: {
+          company: 'Main Street Pharmacy',
+          address1: '100 Main St',
+          suite: '',
+          city: 'Austin',
+          state: 'TX',
+          zipCode: '73301',
+          contact: 'Pat Doe',
+          phoneNumber: '512-555-0100',
+        },
         defaultData: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day' },
         addNewLine: false,
         verboseLogging: false,

@@ -44,7 +44,10 @@ export interface BoardTable<R> {
 
 /** The record that both `processCSVFiles` and `createNewOrder` answer when there are no settings. */
 export const notConfiguredRecord = (details: string) =>
-  ({ status: 'error', error: { status: 400, message: 'Plugin not configured', details } }) as unknown as PluginResult<never>
+  ({
+    status: 'error',
+    error: { status: 400, message: 'Plugin not configured', details },
+  }) as unknown as PluginResult<never>
 
 const notConfigured = () => failed('connection', 'Plugin not configured')
 
@@ -138,7 +141,8 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
     if (!this.settings) return notConfiguredRecord('Settings must be initialized before creating an order')
     this.log(`Creating new order for reference number: ${order.referenceNumber}`)
     const result = await CourierApi.createShipmentWithRecord(this.courierOrder(order), this.settings.verboseLogging)
-    if (result.status === 'success') this.log(`Successfully created order with tracking number: ${result.data.TrackingNumber}`)
+    if (result.status === 'success')
+      this.log(`Successfully created order with tracking number: ${result.data.TrackingNumber}`)
     else this.log(`Failed to create order: ${result.error.message}`)
     return result as unknown as PluginResult<Record<string, unknown>>
   }
@@ -170,7 +174,11 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
     return succeeded(undefined)
   }
 
-  async markOrderInProgress(id: string, trackingNumber: string, priceSet: PriceSetRef): Promise<PluginResult<PharmacyOrder>> {
+  async markOrderInProgress(
+    id: string,
+    trackingNumber: string,
+    priceSet: PriceSetRef,
+  ): Promise<PluginResult<PharmacyOrder>> {
     if (!this.settings) return notConfigured()
     this.log(`Marking ${this.texts.label} order in progress - ${this.texts.idName}: ${id}, Tracking: ${trackingNumber}`)
     const table = this.table()

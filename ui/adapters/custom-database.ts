@@ -2,7 +2,15 @@
 // mapping the user chose in setup. Every mapped name enters the statements delimited.
 import type { DatabasePharmacySettings, TableMapping } from '../settings/model'
 import type { DbRow } from './db-connection'
-import { failed, notInitialized, succeeded, type CustomerData, type PharmacyPlugin, type PluginResult, type ShipmentInfo } from './plugin'
+import {
+  failed,
+  notInitialized,
+  succeeded,
+  type CustomerData,
+  type PharmacyPlugin,
+  type PluginResult,
+  type ShipmentInfo,
+} from './plugin'
 import { allOrNothing, sqlIdentifier, tableIdentifier } from './sql-text'
 import { SqlServerAdapter } from './sql-server-adapter'
 

@@ -61,9 +61,19 @@ describe('CustomQRPlugin.searchCustomer', () => {
   })
 
   it.each([
-    ['a full name wins over the name positions, third word dropped', { fullNamePosition: 1, firstNamePosition: 2, lastNamePosition: 3 }, 'Ann Marie Lee|X|Y', ['Ann', 'Marie']],
+    [
+      'a full name wins over the name positions, third word dropped',
+      { fullNamePosition: 1, firstNamePosition: 2, lastNamePosition: 3 },
+      'Ann Marie Lee|X|Y',
+      ['Ann', 'Marie'],
+    ],
     ['a one-word full name leaves the last name empty', { fullNamePosition: 1 }, 'Cher|', ['Cher', '']],
-    ['full-name position 0 uses the name positions', { fullNamePosition: 0, firstNamePosition: 2, lastNamePosition: 3 }, 'x|Ann|Lee', ['Ann', 'Lee']],
+    [
+      'full-name position 0 uses the name positions',
+      { fullNamePosition: 0, firstNamePosition: 2, lastNamePosition: 3 },
+      'x|Ann|Lee',
+      ['Ann', 'Lee'],
+    ],
   ])('%s', async (_, over, code, [firstName, lastName]) => {
     const result = await (await ready(over)).searchCustomer(code)
     expect(result).toMatchObject({ status: 'success', data: { firstName, lastName } })

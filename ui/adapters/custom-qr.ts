@@ -38,9 +38,7 @@ export function readQrCustomer(text: string, settings: CustomQRPharmacySettings)
     lastName = pieces[1] ?? ''
   }
   const lineOne = field(settings.addressOnePosition)
-  const address = settings.addressTwoPosition
-    ? `${lineOne} ${field(settings.addressTwoPosition)}`.trim()
-    : lineOne
+  const address = settings.addressTwoPosition ? `${lineOne} ${field(settings.addressTwoPosition)}`.trim() : lineOne
   return {
     firstName,
     lastName,
@@ -78,7 +76,10 @@ export class CustomQRPlugin implements PharmacyPlugin {
   async searchCustomer(text: string): Promise<PluginResult<CustomerData>> {
     if (!this.settings) return notInitialized
     if (!text.includes(qrDelimiter(this.settings.delimiterSelect))) {
-      return { status: 'error', error: { type: 'validation', message: 'Barcode does not match the configured delimiter' } }
+      return {
+        status: 'error',
+        error: { type: 'validation', message: 'Barcode does not match the configured delimiter' },
+      }
     }
     const customer = readQrCustomer(text, this.settings)
     logIfVerbose(this.settings, 'Successfully mapped qr code data')

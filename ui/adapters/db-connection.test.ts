@@ -29,11 +29,17 @@ describe('DbConnection', () => {
 
   it('select and execute send the id, the text and the values; no values is an empty list, a hole is null', async () => {
     shell = installFakeShell({
-      commands: { db_select: () => ({ status: 'success', data: [] }), db_execute: () => ({ status: 'success', data: 2 }) },
+      commands: {
+        db_select: () => ({ status: 'success', data: [] }),
+        db_execute: () => ({ status: 'success', data: 2 }),
+      },
     })
     const db = new DbConnection('a1b2')
     expect(await db.select('SELECT a FROM t')).toEqual({ status: 'success', data: [] })
-    expect(await db.execute('UPDATE t SET a = @P1 WHERE b = @P2', [true, undefined])).toEqual({ status: 'success', data: 2 })
+    expect(await db.execute('UPDATE t SET a = @P1 WHERE b = @P2', [true, undefined])).toEqual({
+      status: 'success',
+      data: 2,
+    })
     expect(shell.calls.filter((m) => m.cmd.startsWith('db_')).map((m) => [m.cmd, m.args])).toEqual([
       ['db_select', { id: 'a1b2', query: 'SELECT a FROM t', values: [] }],
       ['db_execute', { id: 'a1b2', query: 'UPDATE t SET a = @P1 WHERE b = @P2', values: [true, null] }],
@@ -42,6 +48,8 @@ describe('DbConnection', () => {
 
   it('a call the bridge refuses rejects with the bridge’s text', async () => {
     shell = installFakeShell({ failing: { db_select: 'invalid args `values` for command `db_select`' } })
-    await expect(new DbConnection('a1b2').select('SELECT 1')).rejects.toBe('invalid args `values` for command `db_select`')
+    await expect(new DbConnection('a1b2').select('SELECT 1')).rejects.toBe(
+      'invalid args `values` for command `db_select`',
+    )
   })
 })

@@ -25,15 +25,32 @@ async function ready(options: RecordingOptions = {}, overrides: Partial<LibertyP
 }
 
 const row = {
-  LastName: 'PUBLIC', FirstName: 'JOHN', Street: '12 Main St', Suite: 'Apt 4', City: 'BOSTON', State: 'MA',
-  Zip: '02134', ZipPlus: '1234 ', Phone: '6175550100', FamilyIdentification: 'F-77', ScriptNumber: '12345',
+  LastName: 'PUBLIC',
+  FirstName: 'JOHN',
+  Street: '12 Main St',
+  Suite: 'Apt 4',
+  City: 'BOSTON',
+  State: 'MA',
+  Zip: '02134',
+  ZipPlus: '1234 ',
+  Phone: '6175550100',
+  FamilyIdentification: 'F-77',
+  ScriptNumber: '12345',
   EmailAddress: 'jp@example.com',
 }
 
 const customer: CustomerData = {
-  firstName: 'JOHN', lastName: 'PUBLIC', address: '12 Main St Apt 4', city: 'BOSTON', state: 'MA',
-  zipCode: '02134-1234', phone: '6175550100', email: 'jp@example.com', company: '',
-  pharmacyReferenceId: 'RX1234501', searchedValue: 'RX1234501',
+  firstName: 'JOHN',
+  lastName: 'PUBLIC',
+  address: '12 Main St Apt 4',
+  city: 'BOSTON',
+  state: 'MA',
+  zipCode: '02134-1234',
+  phone: '6175550100',
+  email: 'jp@example.com',
+  company: '',
+  pharmacyReferenceId: 'RX1234501',
+  searchedValue: 'RX1234501',
 }
 
 describe('Liberty search', () => {
@@ -52,11 +69,17 @@ describe('Liberty search', () => {
   it('a prescription lookup reads the RX view with the script number as its only value', async () => {
     const plugin = await ready({ select: () => [row] })
     const found = await plugin.searchCustomer('RX1234501')
-    expect(found).toEqual({ status: 'success', data: { ...customer, metadata: { suite: 'Apt 4', familyIdentification: 'F-77', originalRow: row } } })
+    expect(found).toEqual({
+      status: 'success',
+      data: { ...customer, metadata: { suite: 'Apt 4', familyIdentification: 'F-77', originalRow: row } },
+    })
     expect(server!.calls.map((c) => [c.command, sameText(c.query), c.values])).toEqual([
-      ['db_select',
+      [
+        'db_select',
         'SELECT LastName, FirstName, Street, Suite, City, State, Zip, ZipPlus, Phone, FamilyIdentification, ScriptNumber, ' +
-        'EmailAddress FROM [RXShipmentView] WHERE ScriptNumber = @P1', ['12345']],
+          'EmailAddress FROM [RXShipmentView] WHERE ScriptNumber = @P1',
+        ['12345'],
+      ],
     ])
     expect(server!.calls[0].id).toBe('connection-1')
   })
@@ -64,11 +87,15 @@ describe('Liberty search', () => {
   it('an invoice lookup reads the ticket view with the trimmed value; the customer keeps the value as typed', async () => {
     const plugin = await ready({ select: () => [{ ...row, EmailAddress: undefined }] }, { searchOption: 'BZQ' })
     const found = await plugin.searchCustomer('  BZQ100 ')
-    expect(found.status === 'success' && [found.data.searchedValue, found.data.pharmacyReferenceId, found.data.email])
-      .toEqual(['  BZQ100 ', '  BZQ100 ', ''])
+    expect(
+      found.status === 'success' && [found.data.searchedValue, found.data.pharmacyReferenceId, found.data.email],
+    ).toEqual(['  BZQ100 ', '  BZQ100 ', ''])
     expect(server!.calls.map((c) => [sameText(c.query), c.values])).toEqual([
-      ['SELECT LastName, FirstName, Street, Suite, City, State, Zip, ZipPlus, Phone, FamilyIdentification, Invoice ' +
-        'FROM TicketShipmentView WHERE LTRIM(RTRIM(Invoice)) = @P1', ['BZQ100']],
+      [
+        'SELECT LastName, FirstName, Street, Suite, City, State, Zip, ZipPlus, Phone, FamilyIdentification, Invoice ' +
+          'FROM TicketShipmentView WHERE LTRIM(RTRIM(Invoice)) = @P1',
+        ['BZQ100'],
+      ],
     ])
   })
 
@@ -95,8 +122,11 @@ describe('Liberty search', () => {
 
   it.each([
     ['no row', { select: () => [] }, { type: 'notFound', message: 'Customer not found' }],
-    ['the database refuses', { select: () => ({ error: { type: 'query' as const, message: 'Query failed: Invalid object name' } }) },
-      { type: 'unknown', message: 'Query failed: Invalid object name' }],
+    [
+      'the database refuses',
+      { select: () => ({ error: { type: 'query' as const, message: 'Query failed: Invalid object name' } }) },
+      { type: 'unknown', message: 'Query failed: Invalid object name' },
+    ],
   ])('%s', async (_, options, error) => {
     const plugin = await ready(options, { verboseLogging: true })
     expect(await plugin.searchCustomer('RX1234501')).toEqual({ status: 'error', error })
@@ -107,10 +137,13 @@ describe('Liberty search', () => {
   })
 
   it('a failed connect leaves the adapter uninitialised', async () => {
-    server = installRecordingSqlServer({ connect: () => ({ error: { type: 'connection', message: 'Failed to connect: refused' } }) })
+    server = installRecordingSqlServer({
+      connect: () => ({ error: { type: 'connection', message: 'Failed to connect: refused' } }),
+    })
     const plugin = new LibertyPlugin()
     expect(await plugin.initialize(settings(), {} as never)).toEqual({
-      status: 'error', error: { type: 'connection', message: 'Failed to connect: refused' },
+      status: 'error',
+      error: { type: 'connection', message: 'Failed to connect: refused' },
     })
     const notInitialized = { status: 'error', error: { type: 'connection', message: 'Plugin not initialized' } }
     expect(await plugin.searchCustomer('RX1')).toEqual(notInitialized)
@@ -136,12 +169,26 @@ describe('Liberty write-back', () => {
   it('writes one row per prescription, all in one statement text, with one ship date', async () => {
     vi.useFakeTimers({ toFake: ['Date'], now: new Date('2026-03-07T14:05:09.123Z') })
     const plugin = await ready()
-    expect(await plugin.afterShipmentCreated(bookedShipment(['555', '556']), customer)).toEqual({ status: 'success', data: undefined })
+    expect(await plugin.afterShipmentCreated(bookedShipment(['555', '556']), customer)).toEqual({
+      status: 'success',
+      data: undefined,
+    })
     const shared = ['MA', '021341234', 'JOHN PUBLIC', '6175550100', 'LUMO0001234']
-    const rowFor = (reference: string) => ['Next Day', reference, 12.5, '2026-03-07T14:05:09.123Z', '12 Main St Apt 4', 'BOSTON', ...shared]
+    const rowFor = (reference: string) => [
+      'Next Day',
+      reference,
+      12.5,
+      '2026-03-07T14:05:09.123Z',
+      '12 Main St Apt 4',
+      'BOSTON',
+      ...shared,
+    ]
     expect(server!.calls.map((c) => [c.command, sameText(c.query), c.values])).toEqual([
-      ['db_execute', `SET XACT_ABORT ON; BEGIN TRAN; ${insert}; ${numbered(11)}; ${numbered(22)}; COMMIT TRAN;`,
-        [...rowFor('RX1234501'), ...rowFor('555'), ...rowFor('556')]],
+      [
+        'db_execute',
+        `SET XACT_ABORT ON; BEGIN TRAN; ${insert}; ${numbered(11)}; ${numbered(22)}; COMMIT TRAN;`,
+        [...rowFor('RX1234501'), ...rowFor('555'), ...rowFor('556')],
+      ],
     ])
     expect(server!.rows.map((r) => r[1])).toEqual(['RX1234501', '555', '556'])
   })
@@ -151,11 +198,32 @@ describe('Liberty write-back', () => {
     const plugin = await ready()
     await plugin.afterShipmentCreated(
       { serviceType: long, order: { TrackingNumber: long }, extra: [long] },
-      { ...customer, firstName: ' ', lastName: long, address: long, city: long, state: 'Massachusetts', phone: long, searchedValue: long },
+      {
+        ...customer,
+        firstName: ' ',
+        lastName: long,
+        address: long,
+        city: long,
+        state: 'Massachusetts',
+        phone: long,
+        searchedValue: long,
+      },
     )
     const fifty = 'X'.repeat(50)
     const [first, extra] = server!.rows
-    expect(first).toEqual([fifty, fifty, null, expect.any(String), fifty, fifty, 'Ma', '021341234', fifty, fifty, fifty])
+    expect(first).toEqual([
+      fifty,
+      fifty,
+      null,
+      expect.any(String),
+      fifty,
+      fifty,
+      'Ma',
+      '021341234',
+      fifty,
+      fifty,
+      fifty,
+    ])
     expect(extra[1]).toBe(fifty)
   })
 
@@ -177,13 +245,21 @@ describe('Liberty write-back', () => {
 
   it('a failing middle insert leaves no row and says why', async () => {
     const duplicate = { type: 'query' as const, message: 'Execute failed: Violation of PRIMARY KEY constraint' }
-    const plugin = await ready({ failInsert: (values) => (values[1] === '555' ? duplicate : undefined) }, { verboseLogging: true })
+    const plugin = await ready(
+      { failInsert: (values) => (values[1] === '555' ? duplicate : undefined) },
+      { verboseLogging: true },
+    )
     expect(await plugin.afterShipmentCreated(bookedShipment(['555', '556']), customer)).toEqual({
       status: 'error',
-      error: { type: 'unknown', message: 'Failed to update Liberty database: Execute failed: Violation of PRIMARY KEY constraint' },
+      error: {
+        type: 'unknown',
+        message: 'Failed to update Liberty database: Execute failed: Violation of PRIMARY KEY constraint',
+      },
     })
     expect(server!.rows).toEqual([])
-    expect((await logLines(server!.shell)).at(-1)).toBe('Failed to update Liberty database (rxqShipments) for the customer: JOHN PUBLIC')
+    expect((await logLines(server!.shell)).at(-1)).toBe(
+      'Failed to update Liberty database (rxqShipments) for the customer: JOHN PUBLIC',
+    )
   })
 
   it('logs nothing without verbose logging, and with it the attempt and the outcome', async () => {
@@ -204,8 +280,10 @@ describe('Liberty write-back', () => {
 describe('Liberty settings', () => {
   it.each([
     [{ data: 'Connection successful! Server: X' } as const, { status: 'success', data: true }],
-    [{ error: { type: 'authentication' as const, message: 'Auth failed: bad password' } },
-      { status: 'error', error: { type: 'validation', message: 'Auth failed: bad password' } }],
+    [
+      { error: { type: 'authentication' as const, message: 'Auth failed: bad password' } },
+      { status: 'error', error: { type: 'validation', message: 'Auth failed: bad password' } },
+    ],
   ])('validateSettings tests the given database settings', async (answer, expected) => {
     server = installRecordingSqlServer({ test: () => ('data' in answer ? answer.data : answer) })
     const given = settings({ database: { ...settings().database, host: 'other-host' } })

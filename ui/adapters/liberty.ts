@@ -2,7 +2,15 @@
 // views; every shipment recorded in rxqShipment, one row per prescription.
 import type { LibertyPharmacySettings } from '../settings/model'
 import type { DbRow } from './db-connection'
-import { failed, notInitialized, succeeded, type CustomerData, type PharmacyPlugin, type PluginResult, type ShipmentInfo } from './plugin'
+import {
+  failed,
+  notInitialized,
+  succeeded,
+  type CustomerData,
+  type PharmacyPlugin,
+  type PluginResult,
+  type ShipmentInfo,
+} from './plugin'
 import { columnText, cut } from './row-text'
 import { allOrNothing } from './sql-text'
 import { SqlServerAdapter } from './sql-server-adapter'
@@ -74,7 +82,9 @@ export class LibertyPlugin extends SqlServerAdapter<LibertyPharmacySettings> imp
     const session = this.session()
     if (!session) return notInitialized()
     const [query, parameter] =
-      session.settings.searchOption === 'BZQ' ? [invoiceLookup, value.trim()] : [prescriptionLookup, scriptNumber(value)]
+      session.settings.searchOption === 'BZQ'
+        ? [invoiceLookup, value.trim()]
+        : [prescriptionLookup, scriptNumber(value)]
     this.log(`Attempting to search for liberty customer: ${value}`)
     const found = await session.db.select(query, [parameter])
     if (found.status === 'error') {

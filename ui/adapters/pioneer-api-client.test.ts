@@ -64,7 +64,11 @@ describe('PioneerRx request signing', () => {
 })
 
 describe('Sending an enterprise call through the backend', () => {
-  const headers = { 'prx-timestamp': '2026-01-05T09:03:07.042Z', 'prx-signature': 'SIGNATURE-VALUE', 'prx-api-key': 'VENDORKEY9' }
+  const headers = {
+    'prx-timestamp': '2026-01-05T09:03:07.042Z',
+    'prx-signature': 'SIGNATURE-VALUE',
+    'prx-api-key': 'VENDORKEY9',
+  }
   const payload = createPioneerPayload('SaleTransactionSearch', pioneerBaseParameters('emp-7'))
 
   function backend(answer: string, devMode = false) {
@@ -83,11 +87,16 @@ describe('Sending an enterprise call through the backend', () => {
     [true, 'https://rx.example.com/api/enterprise/method/test/process'],
   ])('with development mode %s it posts to %s, Content-Type last', async (devMode, url) => {
     const sent = backend('{"results":{}}', devMode)
-    expect(await handlePioneerApiRequest('https://rx.example.com/ignored?q', headers, payload, false)).toBe('{"results":{}}')
+    expect(await handlePioneerApiRequest('https://rx.example.com/ignored?q', headers, payload, false)).toBe(
+      '{"results":{}}',
+    )
     expect(sent).toHaveLength(1)
     expect(sent[0].requestUrl).toBe(url)
     expect(sent[0].payloadString).toBe(JSON.stringify(payload))
-    expect(Object.entries(sent[0].headers as object)).toEqual([...Object.entries(headers), ['Content-Type', 'application/json']])
+    expect(Object.entries(sent[0].headers as object)).toEqual([
+      ...Object.entries(headers),
+      ['Content-Type', 'application/json'],
+    ])
   })
 
   it('refuses a plain-http address before anything is sent', async () => {
@@ -111,7 +120,12 @@ describe('Sending an enterprise call through the backend', () => {
     expect(lines[1].split('\n')[0]).toBe('[PioneerAPI][handlePioneerApiRequest] Request context')
     expect(JSON.parse(lines[1].split('\n')[1])).toEqual({
       requestUrl: 'https://rx.example.com/api/enterprise/method/process',
-      headers: { ...headers, 'prx-signature': '[REDACTED]', 'prx-api-key': '[REDACTED]', 'Content-Type': 'application/json' },
+      headers: {
+        ...headers,
+        'prx-signature': '[REDACTED]',
+        'prx-api-key': '[REDACTED]',
+        'Content-Type': 'application/json',
+      },
       payload,
     })
     expect(lines[2]).toBe(
@@ -131,11 +145,14 @@ describe('Sending an enterprise call through the backend', () => {
     expect((await logLines(shell!))[2]).toBe(`[PioneerAPI][handlePioneerApiRequest] Raw response: ${shown(body)}`)
   })
 
-  it.each(['not json', '[1,2]', '{"errorMessage":""}', '{"results":{}}'])('logs nothing for the answer %j', async (body) => {
-    backend(body)
-    expect(await handlePioneerApiRequest('https://rx.example.com', headers, payload, true)).toBe(body)
-    expect(await logLines(shell!)).toEqual([])
-  })
+  it.each(['not json', '[1,2]', '{"errorMessage":""}', '{"results":{}}'])(
+    'logs nothing for the answer %j',
+    async (body) => {
+      backend(body)
+      expect(await handlePioneerApiRequest('https://rx.example.com', headers, payload, true)).toBe(body)
+      expect(await logLines(shell!)).toEqual([])
+    },
+  )
 })
 
 describe('The logged request context', () => {
@@ -148,11 +165,20 @@ describe('The logged request context', () => {
   ])('a parameter value of %i characters is logged as %j; the caller’s record is untouched', async (length, logged) => {
     shell = installFakeShell()
     const value = 'a'.repeat(length)
-    const payload = createPioneerPayload('M', [{ Name: 'Image', Value: value }, { Name: 'Id', Value: 12 }])
+    const payload = createPioneerPayload('M', [
+      { Name: 'Image', Value: value },
+      { Name: 'Id', Value: 12 },
+    ])
     logPioneerRequestContext('t', { payload, other: 1 })
     const [line] = await logLines(shell)
     expect(JSON.parse(line.split('\n')[1])).toEqual({
-      payload: { ...payload, ParameterCollection: [{ Name: 'Image', Value: logged }, { Name: 'Id', Value: 12 }] },
+      payload: {
+        ...payload,
+        ParameterCollection: [
+          { Name: 'Image', Value: logged },
+          { Name: 'Id', Value: 12 },
+        ],
+      },
       other: 1,
     })
     expect(payload.ParameterCollection[0].Value).toBe(value)

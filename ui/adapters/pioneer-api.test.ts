@@ -17,12 +17,22 @@ const settings = (overrides: Partial<PioneerApiPharmacySettings> = {}): PioneerA
   ...overrides,
 })
 
-type Sent = { requestUrl: string; headers: Record<string, string>; body: { MethodName: string; ParameterCollection: unknown[] } }
+type Sent = {
+  requestUrl: string
+  headers: Record<string, string>
+  body: { MethodName: string; ParameterCollection: unknown[] }
+}
 
 const address = {
-  patientFullNameFirstThenLast: 'MARY ANN SMITH', patientCityStateZip: 'SPRINGFIELD, IL 62704',
-  patientAddress: '9 Elm St', patientPhone: '2175550100', barcode: 'B-0012', saleTransactionID: 90017,
-  saleReceiptNumber: 'R-5512', deliveryShopperID: null, useDeclaredValue: 25,
+  patientFullNameFirstThenLast: 'MARY ANN SMITH',
+  patientCityStateZip: 'SPRINGFIELD, IL 62704',
+  patientAddress: '9 Elm St',
+  patientPhone: '2175550100',
+  barcode: 'B-0012',
+  saleTransactionID: 90017,
+  saleReceiptNumber: 'R-5512',
+  deliveryShopperID: null,
+  useDeclaredValue: 25,
 }
 
 function pioneer(answers: { test?: string; search?: unknown; address?: unknown } = {}) {
@@ -35,9 +45,15 @@ function pioneer(answers: { test?: string; search?: unknown; address?: unknown }
       handle_pioneer_api_request: (args) => {
         const body = JSON.parse(args.payloadString as string)
         sent.push({ requestUrl: args.requestUrl as string, headers: args.headers as Record<string, string>, body })
-        return text(body.MethodName === 'SaleTransactionSearch'
-          ? answers.search ?? { results: { saleTransactionSearchResults: [{ saleTransactionID: 90017 }, { saleTransactionID: 1 }] } }
-          : answers.address ?? { results: { saleTransactionAddressGet: [address, { ...address, barcode: 'other' }] } })
+        return text(
+          body.MethodName === 'SaleTransactionSearch'
+            ? (answers.search ?? {
+                results: { saleTransactionSearchResults: [{ saleTransactionID: 90017 }, { saleTransactionID: 1 }] },
+              })
+            : (answers.address ?? {
+                results: { saleTransactionAddressGet: [address, { ...address, barcode: 'other' }] },
+              }),
+        )
       },
     },
   })
@@ -58,9 +74,20 @@ describe('PioneerRx API initialisation', () => {
   })
 
   it.each([
-    ['an answer other than exactly "true"', { test: 'true\n' }, settings(), { type: 'unknown', message: 'true\n' }, true],
-    ['a plain-http address', {}, settings({ apiUrl: 'http://rx.example.com' }),
-      { type: 'validation', message: 'Pioneer API URL must use HTTPS' }, false],
+    [
+      'an answer other than exactly "true"',
+      { test: 'true\n' },
+      settings(),
+      { type: 'unknown', message: 'true\n' },
+      true,
+    ],
+    [
+      'a plain-http address',
+      {},
+      settings({ apiUrl: 'http://rx.example.com' }),
+      { type: 'validation', message: 'Pioneer API URL must use HTTPS' },
+      false,
+    ],
     ['an address that is no URL', {}, settings({ apiUrl: 'rx.example.com' }), { type: 'validation' }, false],
   ])('fails on %s', async (_case, answers, given, error, keepsSettings) => {
     const { tests, sent } = pioneer(answers)
@@ -81,7 +108,8 @@ describe('PioneerRx API initialisation', () => {
     [{ sharedKey: ' ' }, 'Pioneer shared key is required'],
   ])('validateSettings refuses %j: %s', async (overrides, message) => {
     expect(await new PioneerApiPlugin().validateSettings(settings(overrides))).toEqual({
-      status: 'error', error: { type: 'validation', message },
+      status: 'error',
+      error: { type: 'validation', message },
     })
   })
 })
@@ -93,21 +121,44 @@ describe('PioneerRx API search', () => {
     expect(found).toEqual({
       status: 'success',
       data: {
-        firstName: 'MARY', lastName: 'SMITH', address: '9 Elm St', city: 'SPRINGFIELD', state: 'IL', zipCode: '62704',
-        phone: '2175550100', email: '', company: '', pharmacyReferenceId: 'B-0012', searchedValue: 'B-0012',
+        firstName: 'MARY',
+        lastName: 'SMITH',
+        address: '9 Elm St',
+        city: 'SPRINGFIELD',
+        state: 'IL',
+        zipCode: '62704',
+        phone: '2175550100',
+        email: '',
+        company: '',
+        pharmacyReferenceId: 'B-0012',
+        searchedValue: 'B-0012',
         metadata: { saleTransactionId: 90017, saleReceiptNumber: 'R-5512', deliveryShopperId: null, declaredValue: 25 },
       },
     })
     expect(sent.map((s) => [s.requestUrl, s.body])).toEqual([
-      ['https://rx.example.com/api/enterprise/method/process', {
-        MethodName: 'SaleTransactionSearch', Version: '1.0',
-        ParameterCollection: [{ Name: 'RequestedByEmployeeID', Value: 'emp-7' }, { Name: 'ReceiptBarcode', Value: ' B-0012 ' }],
-      }],
-      ['https://rx.example.com/api/enterprise/method/process', {
-        MethodName: 'SaleTransactionAddressGet', Version: '1.0',
-        ParameterCollection: [{ Name: 'RequestedByEmployeeID', Value: 'emp-7' }, { Name: 'ReturnAddressTypeID', Value: '1' },
-          { Name: 'SaleTransactionID', Value: 90017 }],
-      }],
+      [
+        'https://rx.example.com/api/enterprise/method/process',
+        {
+          MethodName: 'SaleTransactionSearch',
+          Version: '1.0',
+          ParameterCollection: [
+            { Name: 'RequestedByEmployeeID', Value: 'emp-7' },
+            { Name: 'ReceiptBarcode', Value: ' B-0012 ' },
+          ],
+        },
+      ],
+      [
+        'https://rx.example.com/api/enterprise/method/process',
+        {
+          MethodName: 'SaleTransactionAddressGet',
+          Version: '1.0',
+          ParameterCollection: [
+            { Name: 'RequestedByEmployeeID', Value: 'emp-7' },
+            { Name: 'ReturnAddressTypeID', Value: '1' },
+            { Name: 'SaleTransactionID', Value: 90017 },
+          ],
+        },
+      ],
     ])
     for (const { headers } of sent) {
       const signed = Buffer.from(headers['prx-timestamp'] + SHARED, 'utf16le')
@@ -128,7 +179,10 @@ describe('PioneerRx API search', () => {
 
   it.each([
     ['an answer that is no JSON', { search: 'Service Unavailable' }],
-    ['an address without a name', { address: { results: { saleTransactionAddressGet: [{ patientCityStateZip: 'X' }] } } }],
+    [
+      'an address without a name',
+      { address: { results: { saleTransactionAddressGet: [{ patientCityStateZip: 'X' }] } } },
+    ],
   ])('throws an error with a message on %s', async (_case, answers) => {
     const { plugin } = await ready(answers)
     await expect(plugin.searchCustomer('B-0012')).rejects.toThrow(Error)

@@ -14,7 +14,15 @@ import {
   securePioneerOrigin,
   type PioneerApiParameter,
 } from './pioneer-api-client'
-import { failed, notInitialized, succeeded, type CustomerData, type PharmacyPlugin, type PluginContext, type PluginResult } from './plugin'
+import {
+  failed,
+  notInitialized,
+  succeeded,
+  type CustomerData,
+  type PharmacyPlugin,
+  type PluginContext,
+  type PluginResult,
+} from './plugin'
 import { logIfVerbose } from './verbose-log'
 
 type AddressRecord = Record<string, unknown>
@@ -133,7 +141,9 @@ export class PioneerApiPlugin implements PharmacyPlugin {
     }
 
     const search = 'SaleTransactionSearch'
-    log(`[PioneerAPI][searchCustomer] Searching barcode ${query} with ${search} (apiUrl: ${apiUrl}, apiUser: ${apiUser})`)
+    log(
+      `[PioneerAPI][searchCustomer] Searching barcode ${query} with ${search} (apiUrl: ${apiUrl}, apiUser: ${apiUser})`,
+    )
     const found = await call(search, [{ Name: 'ReceiptBarcode', Value: query }])
     const sales = resultList(found.body, 'saleTransactionSearchResults')
     if (sales.length === 0) {
@@ -158,7 +168,13 @@ export class PioneerApiPlugin implements PharmacyPlugin {
         log(`[PioneerAPI][searchCustomer] No address info found for saleTransactionID ${String(saleTransactionID)}`)
         const { headers, payload } = addressed
         logPioneerRequestContext('searchCustomer', {
-          operation: lookup, query, saleTransactionID, apiUrl, apiUser, headers, payload,
+          operation: lookup,
+          query,
+          saleTransactionID,
+          apiUrl,
+          apiUser,
+          headers,
+          payload,
         })
       }
       return failed('unknown', 'No address information found')

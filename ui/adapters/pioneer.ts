@@ -2,7 +2,15 @@
 // point-of-sale address views (the configured one first); one shipment row written back.
 import type { PioneerPharmacySettings } from '../settings/model'
 import type { DbRow } from './db-connection'
-import { failed, notInitialized, succeeded, type CustomerData, type PharmacyPlugin, type PluginResult, type ShipmentInfo } from './plugin'
+import {
+  failed,
+  notInitialized,
+  succeeded,
+  type CustomerData,
+  type PharmacyPlugin,
+  type PluginResult,
+  type ShipmentInfo,
+} from './plugin'
 import { columnText } from './row-text'
 import { SqlServerAdapter } from './sql-server-adapter'
 

@@ -43,7 +43,10 @@ describe('PluginRegistry', () => {
     registry.setActive(plugin)
     registry.clear()
     expect([registry.get('Liberty'), registry.getActive(), registry.has('Liberty'), registry.getAll()]).toEqual([
-      undefined, undefined, false, [],
+      undefined,
+      undefined,
+      false,
+      [],
     ])
   })
 
@@ -84,7 +87,8 @@ describe('initializeActivePlugin', () => {
     pluginRegistry.register(active.plugin)
     pluginRegistry.setActive(active.plugin)
     expect(await initializeActivePlugin(settingsFor('Foo'), { cleanupExisting: true })).toEqual({
-      success: false, error: { type: 'unknown', message: 'No plugin found for Foo' },
+      success: false,
+      error: { type: 'unknown', message: 'No plugin found for Foo' },
     })
     expect([pluginRegistry.getActive(), active.cleanups()]).toEqual([active.plugin, 0])
     expect(warn).toHaveBeenCalledWith('No plugin found for Foo')
@@ -100,7 +104,8 @@ describe('initializeActivePlugin', () => {
     pluginRegistry.setActive(old.plugin)
 
     expect(await initializeActivePlugin(settingsFor('Pioneer'), { cleanupExisting: true })).toEqual({
-      success: false, error: { type: 'connection', message: 'TCP error: refused' },
+      success: false,
+      error: { type: 'connection', message: 'TCP error: refused' },
     })
     expect([old.cleanups(), pluginRegistry.getActive()]).toEqual([1, old.plugin])
     expect(error).toHaveBeenCalledWith('Failed to initialize plugin Pioneer adapter: TCP error: refused')
@@ -118,7 +123,8 @@ describe('initializeActivePlugin', () => {
   ])('turns %s thrown by initialize into an unknown error', async (_, thrown, message) => {
     pluginRegistry.register(fakePlugin('Liberty', { initialize: () => Promise.reject(thrown) }).plugin)
     expect(await initializeActivePlugin(settingsFor('Liberty'))).toEqual({
-      success: false, error: { type: 'unknown', message },
+      success: false,
+      error: { type: 'unknown', message },
     })
   })
 })

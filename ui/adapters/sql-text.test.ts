@@ -48,11 +48,14 @@ describe('tableIdentifier', () => {
 
 describe('allOrNothing', () => {
   it('numbers each row’s parameters on from the last and wraps the rows in one aborting transaction', () => {
-    const batch = allOrNothing((p) => `INSERT INTO t (a, b) VALUES (${p(1)}, ${p(2)})`, [
-      ['r1', 'T'],
-      ['r2', 'T'],
-      ['r3', 'T'],
-    ])
+    const batch = allOrNothing(
+      (p) => `INSERT INTO t (a, b) VALUES (${p(1)}, ${p(2)})`,
+      [
+        ['r1', 'T'],
+        ['r2', 'T'],
+        ['r3', 'T'],
+      ],
+    )
     expect(batch.query).toBe(
       'SET XACT_ABORT ON; BEGIN TRAN; INSERT INTO t (a, b) VALUES (@P1, @P2); INSERT INTO t (a, b) VALUES (@P3, @P4); ' +
         'INSERT INTO t (a, b) VALUES (@P5, @P6); COMMIT TRAN;',

@@ -6,8 +6,13 @@ import { OrderTabStatus, type PharmacyOrder, type PharmacyPlugin } from './plugi
 import { pluginRegistry } from './registry'
 import { usePharmacyPlugin } from './use-pharmacy-plugin'
 
-const failure = (message: string) => async () => ({ status: 'error' as const, error: { type: 'unknown' as const, message } })
-const ok = <T>(data: T) => async () => ({ status: 'success' as const, data })
+const failure = (message: string) => async () => ({
+  status: 'error' as const,
+  error: { type: 'unknown' as const, message },
+})
+const ok =
+  <T>(data: T) =>
+  async () => ({ status: 'success' as const, data })
 const order = { orderId: '7' } as PharmacyOrder
 const customer = { firstName: 'A' } as never
 const shipment = { serviceType: 'Next Day', order: {}, extra: [] }
@@ -16,9 +21,15 @@ const directShip = (overrides: Partial<PharmacyPlugin> = {}) =>
   fakePlugin('Liberty', { searchCustomer: ok(customer), afterShipmentCreated: ok(undefined), ...overrides }).plugin
 const board = (overrides: Partial<PharmacyPlugin> = {}) =>
   fakePlugin('ComputerRX', {
-    fetchOrdersByStatus: ok([order]), fetchOrdersByIds: ok([order]), updateOrder: ok(undefined),
-    cancelOrder: ok(undefined), syncOrders: ok(undefined), cancelOrders: ok(undefined),
-    markOrderInProgress: ok(order), createNewOrder: ok({ ID: 1 }), ...overrides,
+    fetchOrdersByStatus: ok([order]),
+    fetchOrdersByIds: ok([order]),
+    updateOrder: ok(undefined),
+    cancelOrder: ok(undefined),
+    syncOrders: ok(undefined),
+    cancelOrders: ok(undefined),
+    markOrderInProgress: ok(order),
+    createNewOrder: ok({ ID: 1 }),
+    ...overrides,
   }).plugin
 
 beforeEach(() => pluginRegistry.clear())
@@ -31,12 +42,21 @@ const noAdapter: Array<[string, (b: Bundle) => Promise<unknown>, unknown, string
   ['afterShipmentCreated', (b) => b.afterShipmentCreated(shipment, customer), false, 'No plugin active'],
   ['validateSettings', (b) => b.validateSettings(), false, 'No plugin active'],
   ['processCSVFiles', (b) => b.processCSVFiles(), false, 'No plugin active'],
-  ['fetchOrdersByStatus', (b) => b.fetchOrdersByStatus(OrderTabStatus.New), [], 'This plugin does not support order fetching'],
+  [
+    'fetchOrdersByStatus',
+    (b) => b.fetchOrdersByStatus(OrderTabStatus.New),
+    [],
+    'This plugin does not support order fetching',
+  ],
   ['fetchOrdersByIds', (b) => b.fetchOrdersByIds(['1']), [], 'This plugin does not support order fetching'],
   ['updateOrder', (b) => b.updateOrder(order), false, 'This plugin does not support order updates'],
   ['cancelOrder', (b) => b.cancelOrder('1'), false, 'This plugin does not support order cancellation'],
-  ['markOrderInProgress', (b) => b.markOrderInProgress('1', 'T', { id: '1', text: 'x' }), null,
-    'This plugin does not support order status updates'],
+  [
+    'markOrderInProgress',
+    (b) => b.markOrderInProgress('1', 'T', { id: '1', text: 'x' }),
+    null,
+    'This plugin does not support order status updates',
+  ],
   ['syncOrders', (b) => b.syncOrders(), false, 'This plugin does not support order synchronization'],
   ['cancelOrders', (b) => b.cancelOrders(), false, 'This plugin does not support canceling orders.'],
 ]
@@ -49,14 +69,34 @@ describe('usePharmacyPlugin', () => {
   })
 
   it.each([
-    ['cancelOrders on a direct-ship adapter', directShip(), (b: Bundle) => b.cancelOrders(), false,
-      'This plugin does not support canceling orders.'],
-    ['afterShipmentCreated on a board adapter (goes on to print)', board(), (b: Bundle) => b.afterShipmentCreated(shipment, customer),
-      true, 'This plugin does not support the after shipment created '],
-    ['processCSVFiles on ComputerRX', board(), (b: Bundle) => b.processCSVFiles(), false,
-      'This plugin does not support CSV processing'],
-    ['searchCustomer on a board adapter', board(), (b: Bundle) => b.searchCustomer('x'), null,
-      'This plugin does not support searching for customers'],
+    [
+      'cancelOrders on a direct-ship adapter',
+      directShip(),
+      (b: Bundle) => b.cancelOrders(),
+      false,
+      'This plugin does not support canceling orders.',
+    ],
+    [
+      'afterShipmentCreated on a board adapter (goes on to print)',
+      board(),
+      (b: Bundle) => b.afterShipmentCreated(shipment, customer),
+      true,
+      'This plugin does not support the after shipment created ',
+    ],
+    [
+      'processCSVFiles on ComputerRX',
+      board(),
+      (b: Bundle) => b.processCSVFiles(),
+      false,
+      'This plugin does not support CSV processing',
+    ],
+    [
+      'searchCustomer on a board adapter',
+      board(),
+      (b: Bundle) => b.searchCustomer('x'),
+      null,
+      'This plugin does not support searching for customers',
+    ],
   ])('%s', async (_, plugin, call, answer, message) => {
     pluginRegistry.setActive(plugin)
     const bundle = usePharmacyPlugin()
@@ -110,7 +150,11 @@ describe('usePharmacyPlugin', () => {
       const running = bundle.initializePlugin()
       expect(bundle.isInitializing.value).toBe(true)
       expect(await running).toBe(true)
-      expect([bundle.isInitializing.value, old.cleanups(), pluginRegistry.getActive()]).toEqual([false, 0, liberty.plugin])
+      expect([bundle.isInitializing.value, old.cleanups(), pluginRegistry.getActive()]).toEqual([
+        false,
+        0,
+        liberty.plugin,
+      ])
     })
 
     it.each([
@@ -125,7 +169,11 @@ describe('usePharmacyPlugin', () => {
       AppSettings.setCurrent(defaultSettings())
       const bundle = usePharmacyPlugin()
       expect(await bundle.initializePlugin()).toBe(false)
-      expect([bundle.error.value, bundle.isInitializing.value, pluginRegistry.getActive()]).toEqual([message, false, active])
+      expect([bundle.error.value, bundle.isInitializing.value, pluginRegistry.getActive()]).toEqual([
+        message,
+        false,
+        active,
+      ])
     })
   })
 })

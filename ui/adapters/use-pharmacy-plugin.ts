@@ -1,7 +1,15 @@
 // How screens call the active adapter: results become plain values, failures a text in `error`.
 import { computed, readonly, ref, type Ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
-import type { CustomerData, OrderTabStatus, PharmacyOrder, PharmacyPlugin, PluginResult, PriceSetRef, ShipmentInfo } from './plugin'
+import type {
+  CustomerData,
+  OrderTabStatus,
+  PharmacyOrder,
+  PharmacyPlugin,
+  PluginResult,
+  PriceSetRef,
+  ShipmentInfo,
+} from './plugin'
 import { pluginRegistry } from './registry'
 
 type CreateOrderAnswer = { success: true; data: Record<string, unknown> } | { success: false; error: string }
@@ -36,7 +44,8 @@ export function usePharmacyPlugin() {
     return settle(await run(plugin), onFailure)
   }
 
-  const done = <T>(result: PluginResult<T>) => (result.status === 'success' ? { ...result, data: true as const } : result)
+  const done = <T>(result: PluginResult<T>) =>
+    result.status === 'success' ? { ...result, data: true as const } : result
 
   return {
     // The adapter itself, not a read-only copy: its own methods may keep state.
@@ -47,15 +56,15 @@ export function usePharmacyPlugin() {
     async searchCustomer(query: string): Promise<CustomerData | null> {
       error.value = null
       const plugin = active()
-      if (!plugin) return (error.value = noPlugin), null
-      if (!plugin.searchCustomer) return (error.value = 'This plugin does not support searching for customers'), null
+      if (!plugin) return ((error.value = noPlugin), null)
+      if (!plugin.searchCustomer) return ((error.value = 'This plugin does not support searching for customers'), null)
       return settle(await plugin.searchCustomer(query), null)
     },
 
     async afterShipmentCreated(shipment: ShipmentInfo, customer: CustomerData): Promise<boolean> {
       error.value = null
       const plugin = active()
-      if (!plugin) return (error.value = noPlugin), false
+      if (!plugin) return ((error.value = noPlugin), false)
       if (!plugin.afterShipmentCreated) {
         error.value = 'This plugin does not support the after shipment created '
         return true
@@ -66,15 +75,15 @@ export function usePharmacyPlugin() {
     async validateSettings(): Promise<boolean> {
       error.value = null
       const plugin = active()
-      if (!plugin) return (error.value = noPlugin), false
+      if (!plugin) return ((error.value = noPlugin), false)
       return settle(await plugin.validateSettings(AppSettings.current.pharmacy.settings), false)
     },
 
     async processCSVFiles(): Promise<string | false> {
       error.value = null
       const plugin = active()
-      if (!plugin) return (error.value = noPlugin), false
-      if (!plugin.processCSVFiles) return (error.value = 'This plugin does not support CSV processing'), false
+      if (!plugin) return ((error.value = noPlugin), false)
+      if (!plugin.processCSVFiles) return ((error.value = 'This plugin does not support CSV processing'), false)
       return settle(await plugin.processCSVFiles(), false)
     },
 

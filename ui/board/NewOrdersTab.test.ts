@@ -9,7 +9,11 @@ import { useNewOrders, type NewOrdersProps } from './use-new-orders'
 
 const view = boardView()
 const showBoard = (ids: string[], options: Parameters<typeof view.mount>[2] = {}) =>
-  view.mount('PrimeRX', ids.map((id) => [id, 0]), options)
+  view.mount(
+    'PrimeRX',
+    ids.map((id) => [id, 0]),
+    options,
+  )
 
 const row = (id: string) => view.wrapper.find(`tr[data-order="${id}"]`)
 const tick = (id: string) => row(id).find('input[type="checkbox"]').setValue(true)
@@ -17,7 +21,9 @@ const tabLabels = () => view.wrapper.findAll('[role="tab"]').map((t) => t.text()
 // Waits for a booking run to end: labels are made as real PDFs.
 async function click(selector: string) {
   await view.wrapper.find(selector).trigger('click')
-  await vi.waitFor(() => expect(view.wrapper.find('#createFromSelected').attributes('disabled')).toBeUndefined(), { timeout: 15_000 })
+  await vi.waitFor(() => expect(view.wrapper.find('#createFromSelected').attributes('disabled')).toBeUndefined(), {
+    timeout: 15_000,
+  })
   await flushPromises()
 }
 async function edit(id: string, field: string, value: string) {
@@ -29,7 +35,9 @@ describe('a booking run', { timeout: 30_000 }, () => {
   it('books the first and third of three ticked orders when the second fails, prints their labels and says so', async () => {
     await showBoard(['A', 'B', 'C'], {
       courier: (order) =>
-        order.ReferenceNumber === 'REF-B' ? { status: 422, body: JSON.stringify({ Message: 'Address not found' }) } : undefined,
+        order.ReferenceNumber === 'REF-B'
+          ? { status: 422, body: JSON.stringify({ Message: 'Address not found' }) }
+          : undefined,
     })
     for (const id of ['C', 'A', 'B']) await tick(id)
     await click('#createFromSelected')
@@ -45,7 +53,12 @@ describe('a booking run', { timeout: 30_000 }, () => {
       ['success', '2 order(s) created'],
       ['error', 'Order B: Address not found'],
     ])
-    expect(tabLabels()).toEqual(['New Orders (1)', 'In Progress Orders (2)', 'Delivered Orders (0)', 'Canceled Orders (0)'])
+    expect(tabLabels()).toEqual([
+      'New Orders (1)',
+      'In Progress Orders (2)',
+      'Delivered Orders (0)',
+      'Canceled Orders (0)',
+    ])
     expect(view.wrapper.findAll('tr[data-order]').map((r) => r.attributes('data-order'))).toEqual(['B'])
   })
 
@@ -77,7 +90,7 @@ describe('a booking run', { timeout: 30_000 }, () => {
     expect(view.rig.orderPosts()).toHaveLength(1)
   })
 
-  it('shows the printer\'s refusal and keeps the order booked', async () => {
+  it("shows the printer's refusal and keeps the order booked", async () => {
     await showBoard(['A'])
     view.rig.answerPrintsWith({ status: 'error', error: { message: 'Printer not found Label_Printer' } })
     await click('tr[data-order="A"] [data-action="create"]')
@@ -96,7 +109,11 @@ describe('a booking run', { timeout: 30_000 }, () => {
       expect(view.wrapper.find('[data-testid="updated-at"]').text()).toBe('03/07/2026 9:00:01 AM')
       vi.setSystemTime(new Date(2026, 2, 7, 16, 5, 9))
       await click('#createFromSelected')
-      expect([view.toasts(), view.wrapper.find('[data-testid="updated-at"]').text(), view.rig.orderPosts()]).toEqual([[], '03/07/2026 4:05:09 PM', []])
+      expect([view.toasts(), view.wrapper.find('[data-testid="updated-at"]').text(), view.rig.orderPosts()]).toEqual([
+        [],
+        '03/07/2026 4:05:09 PM',
+        [],
+      ])
     } finally {
       vi.useRealTimers()
     }
@@ -105,7 +122,15 @@ describe('a booking run', { timeout: 30_000 }, () => {
 
 describe('a run and the orders beside it', () => {
   function tabOver(ids: string[]) {
-    const orders = ids.map((orderId) => ({ orderId, declaredValue: '', priceSet: { id: '3', text: 'Same Day' }, deliveryLocation: { postalCode: servedZip, phone: '512-555-0142' } }) as PharmacyOrder)
+    const orders = ids.map(
+      (orderId) =>
+        ({
+          orderId,
+          declaredValue: '',
+          priceSet: { id: '3', text: 'Same Day' },
+          deliveryLocation: { postalCode: servedZip, phone: '512-555-0142' },
+        }) as PharmacyOrder,
+    )
     const props = reactive<NewOrdersProps>({ searchQuery: '', orders, zipCodes: [servedZip], priceSets })
     let release!: () => void
     const posted: string[] = []
@@ -151,7 +176,10 @@ describe('the editor', () => {
   const base = { addressLine1: '1 Oak', city: 'Austin', state: 'TX', postalCode: '73301', phone: '512-555-0142' }
   it.each([
     [{}, {}],
-    [{ addressLine1: ' ', city: '', state: '' }, { addressLine1: 'Address is required', city: 'City is required', state: 'State is required' }],
+    [
+      { addressLine1: ' ', city: '', state: '' },
+      { addressLine1: 'Address is required', city: 'City is required', state: 'State is required' },
+    ],
     [{ postalCode: '7330' }, { postalCode: 'Valid 5-digit zip required' }],
     [{ postalCode: '73301-1234' }, { postalCode: 'Valid 5-digit zip required' }],
     [{ phone: '555-1234' }, { phone: 'Valid phone required' }],
@@ -164,11 +192,22 @@ describe('the editor', () => {
     await showBoard(['A'])
     await edit('A', 'zip', '7330')
     await edit('A', 'phone', '555-1234')
-    const messages = () => view.wrapper.findAll('[data-editor="A"] [role="alert"], [data-editor="A"] p.text-xs').map((m) => m.text())
-    expect(messages()).toEqual(['Zip Code Outside Of Service Area!', 'No Phone Number!', 'Please enter a 5-digit zip code', 'Please enter in xxx-xxx-xxxx format'])
+    const messages = () =>
+      view.wrapper.findAll('[data-editor="A"] [role="alert"], [data-editor="A"] p.text-xs').map((m) => m.text())
+    expect(messages()).toEqual([
+      'Zip Code Outside Of Service Area!',
+      'No Phone Number!',
+      'Please enter a 5-digit zip code',
+      'Please enter in xxx-xxx-xxxx format',
+    ])
     await click('#update-A')
     expect(view.toasts()).toEqual([['error', 'Please fix the highlighted fields before saving']])
-    expect(messages()).toEqual(['Zip Code Outside Of Service Area!', 'No Phone Number!', 'Valid 5-digit zip required', 'Valid phone required'])
+    expect(messages()).toEqual([
+      'Zip Code Outside Of Service Area!',
+      'No Phone Number!',
+      'Valid 5-digit zip required',
+      'Valid phone required',
+    ])
     await edit('A', 'zip', '73301')
     await edit('A', 'phone', '512-555-0199')
     await edit('A', 'declaredValue', '')
@@ -194,8 +233,12 @@ describe('ticking and cancelling', () => {
     await showBoard(['A', 'B', 'C'])
     await edit('B', 'phone', '')
     await view.wrapper.find('#selectAll').setValue(true)
-    const ticked = () => view.wrapper.findAll('tbody input[type="checkbox"]').map((b) => (b.element as HTMLInputElement).checked)
-    expect([ticked(), (view.wrapper.find('#selectAll').element as HTMLInputElement).checked]).toEqual([[true, false, true], false])
+    const ticked = () =>
+      view.wrapper.findAll('tbody input[type="checkbox"]').map((b) => (b.element as HTMLInputElement).checked)
+    expect([ticked(), (view.wrapper.find('#selectAll').element as HTMLInputElement).checked]).toEqual([
+      [true, false, true],
+      false,
+    ])
     await view.wrapper.find('#selectAll').setValue(true)
     expect(ticked()).toEqual([true, false, true])
     await tick('B')
@@ -211,7 +254,10 @@ describe('ticking and cancelling', () => {
     expect([view.rig.statuses(), tabLabels()[3]]).toEqual([{ A: -1, B: 0 }, 'Canceled Orders (1)'])
     view.rig.sqlite.execute('DROP TABLE prime')
     await click('tr[data-order="B"] [data-action="cancel"]')
-    expect(view.toasts().at(-1)).toEqual(['error', expect.stringMatching(/^Order B was not cancelled: database error: no such table/)])
+    expect(view.toasts().at(-1)).toEqual([
+      'error',
+      expect.stringMatching(/^Order B was not cancelled: database error: no such table/),
+    ])
   })
 
   it('filters by the search text taken literally', async () => {

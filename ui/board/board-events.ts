@@ -26,8 +26,19 @@ export type DeliveredOrdersPayload = { orders: FlatRecord[] }
 export type OrderIdsPayload = { orderIds: string[] }
 
 const locationKeys: Array<keyof PharmacyLocation> = [
-  'contactName', 'companyName', 'addressLine1', 'addressLine2', 'city', 'state', 'postalCode',
-  'country', 'comments', 'email', 'phone', 'category', 'latitudeLongitude',
+  'contactName',
+  'companyName',
+  'addressLine1',
+  'addressLine2',
+  'city',
+  'state',
+  'postalCode',
+  'country',
+  'comments',
+  'email',
+  'phone',
+  'category',
+  'latitudeLongitude',
 ]
 
 const flatLocation = (record: FlatRecord, prefix: string) =>

@@ -20,7 +20,10 @@ describe('what each tab shows and finds', () => {
     ['deliveredOrders', 'Delivered Orders', { delivery_date: '2026-12-05 14:00' }, '12-05 14', 2],
     ['canceledOrders', 'Canceled Orders', { created_date: '2026-11-30 08:15' }, '11-30 08', -1],
   ] as const)('%s finds an order by its own date or tracking text', async (tab, title, columns, text, status) => {
-    await showTab(tab, [['A', status, columns], ['B', status]])
+    await showTab(tab, [
+      ['A', status, columns],
+      ['B', status],
+    ])
     expect(view.wrapper.find('h2.text-xl').text()).toBe(title)
     expect(shownIds()).toEqual(['A', 'B'])
     await search(text)
@@ -30,7 +33,10 @@ describe('what each tab shows and finds', () => {
   })
 
   it('draws a long list a page at a time, and from the top again for a new search', async () => {
-    await showTab('canceledOrders', Array.from({ length: pageSize + 5 }, (_, i): SeededRow => [`X${100 + i}`, -1]))
+    await showTab(
+      'canceledOrders',
+      Array.from({ length: pageSize + 5 }, (_, i): SeededRow => [`X${100 + i}`, -1]),
+    )
     const more = () => view.wrapper.find('[data-testid="show-more"]')
     expect([shownIds().length, more().text()]).toEqual([pageSize, 'Show more (5 not shown)'])
     await more().trigger('click')
@@ -40,7 +46,10 @@ describe('what each tab shows and finds', () => {
   })
 
   it('shows the contact where the company is empty', async () => {
-    await showTab('inProgressOrders', [['A', 1, { delivery_location_company_name: 'Care Home' }], ['B', 1]])
+    await showTab('inProgressOrders', [
+      ['A', 1, { delivery_location_company_name: 'Care Home' }],
+      ['B', 1],
+    ])
     expect(view.wrapper.findAll('tbody tr').map((r) => r.findAll('td')[1].text())).toEqual(['Care Home', 'Patient B'])
   })
 
@@ -88,16 +97,39 @@ describe('sync', () => {
         }),
     })
     await view.wrapper.find('#syncOrders').trigger('click')
-    expect([view.wrapper.find('#syncOrders').attributes('disabled'), view.toasts()]).toEqual(['', [['info', 'Starting to sync data...']]])
+    expect([view.wrapper.find('#syncOrders').attributes('disabled'), view.toasts()]).toEqual([
+      '',
+      [['info', 'Starting to sync data...']],
+    ])
     finish()
     await flushPromises()
-    expect([view.wrapper.find('#syncOrders').attributes('disabled'), shownIds(), view.toasts()]).toEqual([undefined, ['P1'], [['info', 'Starting to sync data...']]])
-    expect(view.wrapper.findAll('[role="tab"]').map((t) => t.text())).toEqual(['New Orders (0)', 'In Progress Orders (0)', 'Delivered Orders (1)', 'Canceled Orders (0)'])
+    expect([view.wrapper.find('#syncOrders').attributes('disabled'), shownIds(), view.toasts()]).toEqual([
+      undefined,
+      ['P1'],
+      [['info', 'Starting to sync data...']],
+    ])
+    expect(view.wrapper.findAll('[role="tab"]').map((t) => t.text())).toEqual([
+      'New Orders (0)',
+      'In Progress Orders (0)',
+      'Delivered Orders (1)',
+      'Canceled Orders (0)',
+    ])
   })
 
   it.each<[string, () => unknown, Array<[string, string]>]>([
-    ['a rejected poll', () => Promise.reject('Settings not configured'), [['info', 'Starting to sync data...'], ['error', 'Sync failed: Settings not configured']]],
-    ['no courier in the settings', () => null, [['error', 'Sync failed: no courier is configured. Enter the courier address and key in the settings.']]],
+    [
+      'a rejected poll',
+      () => Promise.reject('Settings not configured'),
+      [
+        ['info', 'Starting to sync data...'],
+        ['error', 'Sync failed: Settings not configured'],
+      ],
+    ],
+    [
+      'no courier in the settings',
+      () => null,
+      [['error', 'Sync failed: no courier is configured. Enter the courier address and key in the settings.']],
+    ],
   ])('says so after %s', async (label, sync, said) => {
     await showTab('deliveredOrders', [], 'ComputerRX', { sync_computer_orders: sync })
     if (label.startsWith('no courier')) AppSettings.current.courier.apiKey = ''
@@ -111,9 +143,22 @@ describe('sync', () => {
 describe('clear', () => {
   it.each<[string, () => unknown, Array<[string, string]>, string[]]>([
     ['a cleared table', () => null, [['success', 'Canceled orders cleared']], []],
-    ['a refused clear', () => Promise.reject('database is locked'), [['error', 'Failed to clear orders']], ['X1', 'X2']],
+    [
+      'a refused clear',
+      () => Promise.reject('database is locked'),
+      [['error', 'Failed to clear orders']],
+      ['X1', 'X2'],
+    ],
   ])('empties the tab only after %s', async (_, clear, said, left) => {
-    await showTab('canceledOrders', [['X1', -1], ['X2', -1]], 'ComputerRX', { clear_canceled_computer_orders: clear })
+    await showTab(
+      'canceledOrders',
+      [
+        ['X1', -1],
+        ['X2', -1],
+      ],
+      'ComputerRX',
+      { clear_canceled_computer_orders: clear },
+    )
     await search('X1')
     await view.wrapper.find('#clearCanceled').trigger('click')
     await flushPromises()

@@ -43,13 +43,18 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
 
   const filtered = computed(() => filterOrders(props.orders, props.searchQuery, newSearch))
   const selected = computed(() => new Set(selectedOrderIds.value))
-  const allSelected = computed(() => filtered.value.length > 0 && filtered.value.every((o) => selected.value.has(o.orderId)))
+  const allSelected = computed(
+    () => filtered.value.length > 0 && filtered.value.every((o) => selected.value.has(o.orderId)),
+  )
 
   const inArea = (order: PharmacyOrder) => isInServiceArea(order, props.zipCodes)
   const needsAttention = (order: PharmacyOrder) => !hasValidPhone(order) || !inArea(order)
   const canTick = (order: PharmacyOrder) => inArea(order) && !bookedUnsaved.has(order.orderId)
   const canCreate = (order: PharmacyOrder) =>
-    createState.value === 'idle' && inArea(order) && isValidPhone(order.deliveryLocation.phone) && !bookedUnsaved.has(order.orderId)
+    createState.value === 'idle' &&
+    inArea(order) &&
+    isValidPhone(order.deliveryLocation.phone) &&
+    !bookedUnsaved.has(order.orderId)
   const canCancel = (order: PharmacyOrder) => !inRun.has(order.orderId)
 
   function tick(id: string, on: boolean) {

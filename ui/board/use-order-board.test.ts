@@ -57,21 +57,97 @@ const setStatus = (system: BoardSystem, status: number, ids: string[]) =>
   )
 
 describe('the board keeps its lists from the events', () => {
-  const seeded: Array<[string, number]> = [['N1', 0], ['P1', 1], ['P2', 1], ['D1', 2], ['X1', -1]]
+  const seeded: Array<[string, number]> = [
+    ['N1', 0],
+    ['P1', 1],
+    ['P2', 1],
+    ['D1', 2],
+    ['X1', -1],
+  ]
   const start: Lists = { new: ['N1'], inProgress: ['P1', 'P2'], delivered: ['D1'], canceled: ['X1'] }
 
   it.each<[string, BoardSystem, (s: BoardSystem) => void, string, unknown, Partial<Lists>]>([
-    ['a delivered order moves from In Progress', 'PrimeRX', () => {}, 'prime-orders-delivered', { orders: [deliveredRecord('P1', '2026-12-02')] }, { inProgress: ['P2'], delivered: ['D1', 'P1'] }],
-    ['a delivered order not in In Progress is still appended', 'PrimeRX', () => {}, 'prime-orders-delivered', { orders: [deliveredRecord('Q9', '2026-12-02')] }, { delivered: ['D1', 'Q9'] }],
-    ['a delivered order already delivered is not added again', 'PrimeRX', () => {}, 'prime-orders-delivered', { orders: [deliveredRecord('D1', '2026-12-03')] }, {}],
-    ['canceled orders move, read from the table', 'PrimeRX', (s) => setStatus(s, -1, ['P2']), 'prime-orders-canceled', { orderIds: ['P2'] }, { inProgress: ['P1'], canceled: ['X1', 'P2'] }],
-    ['canceled orders in neither list are still fetched', 'PrimeRX', (s) => setStatus(s, -1, ['N1']), 'prime-orders-canceled', { orderIds: ['N1'] }, { canceled: ['X1', 'N1'] }],
-    ['deleted delivered orders leave', 'PrimeRX', () => {}, 'delivered-orders-deleted-prime', { orderIds: ['D1', 'Z'] }, { delivered: [] }],
-    ['an import appends the orders it brought', 'PrimeRX', () => rig!.seed('N2', 0), 'prime-csv-processed', { newOrderCount: 1 }, { new: ['N1', 'N2'] }],
+    [
+      'a delivered order moves from In Progress',
+      'PrimeRX',
+      () => {},
+      'prime-orders-delivered',
+      { orders: [deliveredRecord('P1', '2026-12-02')] },
+      { inProgress: ['P2'], delivered: ['D1', 'P1'] },
+    ],
+    [
+      'a delivered order not in In Progress is still appended',
+      'PrimeRX',
+      () => {},
+      'prime-orders-delivered',
+      { orders: [deliveredRecord('Q9', '2026-12-02')] },
+      { delivered: ['D1', 'Q9'] },
+    ],
+    [
+      'a delivered order already delivered is not added again',
+      'PrimeRX',
+      () => {},
+      'prime-orders-delivered',
+      { orders: [deliveredRecord('D1', '2026-12-03')] },
+      {},
+    ],
+    [
+      'canceled orders move, read from the table',
+      'PrimeRX',
+      (s) => setStatus(s, -1, ['P2']),
+      'prime-orders-canceled',
+      { orderIds: ['P2'] },
+      { inProgress: ['P1'], canceled: ['X1', 'P2'] },
+    ],
+    [
+      'canceled orders in neither list are still fetched',
+      'PrimeRX',
+      (s) => setStatus(s, -1, ['N1']),
+      'prime-orders-canceled',
+      { orderIds: ['N1'] },
+      { canceled: ['X1', 'N1'] },
+    ],
+    [
+      'deleted delivered orders leave',
+      'PrimeRX',
+      () => {},
+      'delivered-orders-deleted-prime',
+      { orderIds: ['D1', 'Z'] },
+      { delivered: [] },
+    ],
+    [
+      'an import appends the orders it brought',
+      'PrimeRX',
+      () => rig!.seed('N2', 0),
+      'prime-csv-processed',
+      { newOrderCount: 1 },
+      { new: ['N1', 'N2'] },
+    ],
     ['empty payloads change nothing', 'PrimeRX', () => {}, 'prime-orders-canceled', { orderIds: [] }, {}],
-    ['the other system\'s events are not heard', 'PrimeRX', () => {}, 'computer-orders-delivered', { orders: [deliveredRecord('P1', 'x', 'ComputerRX')] }, {}],
-    ['a ComputerRx delivery moves by ticket number', 'ComputerRX', () => {}, 'computer-orders-delivered', { orders: [deliveredRecord('P2', '2026-12-02', 'ComputerRX')] }, { inProgress: ['P1'], delivered: ['D1', 'P2'] }],
-    ['a ComputerRx import appends', 'ComputerRX', () => rig!.seed('N2', 0), 'computer-tab-processed', {}, { new: ['N1', 'N2'] }],
+    [
+      "the other system's events are not heard",
+      'PrimeRX',
+      () => {},
+      'computer-orders-delivered',
+      { orders: [deliveredRecord('P1', 'x', 'ComputerRX')] },
+      {},
+    ],
+    [
+      'a ComputerRx delivery moves by ticket number',
+      'ComputerRX',
+      () => {},
+      'computer-orders-delivered',
+      { orders: [deliveredRecord('P2', '2026-12-02', 'ComputerRX')] },
+      { inProgress: ['P1'], delivered: ['D1', 'P2'] },
+    ],
+    [
+      'a ComputerRx import appends',
+      'ComputerRX',
+      () => rig!.seed('N2', 0),
+      'computer-tab-processed',
+      {},
+      { new: ['N1', 'N2'] },
+    ],
   ])('%s', async (_, system, backend, event, payload, changed) => {
     const b = await open(system, seeded)
     expect(listsOf(b)).toEqual(start)
@@ -122,13 +198,20 @@ describe('the board keeps its lists from the events', () => {
   })
 
   it('tells the tabs what they report: booked, canceled, saved and cleared orders', async () => {
-    const b = await open('PrimeRX', [['N1', 0], ['N2', 0], ['X1', -1]])
+    const b = await open('PrimeRX', [
+      ['N1', 0],
+      ['N2', 0],
+      ['X1', -1],
+    ])
     const [n1, n2] = b.newOrders.value
     b.orderCreated({ movedOrder: { ...n1, trackingNumber: 'TRK-1' } })
     b.orderCreated({ movedOrder: { ...n1, trackingNumber: 'TRK-1' } })
     b.orderUpdated({ order: { ...n2, comments: 'edited' } })
     b.orderUpdated({ order: { ...n1, comments: 'not on the list' } })
-    expect([listsOf(b), b.newOrders.value[0].comments]).toEqual([{ new: ['N2'], inProgress: ['N1'], delivered: [], canceled: ['X1'] }, 'edited'])
+    expect([listsOf(b), b.newOrders.value[0].comments]).toEqual([
+      { new: ['N2'], inProgress: ['N1'], delivered: [], canceled: ['X1'] },
+      'edited',
+    ])
     b.orderCanceled({ order: b.newOrders.value[0] })
     expect(listsOf(b)).toEqual({ new: [], inProgress: ['N1'], delivered: [], canceled: ['X1', 'N2'] })
     b.cleared()
@@ -144,7 +227,10 @@ describe('the board keeps its lists from the events', () => {
 describe('loading and subscriptions', () => {
   it('loads the served ZIP codes and price sets beside the orders', async () => {
     const b = await open('PrimeRX', [])
-    expect([b.zipCodes.value, b.priceSets.value.map((p) => p.ServiceLevel)]).toEqual([['73301'], ['Next Day', 'Same Day']])
+    expect([b.zipCodes.value, b.priceSets.value.map((p) => p.ServiceLevel)]).toEqual([
+      ['73301'],
+      ['Next Day', 'Same Day'],
+    ])
   })
 
   it('applies an event that comes while the lists load once they are set', async () => {
@@ -169,10 +255,16 @@ describe('loading and subscriptions', () => {
   })
 
   it('asks again for canceled orders whose fetch failed, with the next event', async () => {
-    const b = await open('PrimeRX', [['P1', -1], ['P2', -1]])
+    const b = await open('PrimeRX', [
+      ['P1', -1],
+      ['P2', -1],
+    ])
     b.canceled.value = []
     const plugin = rig!.plugin
-    vi.spyOn(plugin, 'fetchOrdersByIds').mockResolvedValueOnce({ status: 'error', error: { type: 'connection', message: 'database is locked' } })
+    vi.spyOn(plugin, 'fetchOrdersByIds').mockResolvedValueOnce({
+      status: 'error',
+      error: { type: 'connection', message: 'database is locked' },
+    })
     fire('prime-orders-canceled', { orderIds: ['P1'] })
     await flushPromises()
     expect(listsOf(b).canceled).toEqual([])

@@ -32,7 +32,8 @@ function appendAbsent(list: Ref<PharmacyOrder[]>, orders: PharmacyOrder[]) {
   if (added.length > 0) list.value = [...list.value, ...added]
 }
 
-const replaceAt = (list: PharmacyOrder[], at: number, order: PharmacyOrder) => list.map((o, i) => (i === at ? order : o))
+const replaceAt = (list: PharmacyOrder[], at: number, order: PharmacyOrder) =>
+  list.map((o, i) => (i === at ? order : o))
 
 function removeIds(list: Ref<PharmacyOrder[]>, ids: Iterable<string>) {
   const gone = new Set(ids)
@@ -68,7 +69,11 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
       removeIds(inProgress, [id])
       const at = delivered.value.findIndex((o) => o.orderId === id)
       if (at < 0) appendAbsent(delivered, [deliveredOrder(record)])
-      else delivered.value = replaceAt(delivered.value, at, { ...delivered.value[at], deliveryDate: record.deliveryDate as string })
+      else
+        delivered.value = replaceAt(delivered.value, at, {
+          ...delivered.value[at],
+          deliveryDate: record.deliveryDate as string,
+        })
     }
   }
 

@@ -14,10 +14,16 @@ describe('Field and Input', () => {
     const text = ref('a')
     const message = ref<string | undefined>(undefined)
     const wrapper = mount(
-      defineComponent(() => () =>
-        h(Field, { label: 'City', for: 'location_city', message: message.value }, () =>
-          h(Input, { id: 'location_city', modelValue: text.value, 'onUpdate:modelValue': (v: unknown) => (text.value = v as string), invalid: !!message.value }),
-        ),
+      defineComponent(
+        () => () =>
+          h(Field, { label: 'City', for: 'location_city', message: message.value }, () =>
+            h(Input, {
+              id: 'location_city',
+              modelValue: text.value,
+              'onUpdate:modelValue': (v: unknown) => (text.value = v as string),
+              invalid: !!message.value,
+            }),
+          ),
       ),
     )
     expect(wrapper.get('label').attributes('for')).toBe('location_city')
@@ -36,11 +42,20 @@ describe('Field and Input', () => {
 describe('Select', () => {
   it('shows the chosen option and the placeholder before a choice', async () => {
     const chosen = ref<string | undefined>(undefined)
-    const options = [{ value: 'RX', label: 'RX' }, { value: 'BZQ', label: 'BZQ' }]
+    const options = [
+      { value: 'RX', label: 'RX' },
+      { value: 'BZQ', label: 'BZQ' },
+    ]
     const wrapper = mount(
-      defineComponent(() => () =>
-        h(Select, { id: 'libertySearch', options, placeholder: 'Select...', modelValue: chosen.value,
-          'onUpdate:modelValue': (v: unknown) => (chosen.value = v as string) }),
+      defineComponent(
+        () => () =>
+          h(Select, {
+            id: 'libertySearch',
+            options,
+            placeholder: 'Select...',
+            modelValue: chosen.value,
+            'onUpdate:modelValue': (v: unknown) => (chosen.value = v as string),
+          }),
       ),
       { attachTo: document.body },
     )

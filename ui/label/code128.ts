@@ -129,7 +129,14 @@ function outlineSegments(outline: FontOutline, x: number, baseline: number): Pat
     } else {
       const c = at(s.cx, s.cy)
       const third = (from: number, to: number) => from + ((to - from) * 2) / 3
-      segment = { type: 'C', x1: third(pen.x, c.x), y1: third(pen.y, c.y), x2: third(end.x, c.x), y2: third(end.y, c.y), ...end }
+      segment = {
+        type: 'C',
+        x1: third(pen.x, c.x),
+        y1: third(pen.y, c.y),
+        x2: third(end.x, c.x),
+        y2: third(end.y, c.y),
+        ...end,
+      }
     }
     pen = end
     return segment

@@ -50,8 +50,25 @@ function only(p: PdfPage, text: string) {
 // Helvetica-Bold advance widths (1/1000 of the size) from the font's published metrics,
 // for the characters of the band texts below.
 const boldWidths: Record<string, number> = {
-  ' ': 278, '*': 389, '-': 333, A: 722, C: 722, D: 722, E: 667, F: 611, G: 778, I: 278,
-  K: 722, L: 611, M: 833, O: 778, P: 667, R: 722, S: 667, T: 611, Y: 667,
+  ' ': 278,
+  '*': 389,
+  '-': 333,
+  A: 722,
+  C: 722,
+  D: 722,
+  E: 667,
+  F: 611,
+  G: 778,
+  I: 278,
+  K: 722,
+  L: 611,
+  M: 833,
+  O: 778,
+  P: 667,
+  R: 722,
+  S: 667,
+  T: 611,
+  Y: 667,
 }
 const boldWidth = (text: string, size: number) =>
   (Array.from(text).reduce((w, c) => w + boldWidths[c]!, 0) * size) / 1000
@@ -94,7 +111,11 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     // A ship-to box of exactly 100 puts the barcode box at 216 and the notes box at 336.
     expect(at('LABEL NOTES:')).toEqual(['Helvetica-Bold', 8, 18, 346])
     expect(at('Test description')).toEqual(['Helvetica', 8, 18, 356])
-    expect(textsOf(p, 'DO NOT SHIP').filter((t) => t.x === 18).map((t) => t.baseline)).toEqual([365.2, 374.4])
+    expect(
+      textsOf(p, 'DO NOT SHIP')
+        .filter((t) => t.x === 18)
+        .map((t) => t.baseline),
+    ).toEqual([365.2, 374.4])
     expect(at('SIGNATURE REQUIRED: YES')).toEqual(['Helvetica-Bold', 8, 18, 410])
     expect(barcodeIn(pdf, 216)).toEqual(['CODE-128:A0000000000'])
     saveLook('label.png', renderPng(pdf, 203))
@@ -127,12 +148,16 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     ['both options off', {}, [], false],
   ])('notes with %s', async (_name, options, notes, heading) => {
     const { page: p } = await layout(testLabel(), options)
-    expect(p.texts.filter((t) => t.x === 18 && t.size === 8 && t.font === 'Helvetica').map((t) => t.text)).toEqual(notes)
+    expect(p.texts.filter((t) => t.x === 18 && t.size === 8 && t.font === 'Helvetica').map((t) => t.text)).toEqual(
+      notes,
+    )
     expect(textsOf(p, 'LABEL NOTES:')).toHaveLength(heading ? 1 : 0)
   })
 
   it('shows neither heading nor notice when there is nothing to note', async () => {
-    const { page: p } = await layout(label((d) => ((d.description = ''), (d.specialInstructions = ''), (d.signatureRequired = false))))
+    const { page: p } = await layout(
+      label((d) => ((d.description = ''), (d.specialInstructions = ''), (d.signatureRequired = false))),
+    )
     expect(p.texts.filter((t) => (t.baseline ?? 0) > 336).map((t) => t.text)).toEqual([])
   })
 
@@ -215,7 +240,13 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     ['accented', 'AB\u00e9C', /the character "é" is not allowed/],
     ['outside Latin-1', 'A\u65e5', /the character "日" is not allowed/],
   ])('refuses a tracking number that is %s, making no PDF', async (_name, trackingNumber, message) => {
-    await expect(generateLabelPdf(label((d) => (d.trackingNumber = trackingNumber)), both, withLogo)).rejects.toThrow(message)
+    await expect(
+      generateLabelPdf(
+        label((d) => (d.trackingNumber = trackingNumber)),
+        both,
+        withLogo,
+      ),
+    ).rejects.toThrow(message)
     await expect(renderCode128(trackingNumber, 238, 12)).rejects.toThrow(message)
   })
 })

@@ -112,9 +112,7 @@ describe('printLabelToPdf', { timeout: slow }, () => {
   it('saves one copy through the save-as-PDF printer, whatever printer the settings name', async () => {
     AppSettings.current.printer.selectedPrinter = ''
     expect(await printLabelToPdf(createTestLabel())).toEqual({ status: 'success', data: null })
-    expect(printed().map((c) => [c.printerName, c.copies, c.isPdf])).toEqual([
-      [saveAsPdfPrinter, 1, true],
-    ])
+    expect(printed().map((c) => [c.printerName, c.copies, c.isPdf])).toEqual([[saveAsPdfPrinter, 1, true]])
     expect(saveAsPdfPrinter).toBe('Microsoft Print to PDF')
   })
 })

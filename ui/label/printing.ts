@@ -16,7 +16,10 @@ export const printPdf = (pdf: Uint8Array, printerName: string, copies = 1) =>
 
 function labelOptions(): LabelOptions {
   const { includeDescription, includeSpecialInstructions } = AppSettings.current.printer
-  return { includeDescription: includeDescription ?? false, includeSpecialInstructions: includeSpecialInstructions ?? false }
+  return {
+    includeDescription: includeDescription ?? false,
+    includeSpecialInstructions: includeSpecialInstructions ?? false,
+  }
 }
 
 /** Throws only when the label cannot be made; a refused print comes back in the envelope. */

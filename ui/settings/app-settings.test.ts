@@ -20,7 +20,12 @@ afterEach(() => {
 
 const fileSettings = () => shell.files.get('settings.json')?.settings as Record<string, unknown> | undefined
 const db = (password: string): m.DbConfig => ({
-  host: 'sql1', port: 1433, instance: 'SQLEXPRESS', database: 'Rx', username: 'sa', password,
+  host: 'sql1',
+  port: 1433,
+  instance: 'SQLEXPRESS',
+  database: 'Rx',
+  username: 'sa',
+  password,
 })
 
 function settingsWith(pharmacy: m.PharmacySelection): m.StoredSettings {
@@ -34,77 +39,144 @@ function settingsWith(pharmacy: m.PharmacySelection): m.StoredSettings {
 
 // [system, its record in memory, the record in the file, the credential that holds its secret]
 const systems: Array<[string, m.PharmacySelection, Record<string, unknown>, [string, string] | null]> = [
-  ['Liberty', { currentSelection: 'Liberty', settings: { database: db('lib-pw'), searchOption: 'BZQ', verboseLogging: true } },
-    { database: db(''), searchOption: 'BZQ', verboseLogging: true }, ['liberty-database-password', 'lib-pw']],
-  ['Pioneer', { currentSelection: 'Pioneer', settings: { database: db('pio-pw'), searchOption: 'DeliveryView', verboseLogging: false } },
-    { database: db(''), searchOption: 'DeliveryView', verboseLogging: false }, ['pioneer-database-password', 'pio-pw']],
-  ['Database', {
-    currentSelection: 'Database',
-    settings: {
-      ...m.defaultDatabaseSettings(), database: db('db-pw'), firstNameRequired: false,
-      selectedSearchTable: { ...m.defaultDatabaseSettings().selectedSearchTable, tableName: 'Patients' },
-      availableTables: [{ tableName: 'Patients', columns: ['Id'] }],
+  [
+    'Liberty',
+    { currentSelection: 'Liberty', settings: { database: db('lib-pw'), searchOption: 'BZQ', verboseLogging: true } },
+    { database: db(''), searchOption: 'BZQ', verboseLogging: true },
+    ['liberty-database-password', 'lib-pw'],
+  ],
+  [
+    'Pioneer',
+    {
+      currentSelection: 'Pioneer',
+      settings: { database: db('pio-pw'), searchOption: 'DeliveryView', verboseLogging: false },
     },
-  }, {
-    database: db(''),
-    selectedSearchTable: { ...m.defaultDatabaseSettings().selectedSearchTable, tableName: 'Patients' },
-    selectedInsertTable: m.defaultDatabaseSettings().selectedInsertTable,
-    firstNameRequired: false, lastNameRequired: true, verboseLogging: false,
-  }, ['custom-database-password', 'db-pw']],
-  ['PioneerApi', {
-    currentSelection: 'PioneerApi',
-    settings: { apiUrl: 'https://rx.test', sharedKey: 'shared', apiUser: 'emp1', apiKey: fakeVendorKey, verboseLogging: true },
-  }, { apiUrl: 'https://rx.test', apiUser: 'emp1', apiKey: '', verboseLogging: true }, ['pioneer-api-key', 'shared']],
-  ['ScriptPro', {
-    currentSelection: 'ScriptPro',
-    settings: { server: { serverHost: 'sftp.test', port: 22, username: 'u', password: 'sp-pw' }, verboseLogging: false, folderPath: '/out' },
-  }, { server: { serverHost: 'sftp.test', port: 22, username: 'u', password: '' }, verboseLogging: false, folderPath: '/out' },
-  ['script-pro-password', 'sp-pw']],
-  ['CustomQR', {
-    currentSelection: 'CustomQR',
-    settings: { delimiterSelect: '2', firstNamePosition: 1, zipCodePosition: 5, verboseLogging: false },
-  }, { delimiterSelect: '2', firstNamePosition: 1, zipCodePosition: 5, verboseLogging: false }, null],
-  ['PrimeRX', {
-    currentSelection: 'PrimeRX',
-    settings: { ...m.defaultPrimeRXSettings(), primeImportPath: '/in', primeExportPath: '/out', createNewLine: true },
-  }, {
-    primeImportPath: '/in', primeExportPath: '/out', createNewLine: true, verboseLogging: false,
-    locationDefaults: m.defaultLocationDefaults(),
-  }, null],
-  ['ComputerRX', {
-    currentSelection: 'ComputerRX',
-    settings: { ...m.defaultComputerRXSettings(), computerImportExportPath: '/io', computerSystemDataPath: '/sys' },
-  }, {
-    computerImportExportPath: '/io', computerSystemDataPath: '/sys', verboseLogging: false,
-    locationDefaults: m.defaultLocationDefaults(),
-  }, null],
+    { database: db(''), searchOption: 'DeliveryView', verboseLogging: false },
+    ['pioneer-database-password', 'pio-pw'],
+  ],
+  [
+    'Database',
+    {
+      currentSelection: 'Database',
+      settings: {
+        ...m.defaultDatabaseSettings(),
+        database: db('db-pw'),
+        firstNameRequired: false,
+        selectedSearchTable: { ...m.defaultDatabaseSettings().selectedSearchTable, tableName: 'Patients' },
+        availableTables: [{ tableName: 'Patients', columns: ['Id'] }],
+      },
+    },
+    {
+      database: db(''),
+      selectedSearchTable: { ...m.defaultDatabaseSettings().selectedSearchTable, tableName: 'Patients' },
+      selectedInsertTable: m.defaultDatabaseSettings().selectedInsertTable,
+      firstNameRequired: false,
+      lastNameRequired: true,
+      verboseLogging: false,
+    },
+    ['custom-database-password', 'db-pw'],
+  ],
+  [
+    'PioneerApi',
+    {
+      currentSelection: 'PioneerApi',
+      settings: {
+        apiUrl: 'https://rx.test',
+        sharedKey: 'shared',
+        apiUser: 'emp1',
+        apiKey: fakeVendorKey,
+        verboseLogging: true,
+      },
+    },
+    { apiUrl: 'https://rx.test', apiUser: 'emp1', apiKey: '', verboseLogging: true },
+    ['pioneer-api-key', 'shared'],
+  ],
+  [
+    'ScriptPro',
+    {
+      currentSelection: 'ScriptPro',
+      settings: {
+        server: { serverHost: 'sftp.test', port: 22, username: 'u', password: 'sp-pw' },
+        verboseLogging: false,
+        folderPath: '/out',
+      },
+    },
+    {
+      server: { serverHost: 'sftp.test', port: 22, username: 'u', password: '' },
+      verboseLogging: false,
+      folderPath: '/out',
+    },
+    ['script-pro-password', 'sp-pw'],
+  ],
+  [
+    'CustomQR',
+    {
+      currentSelection: 'CustomQR',
+      settings: { delimiterSelect: '2', firstNamePosition: 1, zipCodePosition: 5, verboseLogging: false },
+    },
+    { delimiterSelect: '2', firstNamePosition: 1, zipCodePosition: 5, verboseLogging: false },
+    null,
+  ],
+  [
+    'PrimeRX',
+    {
+      currentSelection: 'PrimeRX',
+      settings: { ...m.defaultPrimeRXSettings(), primeImportPath: '/in', primeExportPath: '/out', createNewLine: true },
+    },
+    {
+      primeImportPath: '/in',
+      primeExportPath: '/out',
+      createNewLine: true,
+      verboseLogging: false,
+      locationDefaults: m.defaultLocationDefaults(),
+    },
+    null,
+  ],
+  [
+    'ComputerRX',
+    {
+      currentSelection: 'ComputerRX',
+      settings: { ...m.defaultComputerRXSettings(), computerImportExportPath: '/io', computerSystemDataPath: '/sys' },
+    },
+    {
+      computerImportExportPath: '/io',
+      computerSystemDataPath: '/sys',
+      verboseLogging: false,
+      locationDefaults: m.defaultLocationDefaults(),
+    },
+    null,
+  ],
 ]
 
 describe('save then load', () => {
-  it.each(systems)('%s: secrets only in the credential store, every stored field restored', async (_, pharmacy, inFile, secret) => {
-    shell = installFakeShell()
-    AppSettings.setCurrent(settingsWith(structuredClone(pharmacy)))
-    expect(await AppSettings.save()).toEqual({ success: true })
+  it.each(systems)(
+    '%s: secrets only in the credential store, every stored field restored',
+    async (_, pharmacy, inFile, secret) => {
+      shell = installFakeShell()
+      AppSettings.setCurrent(settingsWith(structuredClone(pharmacy)))
+      expect(await AppSettings.save()).toEqual({ success: true })
 
-    expect(fileSettings()).toEqual({
-      pharmacy: { currentSelection: pharmacy.currentSelection, settings: inFile },
-      courier: { apiUrl: 'https://courier.test', apiKey: '' },
-      location: settingsWith(pharmacy).location,
-      printer: settingsWith(pharmacy).printer,
-    })
-    expect(Object.fromEntries(shell.credentials)).toEqual({
-      'courier-api-key': 'courier-secret',
-      ...(secret ? { [secret[0]]: secret[1] } : {}),
-    })
+      expect(fileSettings()).toEqual({
+        pharmacy: { currentSelection: pharmacy.currentSelection, settings: inFile },
+        courier: { apiUrl: 'https://courier.test', apiKey: '' },
+        location: settingsWith(pharmacy).location,
+        printer: settingsWith(pharmacy).printer,
+      })
+      expect(Object.fromEntries(shell.credentials)).toEqual({
+        'courier-api-key': 'courier-secret',
+        ...(secret ? { [secret[0]]: secret[1] } : {}),
+      })
 
-    AppSettings.resetCurrent()
-    expect(await AppSettings.load()).toEqual({ success: true })
-    const expected = settingsWith(structuredClone(pharmacy))
-    if (pharmacy.currentSelection === 'Database') (expected.pharmacy.settings as m.DatabasePharmacySettings).availableTables = []
-    expect(AppSettings.current).toEqual(expected)
-    expect(AppSettings.isFirstTime).toBe(false)
-    expect(AppSettings.isValid()).toBe(true)
-  })
+      AppSettings.resetCurrent()
+      expect(await AppSettings.load()).toEqual({ success: true })
+      const expected = settingsWith(structuredClone(pharmacy))
+      if (pharmacy.currentSelection === 'Database')
+        (expected.pharmacy.settings as m.DatabasePharmacySettings).availableTables = []
+      expect(AppSettings.current).toEqual(expected)
+      expect(AppSettings.isFirstTime).toBe(false)
+      expect(AppSettings.isValid()).toBe(true)
+    },
+  )
 
   it('writes no secret and no file for a system outside the eight', async () => {
     shell = installFakeShell()
@@ -125,21 +197,28 @@ describe('save then load', () => {
 
   it('says the settings were saved when only the adapter fails', async () => {
     shell = installFakeShell()
-    pluginRegistry.register(fakePlugin('Liberty', {
-      initialize: async () => ({ status: 'error', error: { type: 'connection', message: 'TCP error: refused' } }),
-    }).plugin)
+    pluginRegistry.register(
+      fakePlugin('Liberty', {
+        initialize: async () => ({ status: 'error', error: { type: 'connection', message: 'TCP error: refused' } }),
+      }).plugin,
+    )
     AppSettings.setCurrent(settingsWith(structuredClone(systems[0][1])))
     expect(await AppSettings.save()).toEqual({
       success: false,
       saved: true,
-      error: { type: 'connection', message: 'Settings saved, but Liberty could not be initialised: TCP error: refused' },
+      error: {
+        type: 'connection',
+        message: 'Settings saved, but Liberty could not be initialised: TCP error: refused',
+      },
     })
     expect(fileSettings()).toBeDefined()
     expect(AppSettings.isFirstTime).toBe(false)
   })
 
   it('restarts the backend worker and watcher when the saved system changes, and only then', async () => {
-    shell = installFakeShell({ files: { 'settings.json': { settings: { pharmacy: { currentSelection: 'Liberty', settings: {} } } } } })
+    shell = installFakeShell({
+      files: { 'settings.json': { settings: { pharmacy: { currentSelection: 'Liberty', settings: {} } } } },
+    })
     await AppSettings.load()
     const restarts = () => shell.calls.filter((c) => c.cmd.startsWith('restart_')).map((c) => c.cmd)
 
@@ -164,7 +243,9 @@ describe('load', () => {
     ['settings without pharmacy', { courier: { apiUrl: 'x' } }],
     ['pharmacy without its record', { pharmacy: { currentSelection: 'Liberty' } }],
   ])('takes the first-run path for %s, reading no credential and initialising no adapter', async (_, stored) => {
-    shell = installFakeShell(stored === undefined ? {} : { files: { 'settings.json': { settings: stored, previousVersion: '1.0.0' } } })
+    shell = installFakeShell(
+      stored === undefined ? {} : { files: { 'settings.json': { settings: stored, previousVersion: '1.0.0' } } },
+    )
     const info = vi.spyOn(console, 'info').mockImplementation(() => {})
     expect(await AppSettings.load()).toEqual({ success: true })
     expect(AppSettings.isFirstTime).toBe(true)
@@ -177,9 +258,12 @@ describe('load', () => {
   })
 
   it('fills a missing record key with the system default, and replaces nested records whole', async () => {
-    const { settings } = await load({
-      pharmacy: { currentSelection: 'Liberty', settings: { database: { host: 'h', database: 'd', username: 'u' } } },
-    }, { 'liberty-database-password': 'pw' })
+    const { settings } = await load(
+      {
+        pharmacy: { currentSelection: 'Liberty', settings: { database: { host: 'h', database: 'd', username: 'u' } } },
+      },
+      { 'liberty-database-password': 'pw' },
+    )
     expect(settings.pharmacy.settings).toEqual({
       database: { host: 'h', database: 'd', username: 'u', password: 'pw', port: 1433, instance: '' },
       searchOption: 'RX',
@@ -192,9 +276,11 @@ describe('load', () => {
     ['null', { port: null, instance: null }],
   ])('completes a database block whose port and instance are %s before the adapter sees it', async (_, block) => {
     let seen: unknown
-    pluginRegistry.register(fakePlugin('Pioneer', {
-      initialize: async (s) => ((seen = JSON.parse(JSON.stringify(s))), { status: 'success', data: undefined }),
-    }).plugin)
+    pluginRegistry.register(
+      fakePlugin('Pioneer', {
+        initialize: async (s) => ((seen = JSON.parse(JSON.stringify(s))), { status: 'success', data: undefined }),
+      }).plugin,
+    )
     await load({ pharmacy: { currentSelection: 'Pioneer', settings: { database: { host: 'h', ...block } } } })
     expect(seen).toMatchObject({ database: { port: 1433, instance: '' } })
   })
@@ -206,12 +292,16 @@ describe('load', () => {
 
   it.each(['PrimeRX', 'ComputerRX'])('gives %s locationDefaults of null the defaults', async (id) => {
     const { settings } = await load({ pharmacy: { currentSelection: id, settings: { locationDefaults: null } } })
-    expect((settings.pharmacy.settings as m.PrimeRXPharmacySettings).locationDefaults).toEqual(m.defaultLocationDefaults())
+    expect((settings.pharmacy.settings as m.PrimeRXPharmacySettings).locationDefaults).toEqual(
+      m.defaultLocationDefaults(),
+    )
   })
 
   it('fills the PioneerRx shared key from its credential and the vendor key from the backend', async () => {
     const { settings } = await load(
-      { pharmacy: { currentSelection: 'PioneerApi', settings: { apiUrl: 'https://rx.test', apiUser: 'e', apiKey: '' } } },
+      {
+        pharmacy: { currentSelection: 'PioneerApi', settings: { apiUrl: 'https://rx.test', apiUser: 'e', apiKey: '' } },
+      },
       { 'pioneer-api-key': 'shared', 'courier-api-key': 'ck' },
     )
     expect(settings.pharmacy.settings).toMatchObject({ sharedKey: 'shared', apiKey: fakeVendorKey })
@@ -228,7 +318,9 @@ describe('load', () => {
   })
 
   it('loads a system outside the eight with Liberty defaults and fails its activation by name', async () => {
-    const { outcome, settings } = await load({ pharmacy: { currentSelection: 'Foo', settings: { searchOption: 'BZQ' } } })
+    const { outcome, settings } = await load({
+      pharmacy: { currentSelection: 'Foo', settings: { searchOption: 'BZQ' } },
+    })
     expect(outcome).toEqual({ success: false, error: { type: 'unknown', message: 'No plugin found for Foo' } })
     expect(settings.pharmacy.settings).toEqual(m.defaultLibertySettings())
     expect(AppSettings.isFirstTime).toBe(false)

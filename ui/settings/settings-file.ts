@@ -2,7 +2,13 @@
 // store, the secrets through the credential store.
 import { getPioneerVendorKey } from '../adapters/pioneer-vendor-key'
 import { loadStore, type Store } from '../shell/store'
-import { courierKeyCredential, getCredential, getCredentialService, pharmacySecrets, setCredential } from './credentials'
+import {
+  courierKeyCredential,
+  getCredential,
+  getCredentialService,
+  pharmacySecrets,
+  setCredential,
+} from './credentials'
 import { mergeWithDefaults } from './merge'
 import { defaultLocationDefaults, defaultSettings, type StoredSettings } from './model'
 import { isSoftwareId } from './software'

@@ -14,10 +14,23 @@ let adapterAnswers: PluginResult[]
 const stored = {
   pharmacy: {
     currentSelection: 'Liberty',
-    settings: { database: { host: 'sql1', port: 1433, instance: '', database: 'Rx', username: 'sa', password: '' }, searchOption: 'RX', verboseLogging: false },
+    settings: {
+      database: { host: 'sql1', port: 1433, instance: '', database: 'Rx', username: 'sa', password: '' },
+      searchOption: 'RX',
+      verboseLogging: false,
+    },
   },
   courier: { apiUrl: 'https://api.courier.test', apiKey: '' },
-  location: { address1: '1 Main St', company: 'Rx', suite: '', city: 'Town', state: 'TX', zipCode: '75001', contact: 'Ann', phoneNumber: '5550100' },
+  location: {
+    address1: '1 Main St',
+    company: 'Rx',
+    suite: '',
+    city: 'Town',
+    state: 'TX',
+    zipCode: '75001',
+    contact: 'Ann',
+    phoneNumber: '5550100',
+  },
   printer: { selectedPrinter: 'Zebra', includeDescription: false, includeSpecialInstructions: false },
 }
 
@@ -50,24 +63,61 @@ type View = Awaited<ReturnType<typeof openScreen>>
 
 describe('Save refuses what fails a check', () => {
   it.each<[string, SettingsSection, (v: View) => void, SettingsSection, Record<string, unknown>]>([
-    ['a courier address that is no URL', 'courier', (v) => (v.localSettings.courier.apiUrl = 'courier'),
-      'courier', { courier: { apiUrl: 'Must be a valid URL' } }],
-    ['a courier address over plain http', 'courier', (v) => (v.localSettings.courier.apiUrl = 'http://api.courier.test'),
-      'courier', { courier: { apiUrl: 'Must be a secure address starting with https://' } }],
-    ['a location and a key both empty', 'location', (v) => ((v.localSettings.location.city = ''), (v.localSettings.courier.apiKey = '')),
-      'location', { location: { city: 'City is required' }, courier: { apiKey: 'API Key is required' } }],
-    ['a printer that is not a name', 'printing', (v) => ((v.localSettings.printer as { selectedPrinter?: unknown }).selectedPrinter = undefined),
-      'printing', { printer: { selectedPrinter: 'You must select a printer' } }],
-    ['Prime RX without an import folder, saved from Courier', 'courier', (v) => {
-      v.selectedSystem.value = 'PrimeRX'
-      ;(v.localSettings.pharmacy.settings as m.PrimeRXPharmacySettings).primeExportPath = 'C:\\Rx\\out'
-    }, 'pharmacy', { pharmacy: { primeImportPath: 'Import path is required' } }],
-    ['Liberty with an empty host', 'location', (v) => ((v.localSettings.pharmacy.settings as m.LibertyPharmacySettings).database.host = ''),
-      'pharmacy', { pharmacy: { database: { host: 'Host is required' } } }],
-    ['Custom QR with two fields on one position', 'printing', (v) => {
-      v.selectedSystem.value = 'CustomQR'
-      Object.assign(v.localSettings.pharmacy.settings, { firstNamePosition: 1, lastNamePosition: 1 })
-    }, 'pharmacy', { pharmacy: { firstNamePosition: 'Duplicate position', lastNamePosition: 'Duplicate position' } }],
+    [
+      'a courier address that is no URL',
+      'courier',
+      (v) => (v.localSettings.courier.apiUrl = 'courier'),
+      'courier',
+      { courier: { apiUrl: 'Must be a valid URL' } },
+    ],
+    [
+      'a courier address over plain http',
+      'courier',
+      (v) => (v.localSettings.courier.apiUrl = 'http://api.courier.test'),
+      'courier',
+      { courier: { apiUrl: 'Must be a secure address starting with https://' } },
+    ],
+    [
+      'a location and a key both empty',
+      'location',
+      (v) => ((v.localSettings.location.city = ''), (v.localSettings.courier.apiKey = '')),
+      'location',
+      { location: { city: 'City is required' }, courier: { apiKey: 'API Key is required' } },
+    ],
+    [
+      'a printer that is not a name',
+      'printing',
+      (v) => ((v.localSettings.printer as { selectedPrinter?: unknown }).selectedPrinter = undefined),
+      'printing',
+      { printer: { selectedPrinter: 'You must select a printer' } },
+    ],
+    [
+      'Prime RX without an import folder, saved from Courier',
+      'courier',
+      (v) => {
+        v.selectedSystem.value = 'PrimeRX'
+        ;(v.localSettings.pharmacy.settings as m.PrimeRXPharmacySettings).primeExportPath = 'C:\\Rx\\out'
+      },
+      'pharmacy',
+      { pharmacy: { primeImportPath: 'Import path is required' } },
+    ],
+    [
+      'Liberty with an empty host',
+      'location',
+      (v) => ((v.localSettings.pharmacy.settings as m.LibertyPharmacySettings).database.host = ''),
+      'pharmacy',
+      { pharmacy: { database: { host: 'Host is required' } } },
+    ],
+    [
+      'Custom QR with two fields on one position',
+      'printing',
+      (v) => {
+        v.selectedSystem.value = 'CustomQR'
+        Object.assign(v.localSettings.pharmacy.settings, { firstNamePosition: 1, lastNamePosition: 1 })
+      },
+      'pharmacy',
+      { pharmacy: { firstNamePosition: 'Duplicate position', lastNamePosition: 'Duplicate position' } },
+    ],
   ])('%s: nothing stored, the messages where they belong', async (_, from, spoil, shownAfter, messages) => {
     const view = await openScreen()
     const before = snapshot()
@@ -81,7 +131,8 @@ describe('Save refuses what fails a check', () => {
     expect(view.activeSection.value).toBe(shownAfter)
     expect(view.sectionErrors).toMatchObject(messages)
     for (const section of ['courier', 'location', 'printer', 'pharmacy'] as const) {
-      if (!(section in messages)) expect(JSON.stringify(view.sectionErrors[section]), section).not.toMatch(/required|URL|position|printer/)
+      if (!(section in messages))
+        expect(JSON.stringify(view.sectionErrors[section]), section).not.toMatch(/required|URL|position|printer/)
     }
     expect(snapshot()).toBe(before)
     expect(JSON.stringify(AppSettings.current)).toBe(current)
@@ -99,7 +150,7 @@ describe('Save refuses what fails a check', () => {
 })
 
 describe('Save stores', () => {
-  it('a copy of the screen\'s settings, and later edits stay on the screen', async () => {
+  it("a copy of the screen's settings, and later edits stay on the screen", async () => {
     const view = await openScreen()
     view.localSettings.courier.apiKey = 'ck_new-key'
     view.localSettings.location.city = 'Newtown'
@@ -119,7 +170,9 @@ describe('Save stores', () => {
     view.localSettings.location.city = 'Newtown'
     const toasts = recordToasts()
     await view.handleSave()
-    expect(toasts()).toEqual([['error', 'Settings saved, but Liberty could not be initialised: Login failed for user sa']])
+    expect(toasts()).toEqual([
+      ['error', 'Settings saved, but Liberty could not be initialised: Login failed for user sa'],
+    ])
     expect((shell.files.get('settings.json') as any).settings.location.city).toBe('Newtown')
   })
 
@@ -133,7 +186,7 @@ describe('Save stores', () => {
   })
 })
 
-describe('the screen\'s own memory', () => {
+describe("the screen's own memory", () => {
   it('gives each system back as it was edited within the visit, and the stored one on the next visit', async () => {
     const view = await openScreen()
     const liberty = view.localSettings.pharmacy.settings as m.LibertyPharmacySettings

@@ -11,7 +11,9 @@ describe('Custom QR page', () => {
     const wrapper = mount(CustomQRSetup, { props: { settings: m.defaultCustomQRSettings() }, attachTo: document.body })
     await flushPromises()
     expect(wrapper.get('#delimiterSelect').text()).toBe('Pipe (|)')
-    expect(positionIds.map((id) => (wrapper.get(`#${id}`).element as HTMLInputElement).value)).toEqual(Array(12).fill(''))
+    expect(positionIds.map((id) => (wrapper.get(`#${id}`).element as HTMLInputElement).value)).toEqual(
+      Array(12).fill(''),
+    )
     expect(wrapper.get('#verboseLogging').attributes('data-state')).toBe('unchecked')
     wrapper.unmount()
   })
@@ -19,12 +21,19 @@ describe('Custom QR page', () => {
   // What the user types, as the page stores it, then the wizard's check of it.
   it.each([
     [{ firstNamePosition: '2', phonePosition: '2' }, ['firstNamePosition', 'phonePosition']],
-    [{ firstNamePosition: '2', phonePosition: '2', uniqueIdentifierPosition: '2' }, ['firstNamePosition', 'phonePosition', 'uniqueIdentifierPosition']],
+    [
+      { firstNamePosition: '2', phonePosition: '2', uniqueIdentifierPosition: '2' },
+      ['firstNamePosition', 'phonePosition', 'uniqueIdentifierPosition'],
+    ],
     [{ firstNamePosition: '0', phonePosition: '0' }, []],
     [{ firstNamePosition: '', phonePosition: '' }, []],
     [{ firstNamePosition: '3', lastNamePosition: '4', fullNamePosition: '5' }, []],
   ])('typing %j marks %j "Duplicate position"', async (typed, marked) => {
-    const settings: m.CustomQRPharmacySettings = { ...m.defaultCustomQRSettings(), firstNamePosition: 7, phonePosition: 7 }
+    const settings: m.CustomQRPharmacySettings = {
+      ...m.defaultCustomQRSettings(),
+      firstNamePosition: 7,
+      phonePosition: 7,
+    }
     const wrapper = mount(CustomQRSetup, { props: { settings, errors: {} } })
     for (const [id, text] of Object.entries(typed)) await wrapper.get(`#${id}`).setValue(text)
     const errors = {}

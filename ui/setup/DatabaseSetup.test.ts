@@ -24,17 +24,31 @@ afterEach(() => {
 type Handler = (args: Record<string, unknown>) => unknown
 
 const tableRows = [
-  { TABLE_SCHEMA: 'dbo', TABLE_NAME: 'Patients', TABLE_TYPE: 'BASE TABLE', COLUMNS: '["RxNo","First Name","LastName","Zip, Code"]' },
+  {
+    TABLE_SCHEMA: 'dbo',
+    TABLE_NAME: 'Patients',
+    TABLE_TYPE: 'BASE TABLE',
+    COLUMNS: '["RxNo","First Name","LastName","Zip, Code"]',
+  },
   { TABLE_SCHEMA: 'sales', TABLE_NAME: 'Patients', TABLE_TYPE: 'VIEW', COLUMNS: '["Reference_No","TrackNum"]' },
   { TABLE_SCHEMA: 'odd]schema', TABLE_NAME: 'a.b', TABLE_TYPE: 'BASE TABLE', COLUMNS: '["x"]' },
 ]
 
 // Each test its own server address: the page keeps one connection per configuration for the program's life.
 function connection(): m.DbConfig {
-  return { ...m.defaultDbConfig(), host: `sql${++hosts}.localhost`, database: 'rx', username: 'sa', password: 'Secret-1' }
+  return {
+    ...m.defaultDbConfig(),
+    host: `sql${++hosts}.localhost`,
+    database: 'rx',
+    username: 'sa',
+    password: 'Secret-1',
+  }
 }
 
-function mountPage(commands: Record<string, Handler>, page: typeof DatabaseSetup | typeof LibertySetup = DatabaseSetup) {
+function mountPage(
+  commands: Record<string, Handler>,
+  page: typeof DatabaseSetup | typeof LibertySetup = DatabaseSetup,
+) {
   shell = installFakeShell({
     commands: {
       db_connect: () => ({ status: 'success', data: `id-${hosts}` }),
@@ -42,7 +56,10 @@ function mountPage(commands: Record<string, Handler>, page: typeof DatabaseSetup
       ...commands,
     },
   })
-  const settings = page === DatabaseSetup ? { ...m.defaultDatabaseSettings(), database: connection() } : { ...m.defaultLibertySettings(), database: connection() }
+  const settings =
+    page === DatabaseSetup
+      ? { ...m.defaultDatabaseSettings(), database: connection() }
+      : { ...m.defaultLibertySettings(), database: connection() }
   const wrapper = mount(page as typeof DatabaseSetup, { props: { settings: settings as m.DatabasePharmacySettings } })
   const press = async (id: string) => {
     await wrapper.get(`#${id}`).trigger('click')
@@ -55,9 +72,14 @@ function mountPage(commands: Record<string, Handler>, page: typeof DatabaseSetup
 describe('connection test', () => {
   it('sends the whole connection and shows its own notice for 3 s', async () => {
     vi.useFakeTimers()
-    const { settings, press, line } = mountPage({ test_db_connection: () => ({ status: 'success', data: 'Connection successful! Server: X' }) }, LibertySetup)
+    const { settings, press, line } = mountPage(
+      { test_db_connection: () => ({ status: 'success', data: 'Connection successful! Server: X' }) },
+      LibertySetup,
+    )
     await press('db_test')
-    expect(shell!.commandsCalled('test_db_connection').map((c) => c.args)).toEqual([{ config: { ...settings.database } }])
+    expect(shell!.commandsCalled('test_db_connection').map((c) => c.args)).toEqual([
+      { config: { ...settings.database } },
+    ])
     expect(line('db_test_status')).toBe('Connection successful')
     vi.advanceTimersByTime(3000)
     await flushPromises()
@@ -65,8 +87,21 @@ describe('connection test', () => {
   })
 
   it.each([
-    ['the backend’s text', () => ({ status: 'error', error: { type: 'connection', message: 'TCP error: Connection refused (os error 111)' } }), 'TCP error: Connection refused (os error 111)'],
-    ['"Unknown error" for a refused call', () => { throw 'invalid args `config`: port' }, 'Unknown error'],
+    [
+      'the backend’s text',
+      () => ({
+        status: 'error',
+        error: { type: 'connection', message: 'TCP error: Connection refused (os error 111)' },
+      }),
+      'TCP error: Connection refused (os error 111)',
+    ],
+    [
+      '"Unknown error" for a refused call',
+      () => {
+        throw 'invalid args `config`: port'
+      },
+      'Unknown error',
+    ],
   ])('a failure shows %s and stays', async (_, answer, shown) => {
     const { press, line, wrapper } = mountPage({ test_db_connection: answer as Handler }, LibertySetup)
     await press('db_test')
@@ -79,7 +114,9 @@ describe('custom database tables', () => {
   it('lists the tables with their schemas when the page opens, and a chosen table maps its columns', async () => {
     const { wrapper, settings } = mountPage({})
     await flushPromises()
-    expect(shell!.commandsCalled('db_select').map((c) => c.args)).toEqual([{ id: `id-${hosts}`, query: tableListQuery, values: [] }])
+    expect(shell!.commandsCalled('db_select').map((c) => c.args)).toEqual([
+      { id: `id-${hosts}`, query: tableListQuery, values: [] },
+    ])
     expect(settings.availableTables).toEqual([
       { tableName: '[dbo].[Patients]', columns: ['RxNo', 'First Name', 'LastName', 'Zip, Code'] },
       { tableName: '[sales].[Patients]', columns: ['Reference_No', 'TrackNum'] },
@@ -97,17 +134,34 @@ describe('custom database tables', () => {
     byId('selectedTable').vm.$emit('update:modelValue', '[dbo].[Patients]')
     byId('selectedInsertTable').vm.$emit('update:modelValue', '[sales].[Patients]')
     await flushPromises()
-    expect(settings.selectedSearchTable).toMatchObject({ tableName: '[dbo].[Patients]', firstName: 'First Name', lastName: 'LastName', zipcode: 'Zip, Code' })
-    expect(settings.selectedInsertTable).toMatchObject({ tableName: '[sales].[Patients]', referenceNumber: 'Reference_No', trackingNumber: 'TrackNum' })
-    expect(byId('firstName').props()).toMatchObject({ disabled: false, options: expect.arrayContaining([{ value: 'Zip, Code', label: 'Zip, Code' }]) })
+    expect(settings.selectedSearchTable).toMatchObject({
+      tableName: '[dbo].[Patients]',
+      firstName: 'First Name',
+      lastName: 'LastName',
+      zipcode: 'Zip, Code',
+    })
+    expect(settings.selectedInsertTable).toMatchObject({
+      tableName: '[sales].[Patients]',
+      referenceNumber: 'Reference_No',
+      trackingNumber: 'TrackNum',
+    })
+    expect(byId('firstName').props()).toMatchObject({
+      disabled: false,
+      options: expect.arrayContaining([{ value: 'Zip, Code', label: 'Zip, Code' }]),
+    })
   })
 
   it('a database that cannot be reached when the page opens is only logged', async () => {
-    const { settings, line } = mountPage({ db_connect: () => ({ status: 'error', error: { type: 'connection', message: 'TCP error: refused' } }) })
+    const { settings, line } = mountPage({
+      db_connect: () => ({ status: 'error', error: { type: 'connection', message: 'TCP error: refused' } }),
+    })
     await flushPromises()
     expect(settings.availableTables).toEqual([])
     expect(line('db_apply_status')).toBe('')
-    expect(console.error).toHaveBeenCalledWith(expect.any(String), { type: 'connection', message: 'TCP error: refused' })
+    expect(console.error).toHaveBeenCalledWith(expect.any(String), {
+      type: 'connection',
+      message: 'TCP error: refused',
+    })
   })
 
   it('registers one connection per configuration, however often the tables are listed', async () => {
@@ -119,7 +173,10 @@ describe('custom database tables', () => {
     expect(shell!.commandsCalled('db_select')).toHaveLength(3)
     settings.database.password = 'Secret-2'
     await press('db_apply')
-    expect(shell!.commandsCalled('db_connect').map((c) => (c.args.config as m.DbConfig).password)).toEqual(['Secret-1', 'Secret-2'])
+    expect(shell!.commandsCalled('db_connect').map((c) => (c.args.config as m.DbConfig).password)).toEqual([
+      'Secret-1',
+      'Secret-2',
+    ])
   })
 
   it('Apply takes a failed test’s message away, and its own failure keeps the list', async () => {

@@ -15,12 +15,26 @@ const ok = (data: unknown) => () => ({ status: 'success', data })
 const failed = (message: string) => () => ({ status: 'error', error: { type: 'fileSystem', message } })
 
 const preview = (counts: Partial<LegacyImportPreview> = {}): LegacyImportPreview => ({
-  foundFile: true, filePath: '/x', totalLines: 5, validRows: 5, skippedMissingFields: 0, parseErrors: 0,
-  alreadyImported: 1, wouldInsert: 4, ...counts,
+  foundFile: true,
+  filePath: '/x',
+  totalLines: 5,
+  validRows: 5,
+  skippedMissingFields: 0,
+  parseErrors: 0,
+  alreadyImported: 1,
+  wouldInsert: 4,
+  ...counts,
 })
 const result = (counts: Record<string, unknown> = {}) => ({
-  foundFile: true, filePath: '/x', totalLines: 5, parsedRows: 5, insertedRows: 4, skippedMissingFields: 0,
-  skippedDuplicates: 1, parseErrors: 0, ...counts,
+  foundFile: true,
+  filePath: '/x',
+  totalLines: 5,
+  parsedRows: 5,
+  insertedRows: 4,
+  skippedMissingFields: 0,
+  skippedDuplicates: 1,
+  parseErrors: 0,
+  ...counts,
 })
 
 const pioneerApiRecord = {
@@ -28,21 +42,47 @@ const pioneerApiRecord = {
   db: null,
   api: { url: 'https://courier.test' },
   loc: {
-    company: '', address: '1 Main', suite: '', city: 'Town', zip: '75001', state: 'TX', phone: '555', contact: 'Ann',
-    printer: null, printerOption: '', printDescription: false, printSpecial: false, printFlip: false,
-    printerType: '', labelSize: '', printerProgLang: '',
+    company: '',
+    address: '1 Main',
+    suite: '',
+    city: 'Town',
+    zip: '75001',
+    state: 'TX',
+    phone: '555',
+    contact: 'Ann',
+    printer: null,
+    printerOption: '',
+    printDescription: false,
+    printSpecial: false,
+    printFlip: false,
+    printerType: '',
+    labelSize: '',
+    printerProgLang: '',
   },
-  liberty: null, pioneer: null, customDbMapping: null,
+  liberty: null,
+  pioneer: null,
+  customDbMapping: null,
   pioneerApiSettings: { apiUrl: 'https://pioneer.test', apiUser: 'rx', verboseLogging: false },
-  priceLevelDefault: null, nameReq: null, qr: null,
+  priceLevelDefault: null,
+  nameReq: null,
+  qr: null,
 } as OldSettings
 const unknownRecord = { ...pioneerApiRecord, pharmacySoftware: { default: 9 } }
 
-const trayRecord = (softwareType: string) => ({
-  softwareType, filePath: '/crx', systemFilePath: '/crx/data', primeImportFilePath: '/prime/in',
-  primeExportFilePath: '/prime/out', apiUrl: 'https://courier.test', apiToken: '', newLine: false,
-  defaults: null, location: null, printer: null,
-}) as OldLumoTraySettings
+const trayRecord = (softwareType: string) =>
+  ({
+    softwareType,
+    filePath: '/crx',
+    systemFilePath: '/crx/data',
+    primeImportFilePath: '/prime/in',
+    primeExportFilePath: '/prime/out',
+    apiUrl: 'https://courier.test',
+    apiToken: '',
+    newLine: false,
+    defaults: null,
+    location: null,
+    printer: null,
+  }) as OldLumoTraySettings
 
 const backendCommands = {
   get_legacy_password: ok('legacy-secret'),
@@ -94,18 +134,53 @@ afterEach(() => {
 
 describe('ImportSettings layouts', () => {
   it.each([
-    ['both records', pioneerApiRecord, trayRecord('2'), {
-      text: ['We found settings from two previous installations. Choose which one to import.'],
-      buttons: [['Pioneer ApiQuenbrook desktop application settings', true], ['Prime RXQuenbrook Overnight Directory Watch settings', true], ['Import Settings', false], ['Start Fresh', true]],
-      panels: ['PioneerApi', 'PrimeRX'],
-    }],
-    ['the desktop record', pioneerApiRecord, null, {
-      text: ['Pioneer Api Found'], buttons: [['Import Settings', true], ['Start Fresh', true]], panels: ['PioneerApi'],
-    }],
-    ['a ComputerRx tray record', null, trayRecord('1'), {
-      text: ['Lumo Tray Software Found'], buttons: [['Import Settings', true], ['Start Fresh', true]], panels: ['ComputerRX'],
-    }],
-    ['nothing', null, null, { text: ['No previous settings were found.'], buttons: [['Start Fresh', true]], panels: [] }],
+    [
+      'both records',
+      pioneerApiRecord,
+      trayRecord('2'),
+      {
+        text: ['We found settings from two previous installations. Choose which one to import.'],
+        buttons: [
+          ['Pioneer ApiQuenbrook desktop application settings', true],
+          ['Prime RXQuenbrook Overnight Directory Watch settings', true],
+          ['Import Settings', false],
+          ['Start Fresh', true],
+        ],
+        panels: ['PioneerApi', 'PrimeRX'],
+      },
+    ],
+    [
+      'the desktop record',
+      pioneerApiRecord,
+      null,
+      {
+        text: ['Pioneer Api Found'],
+        buttons: [
+          ['Import Settings', true],
+          ['Start Fresh', true],
+        ],
+        panels: ['PioneerApi'],
+      },
+    ],
+    [
+      'a ComputerRx tray record',
+      null,
+      trayRecord('1'),
+      {
+        text: ['Lumo Tray Software Found'],
+        buttons: [
+          ['Import Settings', true],
+          ['Start Fresh', true],
+        ],
+        panels: ['ComputerRX'],
+      },
+    ],
+    [
+      'nothing',
+      null,
+      null,
+      { text: ['No previous settings were found.'], buttons: [['Start Fresh', true]], panels: [] },
+    ],
   ])('%s', async (_, software, tray, shown) => {
     const w = await mountScreen(software, tray)
     expect(w.get('h2').text()).toBe('Previous Version Detected')
@@ -157,7 +232,9 @@ describe('ImportSettings previews', () => {
   it('run one after another and show counts, errors and rejections', async () => {
     const w = await mountScreen(pioneerApiRecord, trayRecord('2'), {
       preview_legacy_pioneer_orders_import: failed('Cannot read store'),
-      preview_legacy_prime_rx_orders_import: ok(preview({ wouldInsert: 7, alreadyImported: 2, parseErrors: 1, skippedMissingFields: 3 })),
+      preview_legacy_prime_rx_orders_import: ok(
+        preview({ wouldInsert: 7, alreadyImported: 2, parseErrors: 1, skippedMissingFields: 3 }),
+      ),
     })
     expect(backendCalls()).toEqual(['preview_legacy_pioneer_orders_import', 'preview_legacy_prime_rx_orders_import'])
     expect(panels(w)).toEqual([
@@ -167,8 +244,18 @@ describe('ImportSettings previews', () => {
   })
 
   it.each([
-    ['clean counts', ok(preview({ wouldInsert: 4, alreadyImported: 0 })), '4 PrimeRX orders will be imported.0 already found,'],
-    ['a refused command', () => { throw 'Command refused' }, 'Unable to preview legacy PrimeRX orders: Command refused'],
+    [
+      'clean counts',
+      ok(preview({ wouldInsert: 4, alreadyImported: 0 })),
+      '4 PrimeRX orders will be imported.0 already found,',
+    ],
+    [
+      'a refused command',
+      () => {
+        throw 'Command refused'
+      },
+      'Unable to preview legacy PrimeRX orders: Command refused',
+    ],
   ])('%s', async (_, answer, text) => {
     const w = await mountScreen(null, trayRecord('2'), { preview_legacy_prime_rx_orders_import: answer })
     expect(panels(w)).toEqual([['PrimeRX', text]])
@@ -187,35 +274,86 @@ describe('ImportSettings previews', () => {
 })
 
 describe('ImportSettings import', () => {
-  const previews = ['preview_legacy_pioneer_orders_import', 'preview_legacy_prime_rx_orders_import', 'preview_legacy_computer_rx_orders_import']
+  const previews = [
+    'preview_legacy_pioneer_orders_import',
+    'preview_legacy_prime_rx_orders_import',
+    'preview_legacy_computer_rx_orders_import',
+  ]
   const importCalls = () => backendCalls().filter((cmd) => !previews.includes(cmd))
 
   it.each([
-    ['the PrimeRx tray record alone', null, trayRecord('2'), undefined,
-      ['get_legacy_password', 'restart_watcher', 'migrate_legacy_prime_rx_orders'], 'PrimeRX', 'PrimeRX orders import complete: 7'],
-    ['the ComputerRx tray record alone', null, trayRecord('1'), undefined,
-      ['get_legacy_password', 'restart_watcher', 'migrate_legacy_computer_rx_orders'], 'ComputerRX', 'ComputerRX orders import complete: 2'],
-    ['the PioneerApi desktop record alone', pioneerApiRecord, null, undefined,
-      ['get_legacy_password', 'migrate_legacy_pioneer_orders'], 'PioneerApi', 'Pioneer API orders import complete: 3 inserted, 0 duplicates skipped'],
-    ['the tray record of two', pioneerApiRecord, trayRecord('2'), '#chooseLumoTray',
-      ['get_legacy_password', 'restart_watcher', 'migrate_legacy_prime_rx_orders'], 'PrimeRX', 'PrimeRX orders import complete: 7'],
-    ['the desktop record of two', pioneerApiRecord, trayRecord('2'), '#chooseSoftware',
-      ['get_legacy_password', 'migrate_legacy_pioneer_orders'], 'PioneerApi', 'Pioneer API orders import complete: 3 inserted, 0 duplicates skipped'],
-  ])('%s: mapping, watcher, orders, then the toasts and the event', async (_, software, tray, tile, calls, system, info) => {
-    const w = await mountScreen(software, tray)
-    if (tile) await w.get(tile).trigger('click')
-    const shown = recordToasts()
-    await importPress(w)
-    expect(importCalls()).toEqual(calls)
-    expect(AppSettings.current.pharmacy.currentSelection).toBe(system)
-    expect(shown()).toEqual([['info', info], ['success', 'Settings imported']])
-    expect(w.emitted('imported')).toHaveLength(1)
-  })
+    [
+      'the PrimeRx tray record alone',
+      null,
+      trayRecord('2'),
+      undefined,
+      ['get_legacy_password', 'restart_watcher', 'migrate_legacy_prime_rx_orders'],
+      'PrimeRX',
+      'PrimeRX orders import complete: 7',
+    ],
+    [
+      'the ComputerRx tray record alone',
+      null,
+      trayRecord('1'),
+      undefined,
+      ['get_legacy_password', 'restart_watcher', 'migrate_legacy_computer_rx_orders'],
+      'ComputerRX',
+      'ComputerRX orders import complete: 2',
+    ],
+    [
+      'the PioneerApi desktop record alone',
+      pioneerApiRecord,
+      null,
+      undefined,
+      ['get_legacy_password', 'migrate_legacy_pioneer_orders'],
+      'PioneerApi',
+      'Pioneer API orders import complete: 3 inserted, 0 duplicates skipped',
+    ],
+    [
+      'the tray record of two',
+      pioneerApiRecord,
+      trayRecord('2'),
+      '#chooseLumoTray',
+      ['get_legacy_password', 'restart_watcher', 'migrate_legacy_prime_rx_orders'],
+      'PrimeRX',
+      'PrimeRX orders import complete: 7',
+    ],
+    [
+      'the desktop record of two',
+      pioneerApiRecord,
+      trayRecord('2'),
+      '#chooseSoftware',
+      ['get_legacy_password', 'migrate_legacy_pioneer_orders'],
+      'PioneerApi',
+      'Pioneer API orders import complete: 3 inserted, 0 duplicates skipped',
+    ],
+  ])(
+    '%s: mapping, watcher, orders, then the toasts and the event',
+    async (_, software, tray, tile, calls, system, info) => {
+      const w = await mountScreen(software, tray)
+      if (tile) await w.get(tile).trigger('click')
+      const shown = recordToasts()
+      await importPress(w)
+      expect(importCalls()).toEqual(calls)
+      expect(AppSettings.current.pharmacy.currentSelection).toBe(system)
+      expect(shown()).toEqual([
+        ['info', info],
+        ['success', 'Settings imported'],
+      ])
+      expect(w.emitted('imported')).toHaveLength(1)
+    },
+  )
 
   it.each([
     ['a store that was not there', ok(result({ foundFile: false })), [['success', 'Settings imported']]],
-    ['a failed order import, after which the settings import stands',
-      failed('database is locked'), [['error', 'Failed to import PrimeRX orders: database is locked'], ['success', 'Settings imported']]],
+    [
+      'a failed order import, after which the settings import stands',
+      failed('database is locked'),
+      [
+        ['error', 'Failed to import PrimeRX orders: database is locked'],
+        ['success', 'Settings imported'],
+      ],
+    ],
   ])('%s', async (_, migrate, toasts) => {
     const w = await mountScreen(null, trayRecord('2'), { migrate_legacy_prime_rx_orders: migrate })
     const shown = recordToasts()
@@ -229,8 +367,14 @@ describe('ImportSettings import', () => {
       migrate_legacy_prime_rx_orders: ok(result({ insertedRows: 5, parseErrors: 2, skippedMissingFields: 1 })),
     })
     await importPress(w)
-    const info = toast.getHistory().filter((t) => 'type' in t && t.type === 'info').at(-1)
-    expect(info).toMatchObject({ title: 'PrimeRX orders import complete: 5', description: '2 lines could not be read, 1 skipped' })
+    const info = toast
+      .getHistory()
+      .filter((t) => 'type' in t && t.type === 'info')
+      .at(-1)
+    expect(info).toMatchObject({
+      title: 'PrimeRX orders import complete: 5',
+      description: '2 lines could not be read, 1 skipped',
+    })
   })
 
   it('a mapping that fails ends the import: no watcher, no orders, no toast, no event', async () => {
@@ -241,9 +385,12 @@ describe('ImportSettings import', () => {
     expect(importCalls()).toEqual([])
     expect(shown()).toEqual([])
     expect(w.emitted('imported')).toBeUndefined()
-    expect(console.error).toHaveBeenCalledWith(expect.stringMatching(/^Vue error in /), expect.objectContaining({
-      message: 'Missing Pioneer API legacy settings for import.',
-    }))
+    expect(console.error).toHaveBeenCalledWith(
+      expect.stringMatching(/^Vue error in /),
+      expect.objectContaining({
+        message: 'Missing Pioneer API legacy settings for import.',
+      }),
+    )
     expect(w.get('#importSettings').attributes('disabled')).toBeUndefined()
   })
 
@@ -253,7 +400,10 @@ describe('ImportSettings import', () => {
       migrate_legacy_prime_rx_orders: () => new Promise((resolve) => (finish = resolve)),
     })
     await importPress(w)
-    expect(buttons(w)).toEqual([['Import Settings', false], ['Start Fresh', false]])
+    expect(buttons(w)).toEqual([
+      ['Import Settings', false],
+      ['Start Fresh', false],
+    ])
     await importPress(w)
     finish(ok(result())())
     await flushPromises()

@@ -42,7 +42,10 @@ async function mountBlock(answer: HttpAnswer, defaults: Partial<m.StoredLocation
   shell = installFakeShell({ http: () => answer })
   AppSettings.setCurrent({ ...m.defaultSettings(), courier: { apiUrl: 'https://courier.localhost', apiKey: 'K' } })
   const settings = { ...m.defaultLocationDefaults(), ...defaults }
-  const wrapper = mount(LocationDefaultSettings, { props: { locationDefaultSettings: settings, errors }, attachTo: document.body })
+  const wrapper = mount(LocationDefaultSettings, {
+    props: { locationDefaultSettings: settings, errors },
+    attachTo: document.body,
+  })
   await flushPromises()
   return { wrapper, settings }
 }
@@ -50,7 +53,10 @@ async function mountBlock(answer: HttpAnswer, defaults: Partial<m.StoredLocation
 async function listed(wrapper: Awaited<ReturnType<typeof mountBlock>>['wrapper']) {
   await wrapper.get('#defaultPriceLevel').trigger('pointerdown', { button: 0, pointerType: 'mouse' })
   await flushPromises()
-  return [...document.querySelectorAll('[role="option"]')].map((o) => [o.textContent?.trim(), o.hasAttribute('data-disabled')])
+  return [...document.querySelectorAll('[role="option"]')].map((o) => [
+    o.textContent?.trim(),
+    o.hasAttribute('data-disabled'),
+  ])
 }
 
 // Opening the kit's select mounts its popper, which is slow on a busy machine.
@@ -62,7 +68,10 @@ describe('price levels', { timeout: 20_000 }, () => {
     expect(settings).toMatchObject({ defaultPriceLevelId: '12', defaultPriceLevelString: 'Same Day' })
     expect(wrapper.get('#defaultPriceLevel').text()).toBe('Same Day')
     expect(await listed(wrapper)).toEqual([
-      ['--- Price Level ---', true], ['Economy', false], ['Rush', false], ['Same Day', false],
+      ['--- Price Level ---', true],
+      ['Economy', false],
+      ['Rush', false],
+      ['Same Day', false],
     ])
     await wrapper.findComponent(Select).vm.$emit('update:modelValue', '7')
     expect(settings).toMatchObject({ defaultPriceLevelId: '7', defaultPriceLevelString: 'Rush' })
@@ -71,7 +80,12 @@ describe('price levels', { timeout: 20_000 }, () => {
 
   it.each([
     ['a next-day level comes first', [level(4, 'Standard'), level(9, 'Next Day 10AM')], {}, ['9', 'Next Day 10AM']],
-    ['a chosen level is kept though no longer offered', [level(4, 'Standard')], { defaultPriceLevelId: '2', defaultPriceLevelString: 'Old' }, ['2', 'Old']],
+    [
+      'a chosen level is kept though no longer offered',
+      [level(4, 'Standard')],
+      { defaultPriceLevelId: '2', defaultPriceLevelString: 'Old' },
+      ['2', 'Old'],
+    ],
     ['nothing is chosen from an empty list', [], {}, ['', '']],
   ])('%s', async (_, levels, chosen, [id, name]) => {
     const { settings } = await mountBlock({ status: 200, body: JSON.stringify(levels) }, chosen)
@@ -81,9 +95,15 @@ describe('price levels', { timeout: 20_000 }, () => {
   it('a courier that refuses says so once, logs why, and leaves the choice as it was', async () => {
     const toasts = recordToasts()
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
-    const { wrapper, settings } = await mountBlock({ status: 401, body: '{"Message":"Bad key"}' }, { defaultPriceLevelId: '5' })
+    const { wrapper, settings } = await mountBlock(
+      { status: 401, body: '{"Message":"Bad key"}' },
+      { defaultPriceLevelId: '5' },
+    )
     expect(toasts()).toEqual([['error', 'Service levels could not be retrieved. Please try again']])
-    expect(logged).toHaveBeenCalledWith(expect.any(String), { status: 'error', error: { status: 401, message: 'Bad key' } })
+    expect(logged).toHaveBeenCalledWith(expect.any(String), {
+      status: 'error',
+      error: { status: 401, message: 'Bad key' },
+    })
     expect(settings.defaultPriceLevelId).toBe('5')
     expect(await listed(wrapper)).toEqual([['--- Price Level ---', true]])
     wrapper.unmount()
@@ -91,13 +111,18 @@ describe('price levels', { timeout: 20_000 }, () => {
 })
 
 it('shows the check’s messages below the live ones', async () => {
-  const { wrapper } = await mountBlock({ status: 200, body: '[]' }, { refreshRate: 0.05 }, {
-    refreshRate: 'Refresh rate must be at least 0.1 hours',
-    defaultPriceLevelId: 'Pick one',
-  })
+  const { wrapper } = await mountBlock(
+    { status: 200, body: '[]' },
+    { refreshRate: 0.05 },
+    {
+      refreshRate: 'Refresh rate must be at least 0.1 hours',
+      defaultPriceLevelId: 'Pick one',
+    },
+  )
   const lines = (id: string) => wrapper.get(`#${id}`).element.parentElement!.querySelectorAll('[role="alert"]')
   expect([...lines('refreshRate')].map((p) => p.textContent)).toEqual([
-    'Must be at least 0.1 hours', 'Refresh rate must be at least 0.1 hours',
+    'Must be at least 0.1 hours',
+    'Refresh rate must be at least 0.1 hours',
   ])
   await wrapper.get('#deliveryHistory').setValue('')
   expect([...lines('deliveryHistory')].map((p) => p.textContent)).toEqual(['Must be a whole number'])

@@ -73,5 +73,4 @@ describe('PioneerRx connection test', () => {
     expect(wrapper.get('#pioneerTestStatus').attributes('role')).toBe('alert')
     expect(wrapper.find('#pioneerTestStatus b').exists()).toBe(false)
   })
-
 })

@@ -26,7 +26,13 @@ describe('Browse Folder', () => {
     ['a chosen folder replaces the typed text', () => 'C:\\Pharmacy\\Import', 'C:\\Pharmacy\\Import'],
     ['a cancelled chooser keeps it', () => null, 'C:\\typed in'],
     ['an empty answer keeps it', () => '', 'C:\\typed in'],
-    ['a failed chooser keeps it', () => { throw 'no display' }, 'C:\\typed in'],
+    [
+      'a failed chooser keeps it',
+      () => {
+        throw 'no display'
+      },
+      'C:\\typed in',
+    ],
   ])('%s', async (_, picked, kept) => {
     const { wrapper, settings } = mountPage(picked)
     await wrapper.get('#primeImportPath-browse').trigger('click')
@@ -47,7 +53,10 @@ describe('Browse Folder', () => {
 it('shows the check’s messages under their fields, the location defaults’ in the block', async () => {
   vi.spyOn(console, 'error').mockImplementation(() => {})
   shell = installFakeShell()
-  const errors = { computerSystemDataPath: 'System data path is required', locationDefaults: { deliveryHistory: 'Cannot exceed 30 days' } }
+  const errors = {
+    computerSystemDataPath: 'System data path is required',
+    locationDefaults: { deliveryHistory: 'Cannot exceed 30 days' },
+  }
   const wrapper = mount(ComputerRXSetup, { props: { settings: m.defaultComputerRXSettings(), errors } })
   await flushPromises()
   expect(wrapper.get('#computerSystemDataPath-message').text()).toBe('System data path is required')

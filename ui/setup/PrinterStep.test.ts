@@ -21,9 +21,7 @@ function controlledPrinter() {
   const printers: string[] = []
   const print = (printer: string) => {
     printers.push(printer)
-    return new Promise<Outcome>((resolve, reject) =>
-      pending.push((o) => (o instanceof Error ? reject(o) : resolve(o))),
-    )
+    return new Promise<Outcome>((resolve, reject) => pending.push((o) => (o instanceof Error ? reject(o) : resolve(o))))
   }
   return { print, printers, answer: async (o: Outcome | Error) => (pending.shift()!(o), await flushPromises()) }
 }
@@ -129,7 +127,12 @@ describe('PrinterStep', { timeout: 20_000 }, () => {
 
   it.each([
     ['an error envelope', () => ({ status: 'error', error: { type: 'discovery', message: 'cupsd is down' } })],
-    ['a refused call', () => { throw 'no printing service' }],
+    [
+      'a refused call',
+      () => {
+        throw 'no printing service'
+      },
+    ],
   ])('a listing that fails (%s) leaves an empty choice without a message', async (_, listing) => {
     const { wrapper } = await mountStep(listing)
     expect(wrapper.find('[role="alert"]').exists()).toBe(false)

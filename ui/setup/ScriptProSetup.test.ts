@@ -51,10 +51,19 @@ describe('ScriptPro tests', () => {
     await wrapper.get('#scriptProUsername').setValue('rx')
     await wrapper.get('#scriptProPassword').setValue('pw')
     await press('scriptProTestConnection')
-    expect(shell!.commandsCalled('test_sftp_connection').map((c) => c.args)).toEqual([{
-      settings: { server: { serverHost: 'sftp.example.com', port: 2222, username: 'rx', password: 'pw' }, verboseLogging: false, folderPath: '' },
-    }])
-    expect([line('scriptProConnectionStatus'), settings.folderPath]).toEqual(['Connection successful', '/home/pharmacy'])
+    expect(shell!.commandsCalled('test_sftp_connection').map((c) => c.args)).toEqual([
+      {
+        settings: {
+          server: { serverHost: 'sftp.example.com', port: 2222, username: 'rx', password: 'pw' },
+          verboseLogging: false,
+          folderPath: '',
+        },
+      },
+    ])
+    expect([line('scriptProConnectionStatus'), settings.folderPath]).toEqual([
+      'Connection successful',
+      '/home/pharmacy',
+    ])
 
     settings.folderPath = '/typed/outbox'
     await press('scriptProTestConnection')
@@ -64,9 +73,26 @@ describe('ScriptPro tests', () => {
   })
 
   it.each([
-    ['an error record', () => ({ status: 'error', error: { type: 'authentication', message: 'Authentication failed' } }), 'Authentication failed'],
-    ['a TCP failure', () => ({ status: 'error', error: { type: 'tcp', message: { kind: 'ConnectionRefused', message: 'Connection refused (os error 111)' } } }), 'Connection refused (os error 111)'],
-    ['a refused call', () => { throw 'invalid args `settings`: port' }, 'Unexpected error'],
+    [
+      'an error record',
+      () => ({ status: 'error', error: { type: 'authentication', message: 'Authentication failed' } }),
+      'Authentication failed',
+    ],
+    [
+      'a TCP failure',
+      () => ({
+        status: 'error',
+        error: { type: 'tcp', message: { kind: 'ConnectionRefused', message: 'Connection refused (os error 111)' } },
+      }),
+      'Connection refused (os error 111)',
+    ],
+    [
+      'a refused call',
+      () => {
+        throw 'invalid args `settings`: port'
+      },
+      'Unexpected error',
+    ],
   ])('a connection test failing by %s shows its text until the next test', async (_, answer, shown) => {
     const { press, line, later } = mountPage({ test_sftp_connection: answer as Handler })
     await press('scriptProTestConnection')
@@ -87,17 +113,25 @@ describe('ScriptPro tests', () => {
 
   it('a path test that fails keeps its text, and the two tests keep their own lines', async () => {
     const { press, line, later } = mountPage({
-      test_sftp_path: () => ({ status: 'error', error: { type: 'connection', message: 'Failed to create SFTP session: EOF' } }),
+      test_sftp_path: () => ({
+        status: 'error',
+        error: { type: 'connection', message: 'Failed to create SFTP session: EOF' },
+      }),
       test_sftp_connection: () => ({ status: 'success', data: '' }),
     })
     await press('scriptProTestPath')
     await press('scriptProTestConnection')
     await later(60_000)
-    expect([line('scriptProPathStatus'), line('scriptProConnectionStatus')]).toEqual(['Failed to create SFTP session: EOF', ''])
+    expect([line('scriptProPathStatus'), line('scriptProConnectionStatus')]).toEqual([
+      'Failed to create SFTP session: EOF',
+      '',
+    ])
   })
 
   it('cuts a very long server text for the status line', async () => {
-    const { press, line } = mountPage({ test_sftp_path: () => ({ status: 'error', error: { type: 'connection', message: 'x'.repeat(5000) } }) })
+    const { press, line } = mountPage({
+      test_sftp_path: () => ({ status: 'error', error: { type: 'connection', message: 'x'.repeat(5000) } }),
+    })
     await press('scriptProTestPath')
     expect(line('scriptProPathStatus')).toBe(`${'x'.repeat(300)}…`)
   })

@@ -28,7 +28,13 @@ function mountWizard() {
 }
 
 const headers = (wrapper: ReturnType<typeof mount>) =>
-  wrapper.findAll('ol button').map((b) => [b.attributes('aria-label'), b.attributes('aria-current') ?? '', b.attributes('disabled') !== undefined])
+  wrapper
+    .findAll('ol button')
+    .map((b) => [
+      b.attributes('aria-label'),
+      b.attributes('aria-current') ?? '',
+      b.attributes('disabled') !== undefined,
+    ])
 
 const click = async (wrapper: ReturnType<typeof mount>, selector: string) => {
   await wrapper.get(selector).trigger('click')
@@ -44,7 +50,10 @@ describe('SetupWizard', () => {
 
     await click(wrapper, '#setupNext')
     expect(headers(wrapper)).toEqual([
-      ['Pharmacy', 'step', false], ['Courier', '', true], ['Location', '', true], ['Printing', '', true],
+      ['Pharmacy', 'step', false],
+      ['Courier', '', true],
+      ['Location', '', true],
+      ['Printing', '', true],
     ])
     expect(wrapper.get('#setupBack').text()).toBe('Back to Software Select')
     await vi.waitFor(() => expect(wrapper.get('#pharmacySettings').text()).toContain('QR Configuration'))
@@ -54,8 +63,10 @@ describe('SetupWizard', () => {
     expect(wrapper.get('#setupBack').text()).toBe('Back to Pharmacy Details')
     expect(wrapper.get('#setupNext').attributes('disabled')).toBeDefined()
     expect(wrapper.findAll('ol li > span').map((s) => s.classes())).toEqual([
-      expect.arrayContaining(['text-[#4A5565]']), expect.arrayContaining(['text-[#FB2C36]']),
-      expect.arrayContaining(['text-[#4A5565]']), expect.arrayContaining(['text-[#4A5565]']),
+      expect.arrayContaining(['text-[#4A5565]']),
+      expect.arrayContaining(['text-[#FB2C36]']),
+      expect.arrayContaining(['text-[#4A5565]']),
+      expect.arrayContaining(['text-[#4A5565]']),
     ])
 
     await click(wrapper, 'ol button[data-step="1"]')

@@ -12,10 +12,32 @@ const mapped = (columns: string[], before: Partial<TableMapping> = {}) => {
 describe('autoMapColumns', () => {
   it.each([
     {
-      columns: ['RxNumber', 'First Name', 'LastName', 'Addr1', 'Address_2', 'City', 'ST', 'ZipCode', 'PhoneArea', 'Phone', 'EMail', 'ShipNotes'],
+      columns: [
+        'RxNumber',
+        'First Name',
+        'LastName',
+        'Addr1',
+        'Address_2',
+        'City',
+        'ST',
+        'ZipCode',
+        'PhoneArea',
+        'Phone',
+        'EMail',
+        'ShipNotes',
+      ],
       result: {
-        firstName: 'First Name', lastName: 'LastName', addressOne: 'Addr1', addressTwo: 'Address_2', city: 'City',
-        state: 'ST', zipcode: 'ZipCode', areaCode: 'PhoneArea', phoneNumber: 'Phone', email: 'EMail', instructions: 'ShipNotes',
+        firstName: 'First Name',
+        lastName: 'LastName',
+        addressOne: 'Addr1',
+        addressTwo: 'Address_2',
+        city: 'City',
+        state: 'ST',
+        zipcode: 'ZipCode',
+        areaCode: 'PhoneArea',
+        phoneNumber: 'Phone',
+        email: 'EMail',
+        instructions: 'ShipNotes',
       },
     },
     // Both score 494: the earlier column wins.
@@ -32,7 +54,9 @@ describe('autoMapColumns', () => {
 
   it('keeps the earlier choice of a field the new table has no column for, and never touches the table name', () => {
     expect(mapped(['Town'], { tableName: '[x].[New]', firstName: 'GivenName', city: 'OldCity' })).toEqual({
-      tableName: '[x].[New]', firstName: 'GivenName', city: 'Town',
+      tableName: '[x].[New]',
+      firstName: 'GivenName',
+      city: 'Town',
     })
   })
 

@@ -14,14 +14,19 @@ const refusal = (err: unknown): AttemptOutcome => {
 export async function testConnection(database: DbConfig): Promise<AttemptOutcome> {
   try {
     const answer = await DbConnection.test(database)
-    return answer.status === 'success' ? { ok: true, text: 'Connection successful' } : { ok: false, text: answer.error.message }
+    return answer.status === 'success'
+      ? { ok: true, text: 'Connection successful' }
+      : { ok: false, text: answer.error.message }
   } catch (err) {
     return refusal(err)
   }
 }
 
 /** Lists the tables; `listed` receives them only when the listing answered. */
-export async function applyTableList(database: DbConfig, listed: (tables: AvailableTable[]) => void): Promise<AttemptOutcome> {
+export async function applyTableList(
+  database: DbConfig,
+  listed: (tables: AvailableTable[]) => void,
+): Promise<AttemptOutcome> {
   try {
     const answer = await listTables(database)
     if (answer.status !== 'success') return { ok: false, text: answer.error.message || 'Unknown error' }

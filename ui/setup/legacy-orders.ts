@@ -29,7 +29,8 @@ export const legacyOrderStores: readonly LegacyOrderStore[] = [
     name: 'Pioneer API',
     preview: previewLegacyPioneerOrdersImport,
     migrate: migrateLegacyPioneerOrders,
-    completed: (r) => `Pioneer API orders import complete: ${r.insertedRows} inserted, ${r.skippedDuplicates} duplicates skipped`,
+    completed: (r) =>
+      `Pioneer API orders import complete: ${r.insertedRows} inserted, ${r.skippedDuplicates} duplicates skipped`,
   },
   {
     system: 'PrimeRX',

@@ -16,7 +16,8 @@ import type { OldCustomDbMapping, OldLumoTraySettings, OldQRFields, OldSettings 
 import { getLegacyPassword } from '../shell/commands'
 import { sqlIdentifier } from '../adapters/sql-text'
 
-export type LegacySoftwareName = 'Liberty' | 'Pioneer' | 'CustomQR' | 'Database' | 'PioneerApi' | 'ScriptPro' | 'Unknown'
+export type LegacySoftwareName =
+  'Liberty' | 'Pioneer' | 'CustomQR' | 'Database' | 'PioneerApi' | 'ScriptPro' | 'Unknown'
 export type LegacyTraySoftwareName = 'ComputerRX' | 'PrimeRX' | 'Unknown'
 
 const desktopSystems: Record<number, LegacySoftwareName> = {
@@ -60,7 +61,10 @@ async function legacySecret(target: string): Promise<string> {
 export const getLegacyCourierApiKey = () => legacySecret('LumoCourierApp/lumo_api')
 export const getLegacyDatabasePassword = () => legacySecret('LumoCourierApp/lumo_mssql')
 
-type LegacyLocation = Pick<OldSettings['loc'], 'company' | 'address' | 'suite' | 'city' | 'state' | 'zip' | 'contact' | 'phone'>
+type LegacyLocation = Pick<
+  OldSettings['loc'],
+  'company' | 'address' | 'suite' | 'city' | 'state' | 'zip' | 'contact' | 'phone'
+>
 
 const mapLocation = (loc: LegacyLocation): StoredLocation => ({
   company: loc.company,
@@ -97,7 +101,10 @@ const tableColumns: Array<[Exclude<keyof TableMapping, 'tableName'>, keyof OldCu
 ]
 
 function mapTable(mapping: OldCustomDbMapping | null, table: 'table' | 'insertTable'): TableMapping {
-  const columns = tableColumns.map(([key, legacyKey]) => [key, (mapping?.[legacyKey] as string | null | undefined) ?? ''])
+  const columns = tableColumns.map(([key, legacyKey]) => [
+    key,
+    (mapping?.[legacyKey] as string | null | undefined) ?? '',
+  ])
   return { tableName: storedTableName(mapping?.[table]), ...Object.fromEntries(columns) } as TableMapping
 }
 
@@ -148,7 +155,10 @@ async function sqlDatabase(settings: OldSettings, system: string): Promise<DbCon
   }
 }
 
-async function mapPharmacy(system: Exclude<LegacySoftwareName, 'Unknown'>, settings: OldSettings): Promise<PharmacySelection> {
+async function mapPharmacy(
+  system: Exclude<LegacySoftwareName, 'Unknown'>,
+  settings: OldSettings,
+): Promise<PharmacySelection> {
   switch (system) {
     case 'Liberty':
     case 'Pioneer': {
@@ -180,7 +190,12 @@ async function mapPharmacy(system: Exclude<LegacySoftwareName, 'Unknown'>, setti
       return {
         currentSelection: 'PioneerApi',
         // The shared key is never carried over: the user types it in the wizard.
-        settings: { apiUrl: api.apiUrl ?? '', apiUser: api.apiUser ?? '', sharedKey: '', verboseLogging: api.verboseLogging ?? false },
+        settings: {
+          apiUrl: api.apiUrl ?? '',
+          apiUser: api.apiUser ?? '',
+          sharedKey: '',
+          verboseLogging: api.verboseLogging ?? false,
+        },
       }
     }
     case 'ScriptPro': {
@@ -267,7 +282,11 @@ export async function importLegacyTraySettings(settings: OldLumoTraySettings): P
   next.courier = { apiUrl: settings.apiUrl, apiKey: await getLegacyCourierApiKey() }
   if (settings.location !== null) next.location = mapLocation(settings.location)
   if (settings.printer !== null) {
-    next.printer = { selectedPrinter: settings.printer.printer, includeDescription: false, includeSpecialInstructions: false }
+    next.printer = {
+      selectedPrinter: settings.printer.printer,
+      includeDescription: false,
+      includeSpecialInstructions: false,
+    }
   }
   AppSettings.setCurrent(next)
 }

@@ -1,7 +1,12 @@
 // Which rule checks the record of each pharmacy system, and the switch from one
 // system to another; the setup wizard and the settings screen share both.
 import type { ZodType } from 'zod'
-import { defaultPharmacySettings, type CustomQRPharmacySettings, type DbConfig, type PharmacySelection } from '../settings/model'
+import {
+  defaultPharmacySettings,
+  type CustomQRPharmacySettings,
+  type DbConfig,
+  type PharmacySelection,
+} from '../settings/model'
 import {
   computerRXSettingsSchema,
   databaseSettingsSchema,

@@ -15,5 +15,7 @@ export async function testPioneerSettings(settings: PioneerApiPharmacySettings):
   settings.apiUrl = origin
   const vendorKey = await getPioneerVendorKey()
   const answer = await testPioneerConnection({ apiKey: settings.sharedKey, privateKey: vendorKey, baseUrl: origin })
-  return answer === 'true' ? { ok: true, text: 'Connection successful' } : { ok: false, text: answer || 'Connection failed' }
+  return answer === 'true'
+    ? { ok: true, text: 'Connection successful' }
+    : { ok: false, text: answer || 'Connection failed' }
 }

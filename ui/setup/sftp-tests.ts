@@ -20,7 +20,8 @@ export async function testSftpConnection(settings: ScriptProDatabaseSettings): P
   const answer = await answerOf(SftpConnection.testConnection(settings))
   if (!answer) return unexpected
   if (answer.status === 'error') return { ok: false, text: sftpErrorText(answer.error) }
-  if (typeof answer.data === 'string' && answer.data !== '' && settings.folderPath.trim() === '') settings.folderPath = answer.data
+  if (typeof answer.data === 'string' && answer.data !== '' && settings.folderPath.trim() === '')
+    settings.folderPath = answer.data
   return { ok: true, text: 'Connection successful' }
 }
 

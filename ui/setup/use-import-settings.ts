@@ -6,7 +6,12 @@ import type { LegacyImportPreview, OldLumoTraySettings, OldSettings } from '../s
 import { restartWatcher } from '../shell/commands'
 import { errorMessage } from '../shell/error-message'
 import { importLegacyOrders, legacyOrderStores, type LegacyOrderStore } from './legacy-orders'
-import { importLegacySettings, importLegacyTraySettings, legacySoftwareName, legacyTraySoftwareName } from './legacy-settings'
+import {
+  importLegacySettings,
+  importLegacyTraySettings,
+  legacySoftwareName,
+  legacyTraySoftwareName,
+} from './legacy-settings'
 
 export const ImportSource = {
   Both: 'Software & Lumo Tray Software',
@@ -106,5 +111,15 @@ export function useImportSettings(props: ImportSettingsProps, onImported: () => 
     onImported()
   }
 
-  return { source, softwareName, traySoftwareName, importChoice, importing, panels, unknownSystem, canImport, importSettings }
+  return {
+    source,
+    softwareName,
+    traySoftwareName,
+    importChoice,
+    importing,
+    panels,
+    unknownSystem,
+    canImport,
+    importSettings,
+  }
 }

@@ -13,13 +13,25 @@ let adapterAnswers: PluginResult[]
 
 const courierKey = 'ck_Courier-Key-7731'
 const dbPassword = 'Db-Passw0rd-4410'
-const db = (): m.DbConfig => ({ host: 'sql1', port: 1433, instance: '', database: 'Rx', username: 'sa', password: dbPassword })
+const db = (): m.DbConfig => ({
+  host: 'sql1',
+  port: 1433,
+  instance: '',
+  database: 'Rx',
+  username: 'sa',
+  password: dbPassword,
+})
 
 function fillGeneralSections(s: m.StoredSettings): void {
   s.courier.apiUrl = 'https://api.courier.test'
   s.courier.apiKey = courierKey
   Object.assign(s.location, {
-    address1: '1 Main St', city: 'Town', state: 'TX', zipCode: '75001', contact: 'Ann', phoneNumber: '5550100',
+    address1: '1 Main St',
+    city: 'Town',
+    state: 'TX',
+    zipCode: '75001',
+    contact: 'Ann',
+    phoneNumber: '5550100',
   })
   s.printer.selectedPrinter = 'Label'
 }
@@ -70,25 +82,51 @@ describe('navigation', () => {
   })
 
   it.each([
-    ['courier', 2, (s: m.StoredSettings): void => { s.courier.apiUrl = 'http://api.courier.test' }, { apiUrl: 'Must be a secure address starting with https://' }],
-    ['location', 3, (s: m.StoredSettings): void => { s.location.city = '' }, { city: 'City is required' }],
-  ] as const)('a failing %s step keeps the wizard there with its messages until Back', async (section, step, spoil, messages) => {
-    const wizard = validWizard()
-    for (let i = 0; i < step; i++) await wizard.nextStep()
-    spoil(wizard.setupSettings)
-    expect(wizard.canProceed.value).toBe(false)
-    await wizard.nextStep()
-    expect(wizard.currentStep.value).toBe(step)
-    expect(wizard.validationErrors[section]).toEqual(messages)
-    expect(infoLines()).toContain(`Validation failed for step ${step}`)
-    wizard.goBack()
-    expect(wizard.currentStep.value).toBe(step - 1)
-    expect(wizard.validationErrors[section]).toEqual({})
-  })
+    [
+      'courier',
+      2,
+      (s: m.StoredSettings): void => {
+        s.courier.apiUrl = 'http://api.courier.test'
+      },
+      { apiUrl: 'Must be a secure address starting with https://' },
+    ],
+    [
+      'location',
+      3,
+      (s: m.StoredSettings): void => {
+        s.location.city = ''
+      },
+      { city: 'City is required' },
+    ],
+  ] as const)(
+    'a failing %s step keeps the wizard there with its messages until Back',
+    async (section, step, spoil, messages) => {
+      const wizard = validWizard()
+      for (let i = 0; i < step; i++) await wizard.nextStep()
+      spoil(wizard.setupSettings)
+      expect(wizard.canProceed.value).toBe(false)
+      await wizard.nextStep()
+      expect(wizard.currentStep.value).toBe(step)
+      expect(wizard.validationErrors[section]).toEqual(messages)
+      expect(infoLines()).toContain(`Validation failed for step ${step}`)
+      wizard.goBack()
+      expect(wizard.currentStep.value).toBe(step - 1)
+      expect(wizard.validationErrors[section]).toEqual({})
+    },
+  )
 
   it('Custom QR passes to Next and is then refused for shared positions, each marked', async () => {
     const s = m.defaultSettings()
-    s.pharmacy = { currentSelection: 'CustomQR', settings: { ...m.defaultCustomQRSettings(), firstNamePosition: 2, phonePosition: 2, cityPosition: 2, emailPosition: 0 } }
+    s.pharmacy = {
+      currentSelection: 'CustomQR',
+      settings: {
+        ...m.defaultCustomQRSettings(),
+        firstNamePosition: 2,
+        phonePosition: 2,
+        cityPosition: 2,
+        emailPosition: 0,
+      },
+    }
     const wizard = wizardOn(s)
     await wizard.nextStep()
     expect(wizard.canProceed.value).toBe(true)
@@ -96,7 +134,11 @@ describe('navigation', () => {
     expect(wizard.currentStep.value).toBe(1)
     expect(wizard.pharmacyErrors.value).toEqual({
       currentSelection: 'CustomQR',
-      settings: { firstNamePosition: 'Duplicate position', phonePosition: 'Duplicate position', cityPosition: 'Duplicate position' },
+      settings: {
+        firstNamePosition: 'Duplicate position',
+        phonePosition: 'Duplicate position',
+        cityPosition: 'Duplicate position',
+      },
     })
     wizard.goBack()
     expect([wizard.currentStep.value, wizard.pharmacyErrors.value]).toEqual([0, undefined])
@@ -109,7 +151,15 @@ describe('navigation', () => {
     expect(wizard.currentStep.value).toBe(1)
     wizard.setupSettings.pharmacy.settings = { ...m.defaultLibertySettings() } // step 1 now fails its rule
 
-    const jumps: Array<[number, number]> = [[3, 1], [4, 1], [2, 2], [4, 2], [3, 3], [1, 1], [4, 1]]
+    const jumps: Array<[number, number]> = [
+      [3, 1],
+      [4, 1],
+      [2, 2],
+      [4, 2],
+      [3, 3],
+      [1, 1],
+      [4, 1],
+    ]
     for (const [to, landsOn] of jumps) {
       wizard.goToStep(to)
       expect(wizard.currentStep.value, `jump to ${to}`).toBe(landsOn)
@@ -151,7 +201,11 @@ describe('choice of system', () => {
     wizard.selectedSystem.value = 'Liberty'
     expect(wizard.setupSettings.pharmacy).toEqual({ currentSelection: 'Liberty', settings: m.defaultLibertySettings() })
 
-    expect([wizard.setupSettings.courier, wizard.setupSettings.location, wizard.setupSettings.printer]).toEqual([courier, location, printer])
+    expect([wizard.setupSettings.courier, wizard.setupSettings.location, wizard.setupSettings.printer]).toEqual([
+      courier,
+      location,
+      printer,
+    ])
   })
 
   it('choosing the system already chosen keeps its record as it is', () => {
@@ -191,13 +245,15 @@ describe('Finish', () => {
     expect(everything).not.toContain(dbPassword)
   })
 
-  it('stays on step 4 with the adapter\'s message when it fails, and completes on the next Finish', async () => {
+  it("stays on step 4 with the adapter's message when it fails, and completes on the next Finish", async () => {
     adapterAnswers.push({ status: 'error', error: { type: 'connection', message: 'TCP error: connection refused' } })
     const wizard = validWizard()
     await walkToFinish(wizard)
     const toasts = recordToasts()
     await wizard.handleNext()
-    expect(toasts()).toEqual([['error', 'Settings saved, but Liberty could not be initialised: TCP error: connection refused']])
+    expect(toasts()).toEqual([
+      ['error', 'Settings saved, but Liberty could not be initialised: TCP error: connection refused'],
+    ])
     expect([wizard.currentStep.value, wizard.isFinishing.value, completeSetup.mock.calls.length]).toEqual([4, false, 0])
 
     await wizard.handleNext()
@@ -216,17 +272,30 @@ describe('Finish', () => {
   })
 
   it.each([
-    ['a courier address spoiled after step 2', 2, (w: ReturnType<typeof useSetupWizard>) => {
-      w.goToStep(2)
-      w.setupSettings.courier.apiUrl = 'not a url'
-    }, (w: ReturnType<typeof useSetupWizard>) => expect(w.validationErrors.courier).toEqual({ apiUrl: 'Must be a valid URL' })],
-    ['another system chosen on step 0, its pages passed by the headers', 1, async (w: ReturnType<typeof useSetupWizard>) => {
-      for (let i = 0; i < 4; i++) w.goBack()
-      w.selectedSystem.value = 'PrimeRX'
-      await w.nextStep()
-    }, (w: ReturnType<typeof useSetupWizard>) => expect(w.pharmacyErrors.value).toMatchObject({
-      currentSelection: 'PrimeRX', settings: { primeImportPath: 'Import path is required', primeExportPath: 'Export path is required' },
-    })],
+    [
+      'a courier address spoiled after step 2',
+      2,
+      (w: ReturnType<typeof useSetupWizard>) => {
+        w.goToStep(2)
+        w.setupSettings.courier.apiUrl = 'not a url'
+      },
+      (w: ReturnType<typeof useSetupWizard>) =>
+        expect(w.validationErrors.courier).toEqual({ apiUrl: 'Must be a valid URL' }),
+    ],
+    [
+      'another system chosen on step 0, its pages passed by the headers',
+      1,
+      async (w: ReturnType<typeof useSetupWizard>) => {
+        for (let i = 0; i < 4; i++) w.goBack()
+        w.selectedSystem.value = 'PrimeRX'
+        await w.nextStep()
+      },
+      (w: ReturnType<typeof useSetupWizard>) =>
+        expect(w.pharmacyErrors.value).toMatchObject({
+          currentSelection: 'PrimeRX',
+          settings: { primeImportPath: 'Import path is required', primeExportPath: 'Export path is required' },
+        }),
+    ],
   ])('%s: Finish goes back to step %i and stores nothing', async (_, failingStep, detour, shows) => {
     const wizard = validWizard()
     await walkToFinish(wizard)

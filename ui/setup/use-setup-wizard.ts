@@ -22,7 +22,10 @@ const LAST_STEP = 4
 
 type Services = { appSettings?: typeof AppSettings; completeSetup?: () => void }
 
-export function useSetupWizard({ appSettings = AppSettings, completeSetup = useAppInit().completeSetup }: Services = {}) {
+export function useSetupWizard({
+  appSettings = AppSettings,
+  completeSetup = useAppInit().completeSetup,
+}: Services = {}) {
   const currentStep = ref(0)
   const maxStepReached = ref(0)
   const setupSettings = appSettings.current

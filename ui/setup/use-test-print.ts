@@ -6,10 +6,12 @@ import { useAttemptStatus } from './attempt-status'
 
 type PrintOutcome = { status: 'success' } | { status: 'error'; error: { message?: string } }
 
-const printTestLabel = (printer: string): Promise<PrintOutcome> =>
-  printLabel(createTestLabel(), { printer, copies: 1 })
+const printTestLabel = (printer: string): Promise<PrintOutcome> => printLabel(createTestLabel(), { printer, copies: 1 })
 
-export function useTestPrint(section: PrinterSettings, print: (printer: string) => Promise<PrintOutcome> = printTestLabel) {
+export function useTestPrint(
+  section: PrinterSettings,
+  print: (printer: string) => Promise<PrintOutcome> = printTestLabel,
+) {
   const attempt = useAttemptStatus()
 
   const handleTestPrint = () =>

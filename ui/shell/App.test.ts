@@ -16,7 +16,10 @@ let mounted: Array<{ unmount(): void }> = []
 const validFile = (currentSelection: string) => ({
   'settings.json': { settings: { pharmacy: { currentSelection, settings: {} } } },
 })
-const detection = (settings: unknown) => () => ({ status: 'success', data: { found: true, settings_path: '/x', settings } })
+const detection = (settings: unknown) => () => ({
+  status: 'success',
+  data: { found: true, settings_path: '/x', settings },
+})
 const notFound = () => ({ status: 'success', data: { found: false, settings_path: null, settings: null } })
 
 // The state is page-wide; each test starts from "loading" as a page load does.
@@ -65,7 +68,9 @@ describe('App', () => {
   })
 
   it('first run: the header without navigation over the setup area', async () => {
-    const { wrapper } = await mountApp({ commands: { detect_old_settings: notFound, detect_old_settings_lumo_tray: notFound } })
+    const { wrapper } = await mountApp({
+      commands: { detect_old_settings: notFound, detect_old_settings_lumo_tray: notFound },
+    })
     expect(wrapper.find('header img').attributes('src')).toBe('/images/logo_white.png')
     expect(navButtons(wrapper)).toEqual([])
     expect(wrapper.find('#setup-wizard').exists()).toBe(true)
@@ -73,13 +78,21 @@ describe('App', () => {
 
   it('ready: Home and Settings, exactly one current, swapping on navigation', async () => {
     const { wrapper, router } = await mountApp({ files: validFile('CustomQR') })
-    expect(navButtons(wrapper)).toEqual([['Home', true], ['Settings', false]])
+    expect(navButtons(wrapper)).toEqual([
+      ['Home', true],
+      ['Settings', false],
+    ])
     await wrapper.findAll('header button')[1].trigger('click')
     // Each screen loads on first use; its first import is transformed on the spot, slow on a busy machine.
     await vi.waitFor(() => expect(router.currentRoute.value.path).toBe('/settings'), { timeout: 10_000 })
     await flushPromises()
-    expect(navButtons(wrapper)).toEqual([['Home', false], ['Settings', true]])
-    expect(wrapper.find('header button[aria-current="page"]').classes()).toEqual(expect.arrayContaining(['bg-white', 'text-black']))
+    expect(navButtons(wrapper)).toEqual([
+      ['Home', false],
+      ['Settings', true],
+    ])
+    expect(wrapper.find('header button[aria-current="page"]').classes()).toEqual(
+      expect.arrayContaining(['bg-white', 'text-black']),
+    )
   })
 
   it('keeps the screen as it is when its own button is pressed again', async () => {
@@ -101,11 +114,19 @@ describe('AppSetup', () => {
     ['both find settings', 'importer', detection(desktop), detection(tray)],
     ['only the tray settings are found', 'importer', notFound, detection(tray)],
     ['a detection says found but has no settings', 'wizard', detection(null), notFound],
-    ['a detection answers an error envelope', 'wizard', () => ({ status: 'error', error: { type: 'Parsing', message: 'bad' } }), notFound],
+    [
+      'a detection answers an error envelope',
+      'wizard',
+      () => ({ status: 'error', error: { type: 'Parsing', message: 'bad' } }),
+      notFound,
+    ],
   ])('%s: shows the %s', async (_, shown, first, second) => {
-    const { wrapper } = await mountApp({ commands: { detect_old_settings: first, detect_old_settings_lumo_tray: second } })
+    const { wrapper } = await mountApp({
+      commands: { detect_old_settings: first, detect_old_settings_lumo_tray: second },
+    })
     expect(shell.calls.filter((c) => c.cmd.startsWith('detect_')).map((c) => c.cmd)).toEqual([
-      'detect_old_settings', 'detect_old_settings_lumo_tray',
+      'detect_old_settings',
+      'detect_old_settings_lumo_tray',
     ])
     expect(wrapper.find(shown === 'importer' ? '#legacy-import' : '#setup-wizard').exists()).toBe(true)
   })
@@ -114,7 +135,10 @@ describe('AppSetup', () => {
     const { wrapper } = await mountApp({})
     expect(wrapper.find('#setup-wizard').exists()).toBe(true)
     expect(shell.commandsCalled('detect_old_settings_lumo_tray')).toEqual([])
-    expect(console.error).toHaveBeenCalledWith(expect.stringMatching(/^Vue error in .+:$/), 'Command detect_old_settings not found')
+    expect(console.error).toHaveBeenCalledWith(
+      expect.stringMatching(/^Vue error in .+:$/),
+      'Command detect_old_settings not found',
+    )
   })
 
   it('keeps the wizard when the second detection is refused after the first found settings', async () => {
@@ -124,14 +148,19 @@ describe('AppSetup', () => {
   })
 
   it('offers no import over stored settings whose adapter failed, and keeps them for the wizard', async () => {
-    const { wrapper } = await mountApp({ files: validFile('Liberty'), commands: { detect_old_settings: detection(desktop) } })
+    const { wrapper } = await mountApp({
+      files: validFile('Liberty'),
+      commands: { detect_old_settings: detection(desktop) },
+    })
     expect(wrapper.find('#setup-wizard').exists()).toBe(true)
     expect(shell.commandsCalled('detect_old_settings')).toEqual([])
     expect(AppSettings.current.pharmacy.currentSelection).toBe('Liberty')
   })
 
   it('Start Fresh resets the settings to the defaults and opens the wizard', async () => {
-    const { wrapper } = await mountApp({ commands: { detect_old_settings: detection(desktop), detect_old_settings_lumo_tray: notFound } })
+    const { wrapper } = await mountApp({
+      commands: { detect_old_settings: detection(desktop), detect_old_settings_lumo_tray: notFound },
+    })
     AppSettings.current.location.city = 'Imported'
     await wrapper.get('#legacy-import #startFresh').trigger('click')
     expect(AppSettings.current.location.city).toBe('')

@@ -58,7 +58,10 @@ describe('initialize', () => {
     const { state, toasts } = await start({ files: stored('Liberty') })
     expect(state).toBe('setup')
     expect(toasts).toEqual([
-      ['error', 'Failed to initialize application with error message: TCP error: timed out. Please check your settings'],
+      [
+        'error',
+        'Failed to initialize application with error message: TCP error: timed out. Please check your settings',
+      ],
     ])
     expect(consoleError).toHaveBeenCalledWith('TCP error: timed out')
     expect(AppSettings.current.pharmacy.currentSelection).toBe('Liberty')
@@ -66,7 +69,11 @@ describe('initialize', () => {
   })
 
   it.each([
-    ['the database cannot be opened', { 'plugin:sql|load': 'unable to open database file' }, 'unable to open database file'],
+    [
+      'the database cannot be opened',
+      { 'plugin:sql|load': 'unable to open database file' },
+      'unable to open database file',
+    ],
     ['the store cannot be read', { 'plugin:store|get': { message: 'store gone' } }, 'store gone'],
     ['the version cannot be read', { 'plugin:app|version': 'no version' }, 'no version'],
   ])('goes to setup with the failure toast when %s', async (_, failing, message) => {
@@ -88,11 +95,14 @@ describe('initialize', () => {
     ['a newer', '1.0.8', true],
     ['the same', '1.0.7', false],
     ['no', undefined, false],
-  ])('with %s recorded version, tells of an update only when it differs and records the running one', async (_, previous, told) => {
-    const { toasts } = await start({ files: stored('CustomQR', previous), version: '1.0.7' })
-    expect(toasts).toEqual(told ? [['info', 'Application has been updated']] : [])
-    await vi.waitFor(() => expect(shell.files.get('settings.json')?.previousVersion).toBe(told ? '1.0.7' : previous))
-  })
+  ])(
+    'with %s recorded version, tells of an update only when it differs and records the running one',
+    async (_, previous, told) => {
+      const { toasts } = await start({ files: stored('CustomQR', previous), version: '1.0.7' })
+      expect(toasts).toEqual(told ? [['info', 'Application has been updated']] : [])
+      await vi.waitFor(() => expect(shell.files.get('settings.json')?.previousVersion).toBe(told ? '1.0.7' : previous))
+    },
+  )
 
   it('tells of an update once: the next start finds the new version recorded', async () => {
     const first = await start({ files: stored('CustomQR', '1.0.6'), version: '1.0.7' })

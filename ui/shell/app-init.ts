@@ -41,9 +41,7 @@ async function initialize(): Promise<void> {
     state.value = AppSettings.isValid() && !appFlags.forceSetup ? 'ready' : 'setup'
   } catch (err) {
     console.error('Failed to initialize application:', err)
-    toast.error(
-      `Application failed to load: ${errorMessage(err)}. If this persists, please reinstall the application.`,
-    )
+    toast.error(`Application failed to load: ${errorMessage(err)}. If this persists, please reinstall the application.`)
     state.value = 'setup'
   }
 }

@@ -153,7 +153,11 @@ describe('listen', () => {
     const later = vi.fn()
     const offs: Array<() => void> = []
     offs.push(await listen('tick', () => offs[0]()))
-    offs.push(await listen('tick', () => { throw new Error('bad handler') }))
+    offs.push(
+      await listen('tick', () => {
+        throw new Error('bad handler')
+      }),
+    )
     offs.push(await listen('tick', later))
 
     emit('tick', 'x')
@@ -166,9 +170,11 @@ describe('listen', () => {
   it('gives a handler added during dispatch only the events after it', async () => {
     const added = vi.fn()
     const offs: Array<() => void> = []
-    offs.push(await listen('tick', () => {
-      void listen('tick', added).then((off) => offs.push(off))
-    }))
+    offs.push(
+      await listen('tick', () => {
+        void listen('tick', added).then((off) => offs.push(off))
+      }),
+    )
 
     emit('tick', 'x')
     expect(added).not.toHaveBeenCalled()

@@ -11,8 +11,7 @@ export type SettingsError =
   | { type: 'notConfigured'; message?: undefined }
 /** A failed TCP connection carries its own record as the message. */
 export type SFTPError =
-  | ErrorRecord<'connection' | 'authentication'>
-  | { type: 'tcp'; message: ErrorRecord<'connection'> }
+  ErrorRecord<'connection' | 'authentication'> | { type: 'tcp'; message: ErrorRecord<'connection'> }
 
 export type PrinterInfo = { name: string; systemName: string; isDefault: boolean }
 

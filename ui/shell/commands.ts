@@ -61,8 +61,11 @@ export const sftpConnect = (args: { config: SFTPConnectionConfig }) =>
 export const testSftpPath = (args: { settings: ScriptProSftpSettings }) =>
   invoke<CommandResponse<boolean, SFTPError>>('test_sftp_path', args)
 /** Success data: the remote path of the uploaded file. */
-export const sendCsvToSftp = (args: { connectionId: string; settings: ScriptProSftpSettings; data: ScriptProStatusRow[] }) =>
-  invoke<CommandResponse<string, SFTPError>>('send_csv_to_sftp', args)
+export const sendCsvToSftp = (args: {
+  connectionId: string
+  settings: ScriptProSftpSettings
+  data: ScriptProStatusRow[]
+}) => invoke<CommandResponse<string, SFTPError>>('send_csv_to_sftp', args)
 
 /** PioneerRx's answer body whatever its status; "true" means the credentials are accepted. */
 export const testPioneerConnection = (args: { apiKey: string; privateKey: string; baseUrl: string }) =>

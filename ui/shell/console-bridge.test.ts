@@ -4,9 +4,16 @@ import { installFakeShell } from './testing/fake-shell'
 
 function fakeConsole() {
   const shown: Array<[string, unknown[]]> = []
-  const record = (method: string) => (...args: unknown[]) => void shown.push([method, args])
+  const record =
+    (method: string) =>
+    (...args: unknown[]) =>
+      void shown.push([method, args])
   const target = {
-    debug: record('debug'), log: record('log'), info: record('info'), warn: record('warn'), error: record('error'),
+    debug: record('debug'),
+    log: record('log'),
+    info: record('info'),
+    warn: record('warn'),
+    error: record('error'),
   } as unknown as Console
   return { target, shown }
 }
@@ -24,7 +31,11 @@ describe('formatConsoleArguments', () => {
   cyclic.self = cyclic
 
   it.each([
-    ['a text and an error with a stack', ['Save failed', withStack], 'Save failed Error: disk full\n    at save (store.ts:1)'],
+    [
+      'a text and an error with a stack',
+      ['Save failed', withStack],
+      'Save failed Error: disk full\n    at save (store.ts:1)',
+    ],
     ['an error without a stack', [noStack], 'TypeError: bad type'],
     ['a plain object and a number', [{ a: 1, b: [true] }, 3], '{"a":1,"b":[true]} 3'],
     ['a cyclic object', [cyclic], '[object Object]'],
@@ -52,7 +63,13 @@ describe('forwardConsoleToLog', () => {
       { level: 4, message: 'w' },
       { level: 5, message: 'e {"code":5}' },
     ])
-    expect(shown.map(([m, a]) => [m, ...a])).toEqual([['debug', 'd'], ['log', 'l', 1], ['info', 'i'], ['warn', 'w'], ['error', 'e', { code: 5 }]])
+    expect(shown.map(([m, a]) => [m, ...a])).toEqual([
+      ['debug', 'd'],
+      ['log', 'l', 1],
+      ['info', 'i'],
+      ['warn', 'w'],
+      ['error', 'e', { code: 5 }],
+    ])
     shell.uninstall()
   })
 
@@ -69,7 +86,10 @@ describe('forwardConsoleToLog', () => {
     node.off('unhandledRejection', onUnhandled)
 
     expect(shell.commandsCalled('plugin:log|log')).toHaveLength(1)
-    expect(shown).toEqual([['warn', ['first']], ['error', ['could not write to the log:', 'log writer gone']]])
+    expect(shown).toEqual([
+      ['warn', ['first']],
+      ['error', ['could not write to the log:', 'log writer gone']],
+    ])
     shell.uninstall()
   })
 })

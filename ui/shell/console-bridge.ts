@@ -32,7 +32,9 @@ export function forwardConsoleToLog(target: Console = console): void {
     const original = target[method].bind(target)
     target[method] = (...args: unknown[]) => {
       original(...args)
-      writeLog(level, formatConsoleArguments(args)).catch((err: unknown) => reportFailure('could not write to the log:', err))
+      writeLog(level, formatConsoleArguments(args)).catch((err: unknown) =>
+        reportFailure('could not write to the log:', err),
+      )
     }
   }
 }

@@ -29,7 +29,17 @@ function answering(head: Record<string, unknown>, body: string) {
 describe('fetch', () => {
   it('sends the request as the native client reads it and reads the answer back', async () => {
     const sent = nativeSide(
-      answering({ status: 201, statusText: 'Created', headers: [['Content-Type', 'application/json'], ['X-A', '1']] }, '{"ID":5,"Name":"Zoë"}'),
+      answering(
+        {
+          status: 201,
+          statusText: 'Created',
+          headers: [
+            ['Content-Type', 'application/json'],
+            ['X-A', '1'],
+          ],
+        },
+        '{"ID":5,"Name":"Zoë"}',
+      ),
     )
     const response = await fetch('https://api.x.test/o', {
       method: 'post',
@@ -38,11 +48,23 @@ describe('fetch', () => {
       connectTimeout: 2500,
     })
 
-    expect(sent.map((m) => m.cmd)).toEqual(['plugin:http|fetch', 'plugin:http|fetch_send', 'plugin:http|fetch_read_body'])
+    expect(sent.map((m) => m.cmd)).toEqual([
+      'plugin:http|fetch',
+      'plugin:http|fetch_send',
+      'plugin:http|fetch_read_body',
+    ])
     const { headers, ...rest } = (sent[0].args as { clientConfig: { headers: [string, string][] } }).clientConfig
-    expect(rest).toEqual({ method: 'POST', url: 'https://api.x.test/o', data: bytesOf('{"a":"é"}'), connectTimeout: 2500 })
+    expect(rest).toEqual({
+      method: 'POST',
+      url: 'https://api.x.test/o',
+      data: bytesOf('{"a":"é"}'),
+      connectTimeout: 2500,
+    })
     // Engines differ in the case and order Headers gives names back; HTTP ignores both.
-    expect(headers.map(([n, v]) => [n.toLowerCase(), v]).sort()).toEqual([['apikey', 'k'], ['content-type', 'application/json']])
+    expect(headers.map(([n, v]) => [n.toLowerCase(), v]).sort()).toEqual([
+      ['apikey', 'k'],
+      ['content-type', 'application/json'],
+    ])
     expect(sent[1].args).toEqual({ rid: 7 })
     expect(sent[2].args).toEqual({ rid: 7 })
 
@@ -57,7 +79,9 @@ describe('fetch', () => {
   it('sends GET with no body and leaves out an unset connect time-out', async () => {
     const sent = nativeSide(answering({ status: 200, statusText: 'OK', headers: [] }, ''))
     await fetch('https://api.x.test/o')
-    expect(sent[0].args).toEqual({ clientConfig: { method: 'GET', url: 'https://api.x.test/o', headers: [], data: null } })
+    expect(sent[0].args).toEqual({
+      clientConfig: { method: 'GET', url: 'https://api.x.test/o', headers: [], data: null },
+    })
   })
 
   it.each([

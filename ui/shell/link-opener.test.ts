@@ -32,17 +32,32 @@ afterEach(() => {
 
 function click(html: string, init: MouseEventInit = {}, selector = 'a') {
   document.body.innerHTML = html
-  document.querySelector(selector)!.dispatchEvent(
-    new MouseEvent('click', { bubbles: true, cancelable: true, composed: true, button: 0, ...init }),
-  )
+  document
+    .querySelector(selector)!
+    .dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true, button: 0, ...init }))
 }
 
 describe('link opener', () => {
   it.each([
-    ['a new-window https link', '<a href="https://courier.example/track?id=1" target="_blank">t</a>', {}, 'https://courier.example/track?id=1'],
-    ['a new-window mailto link', '<a href="mailto:help@example.com" target="_blank">m</a>', {}, 'mailto:help@example.com'],
+    [
+      'a new-window https link',
+      '<a href="https://courier.example/track?id=1" target="_blank">t</a>',
+      {},
+      'https://courier.example/track?id=1',
+    ],
+    [
+      'a new-window mailto link',
+      '<a href="mailto:help@example.com" target="_blank">m</a>',
+      {},
+      'mailto:help@example.com',
+    ],
     ['a tel link clicked with Ctrl', '<a href="tel:+15551234">p</a>', { ctrlKey: true }, 'tel:+15551234'],
-    ['an http link clicked with Shift', '<a href="http://example.com/">h</a>', { shiftKey: true }, 'http://example.com/'],
+    [
+      'an http link clicked with Shift',
+      '<a href="http://example.com/">h</a>',
+      { shiftKey: true },
+      'http://example.com/',
+    ],
   ])('hands %s to the opener and keeps it from the window', (_, html, init, url) => {
     click(html, init)
     expect(sent).toEqual([{ cmd: 'plugin:opener|open_url', args: { url } }])
@@ -58,7 +73,11 @@ describe('link opener', () => {
     ['a same-window https link without modifiers', '<a href="https://example.com/">x</a>', {}],
     ['a new-window link clicked with Alt', '<a href="https://example.com/" target="_blank">x</a>', { altKey: true }],
     ['a new-window link clicked with Meta', '<a href="https://example.com/" target="_blank">x</a>', { metaKey: true }],
-    ['a new-window link clicked with the middle button', '<a href="https://example.com/" target="_blank">x</a>', { button: 1 }],
+    [
+      'a new-window link clicked with the middle button',
+      '<a href="https://example.com/" target="_blank">x</a>',
+      { button: 1 },
+    ],
     ['a new-window link to the app itself', '<a href="app://main/settings" target="_blank">x</a>', {}],
     ['a new-window file link', '<a href="file:///etc/passwd" target="_blank">x</a>', {}],
     ['a new-window script link', '<a href="javascript:void(0)" target="_blank">x</a>', {}],

@@ -40,12 +40,24 @@ function settingsFor(selection: string, pharmacySettings: Record<string, unknown
   const s = defaultSettings()
   s.pharmacy = { currentSelection: selection, settings: pharmacySettings } as StoredSettings['pharmacy']
   s.courier = { apiUrl: 'http://127.0.0.1:9', apiKey: 'KEY' }
-  s.location = { address1: '9 Depot Rd', company: 'Main Pharmacy', city: 'Austin', state: 'TX', zipCode: '73301', contact: 'Bo', phoneNumber: '512-555-0199' }
+  s.location = {
+    address1: '9 Depot Rd',
+    company: 'Main Pharmacy',
+    city: 'Austin',
+    state: 'TX',
+    zipCode: '73301',
+    contact: 'Bo',
+    phoneNumber: '512-555-0199',
+  }
   s.printer = { selectedPrinter: 'Zebra' }
   return s
 }
 
-async function show(plugin: PharmacyPlugin = new CustomQRPlugin(), selection = 'CustomQR', pharmacySettings: Record<string, unknown> = qrSettings) {
+async function show(
+  plugin: PharmacyPlugin = new CustomQRPlugin(),
+  selection = 'CustomQR',
+  pharmacySettings: Record<string, unknown> = qrSettings,
+) {
   AppSettings.setCurrent(settingsFor(selection, pharmacySettings))
   await plugin.initialize(pharmacySettings, { settings: AppSettings.current })
   pluginRegistry.register(plugin)
@@ -69,7 +81,8 @@ const qrSettings = {
 
 const value = (id: string) => (wrapper.find(`#${id}`).element as HTMLInputElement).value
 const orderPosts = () => shell.httpRequests.filter((r) => r.url.endsWith('/api/Orders'))
-const zipChecks = () => shell.httpRequests.filter((r) => r.url.includes('/api/ServiceAreas/')).map((r) => r.url.split('/').pop())
+const zipChecks = () =>
+  shell.httpRequests.filter((r) => r.url.includes('/api/ServiceAreas/')).map((r) => r.url.split('/').pop())
 const jobs = () => shell.commandsCalled('print_pdf').map((m) => (m.args as { copies: number }).copies)
 const shipments = () => sqlite.select('select pharmacy_software, tracking_number, pharmacy_reference from shipments')
 
@@ -121,7 +134,17 @@ afterEach(() => {
 })
 
 describe('validateShipTo', () => {
-  const valid = { firstName: '', lastName: '', address: '1 Main', city: 'Austin', state: 'TX', zipCode: '73301', phone: '512 555 0100', email: '', company: '' }
+  const valid = {
+    firstName: '',
+    lastName: '',
+    address: '1 Main',
+    city: 'Austin',
+    state: 'TX',
+    zipCode: '73301',
+    phone: '512 555 0100',
+    email: '',
+    company: '',
+  }
   const none = { firstNameRequired: false, lastNameRequired: false }
 
   it.each([
@@ -162,7 +185,13 @@ describe('DirectShipView with the custom QR adapter', () => {
   it('fills the form from a scan, books once, records, prints one job with the package count and clears', async () => {
     await show()
     await scan(qr)
-    expect([value('firstName'), value('lastName'), value('address'), value('zipCode'), value('phone')]).toEqual(['Ann', 'Lee', '1 Main St', '73301', '512-555-0100'])
+    expect([value('firstName'), value('lastName'), value('address'), value('zipCode'), value('phone')]).toEqual([
+      'Ann',
+      'Lee',
+      '1 Main St',
+      '73301',
+      '512-555-0100',
+    ])
     expect(value('barcode_search')).toBe('')
     expect(zipChecks()).toEqual(['73301'])
 
@@ -175,7 +204,9 @@ describe('DirectShipView with the custom QR adapter', () => {
     expect(orderPosts()).toHaveLength(1)
     const order = JSON.parse(orderPosts()[0].body)
     expect(order).toMatchObject({ PriceSet: 9, Description: `This order contains: ${qr} RX43|more  / ` })
-    expect(shipments()).toEqual([{ pharmacy_software: 'CustomQR', tracking_number: 'TRK501', pharmacy_reference: 'RX42' }])
+    expect(shipments()).toEqual([
+      { pharmacy_software: 'CustomQR', tracking_number: 'TRK501', pharmacy_reference: 'RX42' },
+    ])
     expect(jobs()).toEqual([1])
     expect(toasts()).toContainEqual(['success', 'Order has been created'])
     expect(value('firstName')).toBe('')
@@ -219,7 +250,10 @@ describe('DirectShipView with the custom QR adapter', () => {
     await search(qr)
     await create()
     expect(orderPosts()).toHaveLength(0)
-    expect(toasts()).toContainEqual(['error', 'No service levels are loaded. Please refresh service levels and try again.'])
+    expect(toasts()).toContainEqual([
+      'error',
+      'No service levels are loaded. Please refresh service levels and try again.',
+    ])
     expect(wrapper.find('#createShipment').attributes('disabled')).toBeUndefined()
   })
 
@@ -251,13 +285,20 @@ describe('DirectShipView with the custom QR adapter', () => {
     await show(plugin)
     await search(qr)
     await create()
-    expect(toasts().filter(([kind]) => kind === 'error').map(([, text]) => String(text))[0]).toContain(message)
+    expect(
+      toasts()
+        .filter(([kind]) => kind === 'error')
+        .map(([, text]) => String(text))[0],
+    ).toContain(message)
     expect(wrapper.find('[data-testid="booked-order"]').text()).toContain('TRK501')
     expect(wrapper.find('#createShipment').attributes('disabled')).toBeUndefined()
     expect(value('firstName')).toBe('Ann')
     if (step !== 'the local record') expect(shipments()).toHaveLength(rowsAfterFailure)
 
-    if (step === 'the local record') sqlite.execute('create table shipments (id integer primary key, order_id text, pharmacy_software text, tracking_number text, pharmacy_reference text, sales_receipt text)')
+    if (step === 'the local record')
+      sqlite.execute(
+        'create table shipments (id integer primary key, order_id text, pharmacy_software text, tracking_number text, pharmacy_reference text, sales_receipt text)',
+      )
     writeBack = { status: 'success', data: undefined }
     printAnswer = { status: 'success', data: null }
     await create()
@@ -304,15 +345,37 @@ describe('DirectShipView per system', () => {
     fakePlugin('any', {
       searchCustomer: async (query) => ({
         status: 'success',
-        data: { firstName: 'Ann', lastName: 'Lee', address: '1 Main', city: 'Austin', state: 'TX', zipCode: '73301', phone: '5125550100', email: '', company: '', searchedValue: query, metadata },
+        data: {
+          firstName: 'Ann',
+          lastName: 'Lee',
+          address: '1 Main',
+          city: 'Austin',
+          state: 'TX',
+          zipCode: '73301',
+          phone: '5125550100',
+          email: '',
+          company: '',
+          searchedValue: query,
+          metadata,
+        },
       }),
     }).plugin
-  const checked = (id: string) => wrapper.find(`#${id}`).attributes('aria-checked') ?? wrapper.find(`#${id}`).attributes('data-state')
+  const checked = (id: string) =>
+    wrapper.find(`#${id}`).attributes('aria-checked') ?? wrapper.find(`#${id}`).attributes('data-state')
 
   it('takes the Database options from the metadata, and the PioneerApi declared value', async () => {
-    await show(found({ needsRefrigeration: true, isSignatureRequired: true, instructions: 'Back door', description: 'Insulin' }), 'Database', { verboseLogging: false })
+    await show(
+      found({ needsRefrigeration: true, isSignatureRequired: true, instructions: 'Back door', description: 'Insulin' }),
+      'Database',
+      { verboseLogging: false },
+    )
     await search('RX1')
-    expect([value('specialInstructions'), value('description'), checked('needsRefrigeration'), checked('signatureRequired')]).toEqual(['Back door', 'Insulin', 'true', 'true'])
+    expect([
+      value('specialInstructions'),
+      value('description'),
+      checked('needsRefrigeration'),
+      checked('signatureRequired'),
+    ]).toEqual(['Back door', 'Insulin', 'true', 'true'])
     wrapper.unmount()
     await show(found({ declaredValue: 120 }), 'PioneerApi', { verboseLogging: false })
     await search('BAR1')

@@ -18,8 +18,7 @@ afterEach(() => {
   vi.restoreAllMocks()
 })
 
-const select = (id: string) =>
-  ((AppSettings.current.pharmacy as { currentSelection: string }).currentSelection = id)
+const select = (id: string) => ((AppSettings.current.pharmacy as { currentSelection: string }).currentSelection = id)
 
 describe('MainApp', () => {
   it('follows the selected system between search-and-ship and the board', async () => {
@@ -27,10 +26,18 @@ describe('MainApp', () => {
     select('CustomQR')
     const wrapper = mount(MainApp)
     expect(wrapper.findComponent(DirectShipView).exists()).toBe(true)
-    for (const [id, direct] of [['PrimeRX', false], ['Liberty', true], ['ComputerRX', false]] as const) {
+    for (const [id, direct] of [
+      ['PrimeRX', false],
+      ['Liberty', true],
+      ['ComputerRX', false],
+    ] as const) {
       select(id)
       await nextTick()
-      expect([id, wrapper.findComponent(DirectShipView).exists(), wrapper.findComponent(SearchSidebar).exists()]).toEqual([id, direct, !direct])
+      expect([
+        id,
+        wrapper.findComponent(DirectShipView).exists(),
+        wrapper.findComponent(SearchSidebar).exists(),
+      ]).toEqual([id, direct, !direct])
     }
   })
 })

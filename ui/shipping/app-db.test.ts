@@ -120,8 +120,16 @@ describe('insertShipment', () => {
     ['Liberty', customer(), [row('Liberty', 'RX1001')]],
     ['CustomQR with its own reference', customer({ pharmacyReferenceId: 'Q-5' }), [row('CustomQR', 'Q-5')]],
     ['CustomQR without one', customer({ pharmacyReferenceId: '' }), [row('CustomQR', 'RX1001')]],
-    ['Pioneer', customer({ metadata: { saleTransactionId: 'S-9' } }), [row('Pioneer', 'RX1001', { sales_receipt: 'S-9' })]],
-    ['Pioneer with a non-text sale', customer({ metadata: { saleTransactionId: 9 } }), [row('Pioneer', 'RX1001', { sales_receipt: '' })]],
+    [
+      'Pioneer',
+      customer({ metadata: { saleTransactionId: 'S-9' } }),
+      [row('Pioneer', 'RX1001', { sales_receipt: 'S-9' })],
+    ],
+    [
+      'Pioneer with a non-text sale',
+      customer({ metadata: { saleTransactionId: 9 } }),
+      [row('Pioneer', 'RX1001', { sales_receipt: '' })],
+    ],
     ['Database', customer(), []],
     ['ScriptPro', customer(), []],
   ])('%s', async (label, who, rows) => {
@@ -141,7 +149,9 @@ describe('insertShipment', () => {
     activate('Liberty')
     const db = await openDb()
     sqlite.execute('DROP TABLE shipments')
-    await expect(db.insertShipment(order, customer(), selection('Liberty'))).rejects.toMatch(/^database error: no such table/)
+    await expect(db.insertShipment(order, customer(), selection('Liberty'))).rejects.toMatch(
+      /^database error: no such table/,
+    )
   })
 
   it('logs the record only with verbose logging, and never the customer', async () => {
@@ -150,7 +160,10 @@ describe('insertShipment', () => {
     await db.insertShipment(order, customer(), selection('CustomQR'))
     expect(console.info).not.toHaveBeenCalled()
     await db.insertShipment(order, customer(), selection('CustomQR', { verboseLogging: true }))
-    const lines = vi.mocked(console.info).mock.calls.map((c) => c.join(' ')).join('\n')
+    const lines = vi
+      .mocked(console.info)
+      .mock.calls.map((c) => c.join(' '))
+      .join('\n')
     expect(lines).toContain('Attempting to save the following order into local database: ')
     expect(lines).not.toContain('Lovelace')
   })
@@ -199,7 +212,11 @@ describe('insertShipment for PioneerRx API', () => {
   })
 
   it.each([
-    ['no second result list', async () => JSON.stringify({ results: [[{ shipmentID: 'x' }]] }), 'No results were found'],
+    [
+      'no second result list',
+      async () => JSON.stringify({ results: [[{ shipmentID: 'x' }]] }),
+      'No results were found',
+    ],
     ['an empty second list', async () => JSON.stringify({ results: [[], []] }), 'No results were found'],
     ['an answer that is not JSON', async () => '<html>', expect.stringContaining('JSON')],
     ['a refused request', () => Promise.reject('connection refused'), 'connection refused'],
@@ -209,7 +226,12 @@ describe('insertShipment for PioneerRx API', () => {
     const result = await db.insertShipment(order, pioneerCustomer, selection('PioneerApi', pioneerSettings))
     expect(result).toEqual({ status: 'error', error: { type: 'unknown', message } })
     expect(await shipments()).toEqual([
-      expect.objectContaining({ order_id: '4711', tracking_number: 'TRK-77', sale_transaction_id: 'SALE-1', shipment_id: null }),
+      expect.objectContaining({
+        order_id: '4711',
+        tracking_number: 'TRK-77',
+        sale_transaction_id: 'SALE-1',
+        shipment_id: null,
+      }),
     ])
   })
 
@@ -225,11 +247,17 @@ describe('insertShipment for PioneerRx API', () => {
 describe('prime and computer rows', () => {
   const seedPrime = (orderId: string, columns: Record<string, unknown> = {}) => {
     const all = { order_id: orderId, status: 0, ...columns }
-    sqlite.execute(`INSERT INTO prime (${Object.keys(all)}) VALUES (${Object.keys(all).map(() => '?')})`, Object.values(all))
+    sqlite.execute(
+      `INSERT INTO prime (${Object.keys(all)}) VALUES (${Object.keys(all).map(() => '?')})`,
+      Object.values(all),
+    )
   }
   const seedComputer = (ticket: string, columns: Record<string, unknown> = {}) => {
     const all = { ticket_number: ticket, status: 0, ...columns }
-    sqlite.execute(`INSERT INTO computer (${Object.keys(all)}) VALUES (${Object.keys(all).map(() => '?')})`, Object.values(all))
+    sqlite.execute(
+      `INSERT INTO computer (${Object.keys(all)}) VALUES (${Object.keys(all).map(() => '?')})`,
+      Object.values(all),
+    )
   }
 
   it('writes every field of a prime record and reads the same record back', async () => {
@@ -262,7 +290,14 @@ describe('prime and computer rows', () => {
   })
 
   it.each([
-    [1, true], ['1', true], ['true', true], [0, false], ['0', false], ['false', false], [null, false], ['yes', false],
+    [1, true],
+    ['1', true],
+    ['true', true],
+    [0, false],
+    ['0', false],
+    ['false', false],
+    [null, false],
+    ['yes', false],
   ])('reads a prime yes/no column holding %j as %s', async (stored, expected) => {
     seedPrime('P-1', { refrigerated: stored })
     const db = await openDb()
@@ -294,15 +329,29 @@ describe('prime and computer rows', () => {
   it('answers a database failure of a whole-row update with the generic text', async () => {
     const db = await openDb()
     sqlite.execute('DROP TABLE computer')
-    expect(await db.updateComputerOrderObject(computerRecord, true)).toEqual({ success: false, data: 'Failed to update order' })
+    expect(await db.updateComputerOrderObject(computerRecord, true)).toEqual({
+      success: false,
+      data: 'Failed to update order',
+    })
     expect(console.info).toHaveBeenCalledWith('UpdateComputerOrder error: ', expect.stringContaining('no such table'))
   })
 
   it('fetches by status and by ids, and runs no statement for no ids', async () => {
-    for (const [id, status] of [['A', 0], ['B', 1], ['C', 0], ['D', -1]] as const) seedPrime(id, { status })
-    for (const [id, status] of [['T1', 1], ['T2', 1]] as const) seedComputer(id, { status })
+    for (const [id, status] of [
+      ['A', 0],
+      ['B', 1],
+      ['C', 0],
+      ['D', -1],
+    ] as const)
+      seedPrime(id, { status })
+    for (const [id, status] of [
+      ['T1', 1],
+      ['T2', 1],
+    ] as const)
+      seedComputer(id, { status })
     const db = await openDb()
-    const ids = (records: Array<{ orderId?: string; ticketNumber?: string }>) => records.map((r) => r.orderId ?? r.ticketNumber)
+    const ids = (records: Array<{ orderId?: string; ticketNumber?: string }>) =>
+      records.map((r) => r.orderId ?? r.ticketNumber)
     expect(ids(await db.fetchPrimeOrdersByStatus(0))).toEqual(['A', 'C'])
     expect(ids(await db.fetchPrimeOrdersByIds(['D', 'A', 'Z']))).toEqual(['A', 'D'])
     expect(ids(await db.fetchComputerOrdersByIds(['T2']))).toEqual(['T2'])
@@ -321,7 +370,9 @@ describe('prime and computer rows', () => {
     await db.updatePrimeOrderPriceSet('7', 'Same Day', 'P-1')
     await db.updateComputerOrderStatus(-1, 'C-1')
     await db.updateComputerOrderTrackingNumber('TRK8', 'C-1')
-    expect(await db.updateComputerOrderPriceSet('8', 'Rush', 'C-1')).toEqual(expect.objectContaining({ rowsAffected: 1 }))
+    expect(await db.updateComputerOrderPriceSet('8', 'Rush', 'C-1')).toEqual(
+      expect.objectContaining({ rowsAffected: 1 }),
+    )
     const cols = 'status, tracking_number, price_set_id, price_set_text'
     expect([...sqlite.select(`SELECT ${cols} FROM prime`), ...sqlite.select(`SELECT ${cols} FROM computer`)]).toEqual([
       { status: 1, tracking_number: 'TRK9', price_set_id: '7', price_set_text: 'Same Day' },

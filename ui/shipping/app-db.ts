@@ -38,7 +38,11 @@ export class AppDb {
   }
 
   /** Nothing, or the failure of the PioneerRx write-back (the row is written all the same). */
-  insertShipment(order: CourierOrderAnswer, customer: CustomerData, pharmacy: PharmacySelection): Promise<PluginResult | undefined> {
+  insertShipment(
+    order: CourierOrderAnswer,
+    customer: CustomerData,
+    pharmacy: PharmacySelection,
+  ): Promise<PluginResult | undefined> {
     return insertShipment(this._db, this.pioneer, order, customer, pharmacy)
   }
 

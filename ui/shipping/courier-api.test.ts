@@ -11,7 +11,11 @@ let shell: FakeShell
 function courier(answer: (request: HttpRequest) => HttpAnswer | Promise<HttpAnswer>) {
   shell = installFakeShell({ http: answer })
 }
-const json = (status: number, body: unknown, statusText = ''): HttpAnswer => ({ status, statusText, body: JSON.stringify(body) })
+const json = (status: number, body: unknown, statusText = ''): HttpAnswer => ({
+  status,
+  statusText,
+  body: JSON.stringify(body),
+})
 
 beforeEach(() => {
   AppSettings.resetCurrent()
@@ -51,13 +55,41 @@ describe('request', () => {
   })
 
   it.each<[string, () => HttpAnswer | Promise<HttpAnswer>, { status: number; message: unknown }]>([
-    ['401 with a Message', () => json(401, { Message: 'Invalid API key' }, 'Unauthorized'), { status: 401, message: 'Invalid API key' }],
-    ['401 with an empty Message', () => json(401, { Message: '' }, 'Unauthorized'), { status: 401, message: 'Unauthorized' }],
-    ['500 with JSON but no Message', () => json(500, { error: 'x' }, 'Internal Server Error'), { status: 500, message: 'Internal Server Error' }],
-    ['500 with a text body', () => ({ status: 500, statusText: 'Internal Server Error', body: 'boom' }), { status: 0, message: expect.stringContaining('JSON') }],
-    ['an error with an empty body', () => ({ status: 502, statusText: 'Bad Gateway', body: '' }), { status: 0, message: expect.stringContaining('JSON') }],
-    ['a success that is not JSON', () => ({ status: 200, body: '<html>' }), { status: 0, message: expect.stringContaining('JSON') }],
-    ['a network failure', () => Promise.reject('error sending request: connection refused'), { status: 0, message: 'Network Error' }],
+    [
+      '401 with a Message',
+      () => json(401, { Message: 'Invalid API key' }, 'Unauthorized'),
+      { status: 401, message: 'Invalid API key' },
+    ],
+    [
+      '401 with an empty Message',
+      () => json(401, { Message: '' }, 'Unauthorized'),
+      { status: 401, message: 'Unauthorized' },
+    ],
+    [
+      '500 with JSON but no Message',
+      () => json(500, { error: 'x' }, 'Internal Server Error'),
+      { status: 500, message: 'Internal Server Error' },
+    ],
+    [
+      '500 with a text body',
+      () => ({ status: 500, statusText: 'Internal Server Error', body: 'boom' }),
+      { status: 0, message: expect.stringContaining('JSON') },
+    ],
+    [
+      'an error with an empty body',
+      () => ({ status: 502, statusText: 'Bad Gateway', body: '' }),
+      { status: 0, message: expect.stringContaining('JSON') },
+    ],
+    [
+      'a success that is not JSON',
+      () => ({ status: 200, body: '<html>' }),
+      { status: 0, message: expect.stringContaining('JSON') },
+    ],
+    [
+      'a network failure',
+      () => Promise.reject('error sending request: connection refused'),
+      { status: 0, message: 'Network Error' },
+    ],
   ])('maps %s to its CourierError', async (_, answer, error) => {
     courier(answer)
     await expect(CourierApi.request('/api/Orders')).resolves.toEqual({ status: 'error', error })
@@ -79,9 +111,16 @@ describe('getServiceLevels', () => {
   const level = (Name: string, ServiceLevel: string, ID: unknown = Name): PriceSet => ({ ID, Name, ServiceLevel })
 
   it.each([
-    ['drops only the exact Name "Pickup"', [level('Pickup', 'Next Day'), level('pickup', 'Same Day'), level('Rush', 'Rush')], ['pickup', 'Rush']],
-    ['puts next-day levels first, keeping the order inside each kind',
-      [level('a', 'Same Day'), level('b', 'Next Day Early'), level('c', 'NEXT DAY'), level('d', 'Two Day')], ['b', 'c', 'a', 'd']],
+    [
+      'drops only the exact Name "Pickup"',
+      [level('Pickup', 'Next Day'), level('pickup', 'Same Day'), level('Rush', 'Rush')],
+      ['pickup', 'Rush'],
+    ],
+    [
+      'puts next-day levels first, keeping the order inside each kind',
+      [level('a', 'Same Day'), level('b', 'Next Day Early'), level('c', 'NEXT DAY'), level('d', 'Two Day')],
+      ['b', 'c', 'a', 'd'],
+    ],
     ['answers an empty list as an empty list', [], []],
   ])('%s', async (_, levels, names) => {
     courier(() => json(200, levels))
@@ -91,7 +130,10 @@ describe('getServiceLevels', () => {
 
   it('passes an error on unchanged', async () => {
     courier(() => json(403, { Message: 'No access' }))
-    expect(await CourierApi.getServiceLevels()).toEqual({ status: 'error', error: { status: 403, message: 'No access' } })
+    expect(await CourierApi.getServiceLevels()).toEqual({
+      status: 'error',
+      error: { status: 403, message: 'No access' },
+    })
   })
 })
 
@@ -148,14 +190,34 @@ describe('buildOrderRecord', () => {
         Refrigerated: true,
         DeclaredValue: 12.5,
         CollectionLocation: {
-          ContactName: 'Pat Pharmacist', CompanyName: 'Main Pharmacy', AddressLine1: '100 Elm Street', AddressLine2: ' ',
-          City: 'Austin', State: 'TX', PostalCode: '73301', Country: 'United States', Comments: '', Email: '',
-          Phone: '512-555-0100', Category: '', LatitudeLongitude: '',
+          ContactName: 'Pat Pharmacist',
+          CompanyName: 'Main Pharmacy',
+          AddressLine1: '100 Elm Street',
+          AddressLine2: ' ',
+          City: 'Austin',
+          State: 'TX',
+          PostalCode: '73301',
+          Country: 'United States',
+          Comments: '',
+          Email: '',
+          Phone: '512-555-0100',
+          Category: '',
+          LatitudeLongitude: '',
         },
         DeliveryLocation: {
-          ContactName: 'Ada Lovelace', CompanyName: 'Analytical Ltd', AddressLine1: '1 Main St', AddressLine2: '',
-          City: 'Dallas', State: 'TX', PostalCode: '75001', Country: 'United States', Comments: '', Email: 'ada@example.com',
-          Phone: '214-555-0199', Category: '', LatitudeLongitude: '',
+          ContactName: 'Ada Lovelace',
+          CompanyName: 'Analytical Ltd',
+          AddressLine1: '1 Main St',
+          AddressLine2: '',
+          City: 'Dallas',
+          State: 'TX',
+          PostalCode: '75001',
+          Country: 'United States',
+          Comments: '',
+          Email: 'ada@example.com',
+          Phone: '214-555-0199',
+          Category: '',
+          LatitudeLongitude: '',
         },
         CollectionSignatureRequired: false,
         DeliverySignatureRequired: true,
@@ -165,20 +227,73 @@ describe('buildOrderRecord', () => {
   })
 
   const address120 = 'A'.repeat(49) + 'B'.repeat(50) + 'C'.repeat(21)
-  it.each<[string, Partial<ShipmentForm>, Partial<CustomerForm>, Record<string, string>, (r: CourierOrder) => unknown, unknown]>([
-    ['no extras and no description', { extraPrescriptions: [], description: '' }, {}, {}, (r) => r.Description, 'This order contains: RX1001  / '],
-    ['empty special instructions', { specialInstructions: '', numberOfPackages: '1' }, {}, {}, (r) => r.Comments, 'Contains 1 packages. '],
+  it.each<
+    [
+      string,
+      Partial<ShipmentForm>,
+      Partial<CustomerForm>,
+      Record<string, string>,
+      (r: CourierOrder) => unknown,
+      unknown,
+    ]
+  >([
+    [
+      'no extras and no description',
+      { extraPrescriptions: [], description: '' },
+      {},
+      {},
+      (r) => r.Description,
+      'This order contains: RX1001  / ',
+    ],
+    [
+      'empty special instructions',
+      { specialInstructions: '', numberOfPackages: '1' },
+      {},
+      {},
+      (r) => r.Comments,
+      'Contains 1 packages. ',
+    ],
     ['declared value ""', { declaredValue: '' }, {}, {}, (r) => r.DeclaredValue, 0],
     ['declared value 0', { declaredValue: 0 }, {}, {}, (r) => r.DeclaredValue, 0],
     ['no declared value', { declaredValue: undefined }, {}, {}, (r) => r.DeclaredValue, 0],
-    ['a 120-character delivery address', {}, { address: address120 }, {}, (r) => [r.DeliveryLocation.AddressLine1, r.DeliveryLocation.AddressLine2], ['A'.repeat(49), 'B'.repeat(50)]],
-    ['a long pickup address with a suite', {}, {}, { address1: address120, suite: '4B' }, (r) => r.CollectionLocation.AddressLine2, `${'B'.repeat(50)} Suite 4B`],
-    ['a short pickup address with a suite', {}, {}, { suite: '4B' }, (r) => r.CollectionLocation.AddressLine2, ' Suite 4B'],
+    [
+      'a 120-character delivery address',
+      {},
+      { address: address120 },
+      {},
+      (r) => [r.DeliveryLocation.AddressLine1, r.DeliveryLocation.AddressLine2],
+      ['A'.repeat(49), 'B'.repeat(50)],
+    ],
+    [
+      'a long pickup address with a suite',
+      {},
+      {},
+      { address1: address120, suite: '4B' },
+      (r) => r.CollectionLocation.AddressLine2,
+      `${'B'.repeat(50)} Suite 4B`,
+    ],
+    [
+      'a short pickup address with a suite',
+      {},
+      {},
+      { suite: '4B' },
+      (r) => r.CollectionLocation.AddressLine2,
+      ' Suite 4B',
+    ],
     ['an empty last name', {}, { lastName: '' }, {}, (r) => r.DeliveryLocation.ContactName, 'Ada '],
-    ['texts with blanks around them', { description: ' x ' }, { city: ' Dallas ' }, {}, (r) => [r.Description.slice(-6), r.DeliveryLocation.City], [' /  x ', ' Dallas ']],
+    [
+      'texts with blanks around them',
+      { description: ' x ' },
+      { city: ' Dallas ' },
+      {},
+      (r) => [r.Description.slice(-6), r.DeliveryLocation.City],
+      [' /  x ', ' Dallas '],
+    ],
   ])('%s', (_, shipment, form, location, pick, expected) => {
     Object.assign(AppSettings.current.location, location)
-    expect(pick(buildOrderRecord({ ...customerForm, ...form }, { ...shipmentForm, ...shipment }, found))).toEqual(expected)
+    expect(pick(buildOrderRecord({ ...customerForm, ...form }, { ...shipmentForm, ...shipment }, found))).toEqual(
+      expected,
+    )
   })
 
   it('opens the description with the searched value and each extra, each followed by a space', () => {
@@ -192,14 +307,20 @@ describe('booking', () => {
     const result = await CourierApi.createShipment(customerForm, shipmentForm, found, true)
     expect(result).toEqual({ status: 'success', data: { ID: 9, TrackingNumber: 'TRK9' } })
     expect(shell.httpRequests.map((r) => [r.method, r.url, JSON.parse(r.body)])).toEqual([
-      ['POST', 'https://api.localhost:8443/api/Orders', JSON.parse(JSON.stringify(buildOrderRecord(customerForm, shipmentForm, found)))],
+      [
+        'POST',
+        'https://api.localhost:8443/api/Orders',
+        JSON.parse(JSON.stringify(buildOrderRecord(customerForm, shipmentForm, found))),
+      ],
     ])
     expect(JSON.stringify(vi.mocked(console.info).mock.calls)).not.toMatch(/Ada|Lovelace/)
   })
 
   it('throws before sending anything without a found customer', async () => {
     courier(() => json(200, {}))
-    await expect(CourierApi.createShipment(customerForm, shipmentForm, undefined as unknown as CustomerData, false)).rejects.toThrow()
+    await expect(
+      CourierApi.createShipment(customerForm, shipmentForm, undefined as unknown as CustomerData, false),
+    ).rejects.toThrow()
     expect(shell.httpRequests).toEqual([])
   })
 

@@ -86,4 +86,11 @@ async function createShipment(
 /** The verbose flag the board adapters pass has no effect here. */
 const createShipmentWithRecord = (record: CourierOrder, _verboseLogging?: boolean) => postOrder(record)
 
-export const CourierApi = { request, getServiceLevels, checkZipCode, getZipCodes, createShipment, createShipmentWithRecord }
+export const CourierApi = {
+  request,
+  getServiceLevels,
+  checkZipCode,
+  getZipCodes,
+  createShipment,
+  createShipmentWithRecord,
+}

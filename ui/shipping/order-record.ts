@@ -4,7 +4,10 @@ import type { CustomerData } from '../adapters/plugin'
 import { AppSettings } from '../settings/app-settings'
 import type { CourierOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
 
-const isNextDay = (level: PriceSet) => String(level.ServiceLevel ?? '').toLowerCase().includes('next day')
+const isNextDay = (level: PriceSet) =>
+  String(level.ServiceLevel ?? '')
+    .toLowerCase()
+    .includes('next day')
 
 /** Next-day levels first; otherwise equal, so a stable sort keeps the courier's order. */
 export const compareServiceLevels = (a: PriceSet, b: PriceSet): number => Number(isNextDay(b)) - Number(isNextDay(a))
@@ -16,7 +19,11 @@ export const buildOrderDescription = (searchedValue: string, extraPrescriptions:
 const firstLine = (address: string) => [...address].slice(0, 49).join('')
 const secondLine = (address: string) => [...address].slice(49, 99).join('')
 
-export function buildOrderRecord(customerForm: CustomerForm, shipmentForm: ShipmentForm, customer: CustomerData): CourierOrder {
+export function buildOrderRecord(
+  customerForm: CustomerForm,
+  shipmentForm: ShipmentForm,
+  customer: CustomerData,
+): CourierOrder {
   const location = AppSettings.current.location
   const suite = location.suite ? `Suite ${location.suite}` : ''
   return {

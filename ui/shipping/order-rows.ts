@@ -144,6 +144,10 @@ export const primeRowUpdate = (record: PrimeOrderRecord): Update => ({
 
 /** Every column, the key included. */
 export const computerRowUpdate = (record: ComputerOrderRecord): Update => ({
-  statement: updateOf('computer', ['ticket_number', ...sharedColumns, 'created_date', 'delivery_date'], 'ticket_number'),
+  statement: updateOf(
+    'computer',
+    ['ticket_number', ...sharedColumns, 'created_date', 'delivery_date'],
+    'ticket_number',
+  ),
   values: [record.ticketNumber, ...sharedValues(record), record.createdDate, record.deliveryDate, record.ticketNumber],
 })

@@ -39,8 +39,12 @@ export async function addPioneerShipment(
       { Name: 'TrackingNumber', Value: trackingNumber },
     ]
     if (verbose)
-      console.info(`Adding Sales Transaction Id: ${String(saleTransactionId)} and Tracking Number: ${trackingNumber} to Pioneer API`)
-    const answer = JSON.parse(await pioneer.send(settings.apiUrl, headers, pioneer.payload('ShipmentAdd', parameters), verbose))
+      console.info(
+        `Adding Sales Transaction Id: ${String(saleTransactionId)} and Tracking Number: ${trackingNumber} to Pioneer API`,
+      )
+    const answer = JSON.parse(
+      await pioneer.send(settings.apiUrl, headers, pioneer.payload('ShipmentAdd', parameters), verbose),
+    )
     const shipments: unknown = answer?.results?.[1] ?? []
     if (!Array.isArray(shipments) || shipments.length === 0) return { failure: 'No results were found' }
     if (verbose) console.info(`Shipment Info From Pioneer: ${JSON.stringify(shipments)}`)

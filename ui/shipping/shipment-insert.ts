@@ -54,7 +54,8 @@ export async function insertShipment(
   switch (shipment.pharmacySoftware) {
     case 'Liberty':
     case 'CustomQR':
-      if (verbose) console.info(`Attempting to save the following order into local database: ${JSON.stringify(shipment)}`)
+      if (verbose)
+        console.info(`Attempting to save the following order into local database: ${JSON.stringify(shipment)}`)
       await db.execute(`insert into shipments (${baseColumns}) values ($1, $2, $3, $4)`, baseValues(shipment))
       return undefined
     case 'Pioneer':

@@ -16,9 +16,12 @@ beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 })
   scans = []
   defaultsPrevented = []
-  owner = mount(defineComponent({ setup: () => (useBarcodeScanner({ onScan: (text) => scans.push(text) }), () => h('input')) }), {
-    attachTo: document.body,
-  })
+  owner = mount(
+    defineComponent({ setup: () => (useBarcodeScanner({ onScan: (text) => scans.push(text) }), () => h('input')) }),
+    {
+      attachTo: document.body,
+    },
+  )
 })
 
 afterEach(() => {
@@ -45,7 +48,11 @@ describe('useBarcodeScanner', () => {
     ['typing at 80 ms a key', burst('ABCDEFGH', 80), []],
     ['a gap of exactly 50 ms inside the burst', [...burst('ABC'), [50, 'D'], ...burst('EF')], ['ABCDEF']],
     ['Enter after the code', [...burst('A1B2C3'), [10, 'Enter']], ['A1B2C3']],
-    ['Shift presses of capitals inside the burst', [[10, 'Shift'], [10, 'A'], [10, 'Shift'], [10, 'B'], ...burst('1234')], ['AB1234']],
+    [
+      'Shift presses of capitals inside the burst',
+      [[10, 'Shift'], [10, 'A'], [10, 'Shift'], [10, 'B'], ...burst('1234')],
+      ['AB1234'],
+    ],
     ['a Tab inside the code', [...burst('ABC'), [10, 'Tab'], ...burst('DEF')], ['ABC\tDEF']],
     ['a key 70 ms after a long burst', [...burst('A1B2C3D4'), [70, 'Shift']], []],
     ['a key 100 ms after a burst', [...burst('A1B2C3'), [100, 'x']], ['A1B2C3']],
@@ -61,7 +68,8 @@ describe('useBarcodeScanner', () => {
   })
 
   it('reports once, from the quiet time after the last character', async () => {
-    for (const [, key] of burst('A1B2C3')) owner.element.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }))
+    for (const [, key] of burst('A1B2C3'))
+      owner.element.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }))
     await vi.advanceTimersByTimeAsync(99)
     expect(scans).toEqual([])
     await vi.advanceTimersByTimeAsync(1)

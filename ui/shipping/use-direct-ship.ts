@@ -85,7 +85,8 @@ export function useDirectShip() {
   const booked = ref<BookedOrder | null>(null)
 
   const pharmacy = () => AppSettings.current.pharmacy
-  const pharmacySettings = () => pharmacy().settings as { verboseLogging?: boolean; firstNameRequired?: boolean; lastNameRequired?: boolean }
+  const pharmacySettings = () =>
+    pharmacy().settings as { verboseLogging?: boolean; firstNameRequired?: boolean; lastNameRequired?: boolean }
   const verbose = () => Boolean(pharmacySettings().verboseLogging)
   const nameRules = computed<NameRules>(() => ({
     firstNameRequired: pharmacy().currentSelection === 'Database' && pharmacySettings().firstNameRequired === true,
@@ -262,7 +263,9 @@ export function useDirectShip() {
     const result = await CourierApi.createShipment(booking.customerForm, booking.shipmentForm, customer, verbose())
     if (result.status === 'error') {
       if (verbose()) {
-        void info(`failed to create shipment for ${customer.firstName} ${customer.lastName}, error message: ${result.error.message}`)
+        void info(
+          `failed to create shipment for ${customer.firstName} ${customer.lastName}, error message: ${result.error.message}`,
+        )
       }
       toast.error(`Failed to create in courier order: ${result.error.message}`)
       return null
@@ -274,7 +277,8 @@ export function useDirectShip() {
   async function finish(b: BookedOrder): Promise<boolean> {
     const { customer } = b
     if (!b.recorded) {
-      if (verbose()) void info(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
+      if (verbose())
+        void info(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
       await getAppDb().insertShipment(b.order, customer, pharmacy())
       b.recorded = true
     }
@@ -287,7 +291,9 @@ export function useDirectShip() {
       b.writtenBack = true
     }
     creationState.value = 'printing'
-    const printed = await printLabel(labelData(b), { copies: Number.parseInt(b.shipmentForm.numberOfPackages, 10) || 1 })
+    const printed = await printLabel(labelData(b), {
+      copies: Number.parseInt(b.shipmentForm.numberOfPackages, 10) || 1,
+    })
     if (printed.status === 'error') {
       toast.error(printed.error.message)
       return false

@@ -6,7 +6,11 @@ export type ScriptedHandle = UpdateHandle & { downloads: number; installs: numbe
 
 export function scriptedHandle(
   version: string,
-  { events = [], failWith, currentVersion = '1.0.7' }: { events?: DownloadEvent[]; failWith?: unknown; currentVersion?: string } = {},
+  {
+    events = [],
+    failWith,
+    currentVersion = '1.0.7',
+  }: { events?: DownloadEvent[]; failWith?: unknown; currentVersion?: string } = {},
 ): ScriptedHandle {
   const handle: ScriptedHandle = {
     currentVersion,

@@ -26,8 +26,13 @@ describe('checkForUpdates', () => {
   it.each([
     ['an update offered', scriptedHandle('1.0.8'), true, 'available', undefined],
     ['no update', null, false, 'idle', undefined],
-    ['an unreachable source', new Error('Could not reach the update server: timeout'), false, 'error',
-      'Could not reach the update server: timeout'],
+    [
+      'an unreachable source',
+      new Error('Could not reach the update server: timeout'),
+      false,
+      'error',
+      'Could not reach the update server: timeout',
+    ],
   ] as const)('%s', async (_, answer, found, status, error) => {
     const checker = createUpdateChecker(scriptedUpdater([answer]))
     const pending = checker.checkForUpdates()
@@ -98,7 +103,10 @@ describe('downloadUpdate', () => {
   })
 
   it('without an announced size keeps the percentage at 0 and counts the bytes', async () => {
-    const events = [{ event: 'Started', data: {} }, { event: 'Progress', data: { chunkLength: 700 } }] as const
+    const events = [
+      { event: 'Started', data: {} },
+      { event: 'Progress', data: { chunkLength: 700 } },
+    ] as const
     const handle = scriptedHandle('1.0.8', { events: [...events] })
     let release!: () => void
     const replay = handle.download
@@ -116,7 +124,10 @@ describe('downloadUpdate', () => {
 
   it('a failure keeps its message; a new check and download start again from 0', async () => {
     const broken = scriptedHandle('1.0.8', {
-      events: [{ event: 'Started', data: { contentLength: 100 } }, { event: 'Progress', data: { chunkLength: 60 } }],
+      events: [
+        { event: 'Started', data: { contentLength: 100 } },
+        { event: 'Progress', data: { chunkLength: 60 } },
+      ],
       failWith: 'The downloaded update was refused and deleted: the signature does not match the package.',
     })
     const retry = scriptedHandle('1.0.8', { events: sized(100, [10]) })

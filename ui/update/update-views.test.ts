@@ -100,10 +100,23 @@ describe('update-indicator', () => {
   })
 
   it.each([
-    ['a download of unknown size', [{ event: 'Started', data: {} }, { event: 'Progress', data: { chunkLength: 3 * 1024 } }], undefined,
-      ['Downloading Update...', '3.0 kB received'], ['NaN', 'Infinity', '% complete']],
-    ['a refused package', [], 'The downloaded update was refused and deleted: the package is signed with another key.',
-      ['Update Error', 'signed with another key'], ['Update Now', 'Restart Now', 'Downloading...']],
+    [
+      'a download of unknown size',
+      [
+        { event: 'Started', data: {} },
+        { event: 'Progress', data: { chunkLength: 3 * 1024 } },
+      ],
+      undefined,
+      ['Downloading Update...', '3.0 kB received'],
+      ['NaN', 'Infinity', '% complete'],
+    ],
+    [
+      'a refused package',
+      [],
+      'The downloaded update was refused and deleted: the package is signed with another key.',
+      ['Update Error', 'signed with another key'],
+      ['Update Now', 'Restart Now', 'Downloading...'],
+    ],
   ] as const)('%s', async (_, events, failWith, shown, hidden) => {
     const handle = scriptedHandle('1.0.8', { events: [...events] as DownloadEvent[], failWith })
     if (!failWith) {

@@ -36,10 +36,10 @@ struct ClientError {
 
 // What came back for one request, read to its end unless the transport failed.
 struct Reply {
-  std::vector<Row> rows;  // of the result sets kept, in the order they came
+  std::vector<Row> rows;              // of the result sets kept, in the order they came
   std::vector<std::uint64_t> counts;  // the row counts the server reported
-  std::optional<ClientError> error;  // the first error, which fails the request
-  bool error_after_columns = false;  // whether a column description came before it
+  std::optional<ClientError> error;   // the first error, which fails the request
+  bool error_after_columns = false;   // whether a column description came before it
 };
 
 class Connection {

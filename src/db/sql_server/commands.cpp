@@ -25,7 +25,9 @@ std::optional<DbConfig> stored_settings(DbInstances& instances, const std::strin
   return it->second;
 }
 
-DbError unknown_id(const std::string& id) { return {DbError::Kind::Authentication, "Database connection: '" + id + "'"}; }
+DbError unknown_id(const std::string& id) {
+  return {DbError::Kind::Authentication, "Database connection: '" + id + "'"};
+}
 
 // Reads id, query and values, then the registry, and runs `work` with the settings
 // stored under the id.

@@ -13,7 +13,7 @@ std::expected<SqlServerConnection, DbError> open_sql_server_connection(const DbC
   auto address = platform::find_accepting_address(host, config.port, limits.login);
   if (!address) return std::unexpected(DbError{DbError::Kind::Connection, "Failed to connect: " + address.error()});
 
-  sql_server::ClientSettings settings{*address,         config.port,  config.database, config.username,
+  sql_server::ClientSettings settings{*address,        config.port,  config.database, config.username,
                                       config.password, limits.login, limits.query};
   auto connection = sql_server::Connection::open(settings);
   if (connection) return std::move(*connection);
@@ -29,9 +29,9 @@ std::expected<std::string, DbError> fetch_server_version(const DbConfig& config,
   sql_server::Reply reply = (*connection)->batch("SELECT @@VERSION");
   connection->reset();  // closed before the answer is handed back
   if (reply.error)
-    return std::unexpected(DbError{DbError::Kind::Query, (reply.error_after_columns ? "Failed to read result: "
-                                                                                    : "Query failed: ") +
-                                                             reply.error->text});
+    return std::unexpected(
+        DbError{DbError::Kind::Query,
+                (reply.error_after_columns ? "Failed to read result: " : "Query failed: ") + reply.error->text});
   if (reply.rows.empty()) return std::unexpected(DbError{DbError::Kind::Query, "No result returned"});
   const auto& first = reply.rows.front().values;
   const std::string* banner = first.empty() || !first[0] ? nullptr : std::get_if<std::string>(&*first[0]);

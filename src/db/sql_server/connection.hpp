@@ -15,7 +15,7 @@ namespace ve::db {
 // Time limits that the Parts leave open: a server that accepts TCP but does not answer
 // must not hold a command (and the page's call) for ever.
 struct SqlServerLimits {
-  std::chrono::seconds login{15};  // TCP connect, pre-login, TLS, login
+  std::chrono::seconds login{15};   // TCP connect, pre-login, TLS, login
   std::chrono::seconds query{120};  // each wait for the server's answer to a request
 };
 

@@ -6,8 +6,8 @@ namespace ve::db {
 namespace {
 
 using commands::assign;
-using commands::Decoded;
 using commands::decode_text;
+using commands::Decoded;
 
 const std::array<commands::RecordField<DbConfig>, 6> kFields = {{
     {"host", [](const nlohmann::json& v, DbConfig& c) { return assign(c.host, decode_text(v)); }},

@@ -9,8 +9,12 @@ using sql_server::Parameter;
 void sql_server_bind_json_value(sql_server::Statement& statement, nlohmann::json value) {
   Parameter parameter;
   switch (value.type()) {
-    case nlohmann::json::value_t::null: parameter = {Parameter::Type::NVarChar4000, std::monostate{}}; break;
-    case nlohmann::json::value_t::boolean: parameter = {Parameter::Type::Bit, value.get<bool>()}; break;
+    case nlohmann::json::value_t::null:
+      parameter = {Parameter::Type::NVarChar4000, std::monostate{}};
+      break;
+    case nlohmann::json::value_t::boolean:
+      parameter = {Parameter::Type::Bit, value.get<bool>()};
+      break;
     case nlohmann::json::value_t::number_integer:
       parameter = {Parameter::Type::BigInt, value.get<std::int64_t>()};
       break;
@@ -22,7 +26,9 @@ void sql_server_bind_json_value(sql_server::Statement& statement, nlohmann::json
         parameter = {Parameter::Type::Float, static_cast<double>(n)};
       break;
     }
-    case nlohmann::json::value_t::number_float: parameter = {Parameter::Type::Float, value.get<double>()}; break;
+    case nlohmann::json::value_t::number_float:
+      parameter = {Parameter::Type::Float, value.get<double>()};
+      break;
     default: {
       // nlohmann::json keeps object members sorted by key, the last of a repeated key.
       std::string text = value.is_string() ? value.get<std::string>() : value.dump();

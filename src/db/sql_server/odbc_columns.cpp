@@ -17,33 +17,46 @@ std::optional<SqlType> type_of(SQLSMALLINT sql_type, std::string_view name, SQLU
     case SQL_TINYINT:
     case SQL_SMALLINT:
     case SQL_INTEGER:
-    case SQL_BIGINT: return SqlType::Integer;
+    case SQL_BIGINT:
+      return SqlType::Integer;
     case SQL_FLOAT:
-    case SQL_DOUBLE: return SqlType::Float;
-    case SQL_REAL: return SqlType::Real;
+    case SQL_DOUBLE:
+      return SqlType::Float;
+    case SQL_REAL:
+      return SqlType::Real;
     case SQL_DECIMAL:
-    case SQL_NUMERIC: return name == "money" || name == "smallmoney" ? SqlType::Money : SqlType::Decimal;
-    case SQL_BIT: return SqlType::Bit;
+    case SQL_NUMERIC:
+      return name == "money" || name == "smallmoney" ? SqlType::Money : SqlType::Decimal;
+    case SQL_BIT:
+      return SqlType::Bit;
     case SQL_CHAR:
     case SQL_VARCHAR:
     case SQL_LONGVARCHAR:
     case SQL_WCHAR:
     case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR: return SqlType::Text;
-    case SQL_GUID: return SqlType::Guid;
+    case SQL_WLONGVARCHAR:
+      return SqlType::Text;
+    case SQL_GUID:
+      return SqlType::Guid;
     case SQL_BINARY:
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return SqlType::Binary;
-    case SQL_SS_XML: return SqlType::Xml;
-    case SQL_TYPE_DATE: return SqlType::Date;
-    case SQL_SS_TIME2: return SqlType::Time;
-    case SQL_SS_TIMESTAMPOFFSET: return SqlType::DateTimeOffset;
+    case SQL_LONGVARBINARY:
+      return SqlType::Binary;
+    case SQL_SS_XML:
+      return SqlType::Xml;
+    case SQL_TYPE_DATE:
+      return SqlType::Date;
+    case SQL_SS_TIME2:
+      return SqlType::Time;
+    case SQL_SS_TIMESTAMPOFFSET:
+      return SqlType::DateTimeOffset;
     case SQL_TYPE_TIMESTAMP:
       // FreeTDS names smalldatetime "datetime" too; its 16-character display tells it apart.
       if (name == "datetime2") return SqlType::DateTime2;
       if (name == "smalldatetime" || size == 16) return SqlType::SmallDateTime;
       return SqlType::DateTime;
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -104,12 +117,14 @@ Read timestamp(SQLHSTMT st, SQLUSMALLINT index, const ColumnInfo& info) {
       case SqlType::SmallDateTime:
         return SmallDateTime{static_cast<std::uint16_t>(days_since(date_part(t), kDay1900)),
                              static_cast<std::uint16_t>(t.hour * 60 + t.minute)};
-      case SqlType::DateTime2: return DateTime2{{days_since(date_part(t), kDayOne)}, time_of_day(ns, info.scale)};
+      case SqlType::DateTime2:
+        return DateTime2{{days_since(date_part(t), kDayOne)}, time_of_day(ns, info.scale)};
       default: {
         // The driver hands datetime's 1/300 s over as whole milliseconds, rounded.
         const std::uint64_t ms = t.fraction / 1'000'000;
         const auto seconds = static_cast<std::uint32_t>((t.hour * 60u + t.minute) * 60u + t.second);
-        return DateTime{days_since(date_part(t), kDay1900), seconds * 300 + static_cast<std::uint32_t>((ms * 3 + 5) / 10)};
+        return DateTime{days_since(date_part(t), kDay1900),
+                        seconds * 300 + static_cast<std::uint32_t>((ms * 3 + 5) / 10)};
       }
     }
   });
@@ -144,7 +159,8 @@ std::expected<std::vector<ColumnInfo>, std::string> describe_columns(SQLHSTMT st
     if (!type)
       return std::unexpected("Conversion error: column `" + column_name + "` has the type " + std::string(type_text) +
                              ", which has no JSON form");
-    columns.push_back({{std::move(column_name), *type}, static_cast<std::uint8_t>(std::clamp<SQLSMALLINT>(digits, 0, 9))});
+    columns.push_back(
+        {{std::move(column_name), *type}, static_cast<std::uint8_t>(std::clamp<SQLSMALLINT>(digits, 0, 9))});
   }
   return columns;
 }
@@ -153,8 +169,10 @@ Read read_value(SQLHSTMT st, SQLUSMALLINT index, const ColumnInfo& info) {
   switch (info.column.type) {
     case SqlType::Integer:
       return map(fixed<SQLBIGINT>(st, index, SQL_C_SBIGINT), [](SQLBIGINT v) -> Value { return std::int64_t{v}; });
-    case SqlType::Float: return map(fixed<double>(st, index, SQL_C_DOUBLE), [](double v) -> Value { return v; });
-    case SqlType::Real: return map(fixed<float>(st, index, SQL_C_FLOAT), [](float v) -> Value { return v; });
+    case SqlType::Float:
+      return map(fixed<double>(st, index, SQL_C_DOUBLE), [](double v) -> Value { return v; });
+    case SqlType::Real:
+      return map(fixed<float>(st, index, SQL_C_FLOAT), [](float v) -> Value { return v; });
     case SqlType::Bit:
       return map(fixed<unsigned char>(st, index, SQL_C_BIT), [](unsigned char v) -> Value { return v != 0; });
     case SqlType::Money:
@@ -195,7 +213,8 @@ Read read_value(SQLHSTMT st, SQLUSMALLINT index, const ColumnInfo& info) {
       });
     case SqlType::DateTime:
     case SqlType::SmallDateTime:
-    case SqlType::DateTime2: return timestamp(st, index, info);
+    case SqlType::DateTime2:
+      return timestamp(st, index, info);
   }
   return std::unexpected(ReadFailure{SQL_ERROR, {}});
 }

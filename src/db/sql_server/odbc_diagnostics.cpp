@@ -23,15 +23,14 @@ std::string strip_prefix(std::string text) {
 
 std::string token_error(const DiagRecord& r) {
   return "Token error: '" + r.message + "' on server " + r.server + " executing  on line " + std::to_string(r.line) +
-         " (code: " + std::to_string(r.native) + ", state: , class: " +
-         (r.severity >= 0 ? std::to_string(r.severity) : std::string()) + ")";
+         " (code: " + std::to_string(r.native) +
+         ", state: , class: " + (r.severity >= 0 ? std::to_string(r.severity) : std::string()) + ")";
 }
 
 Failure describe(const DiagRecord& r) {
   using Kind = ClientError::Kind;
   auto failed = [](std::string text, bool transport) { return Failure{{Kind::Failed, std::move(text)}, transport}; };
-  if (r.sqlstate == "HYT00" || r.sqlstate == "HYT01" || r.native == 20003)
-    return {{Kind::TimedOut, r.message}, true};
+  if (r.sqlstate == "HYT00" || r.sqlstate == "HYT01" || r.native == 20003) return {{Kind::TimedOut, r.message}, true};
   switch (r.native) {
     case 20008:  // socket
     case 20009:  // connect
@@ -43,7 +42,8 @@ Failure describe(const DiagRecord& r) {
       return failed("An error occured during the attempt of performing I/O: " + r.message, true);
     case 20002:  // pre-login and TLS set-up
       return failed("Error forming TLS connection: " + r.message, true);
-    default: break;
+    default:
+      break;
   }
   if (r.sqlstate == "08S01") return failed("An error occured during the attempt of performing I/O: " + r.message, true);
   if (r.native >= 2400 && r.native <= 2405) return failed("Encoding error: " + r.message, false);

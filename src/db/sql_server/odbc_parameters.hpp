@@ -21,8 +21,7 @@ class BoundCall {
   const std::string& text() const { return text_; }
 
  private:
-  bool text_marker(SQLHSTMT st, SQLUSMALLINT marker, const std::string& value, SQLSMALLINT sql_type,
-                   SQLULEN size);
+  bool text_marker(SQLHSTMT st, SQLUSMALLINT marker, const std::string& value, SQLSMALLINT sql_type, SQLULEN size);
 
   std::string text_;
   // Deques: bound addresses must not move while more are added.

@@ -24,9 +24,9 @@ std::expected<RowObjects, DbError> run_sql_server_query(const DbConfig& config, 
   auto reply = (*connection)->execute(statement_of(query, std::move(values)), sql_server::Connection::Keep::Rows);
   connection->reset();
   if (reply.error)
-    return std::unexpected(DbError{
-        DbError::Kind::Query,
-        (reply.error_after_columns ? "Failed to etch results: " : "Query failed: ") + reply.error->text});
+    return std::unexpected(
+        DbError{DbError::Kind::Query,
+                (reply.error_after_columns ? "Failed to etch results: " : "Query failed: ") + reply.error->text});
   RowObjects rows;
   rows.reserve(reply.rows.size());
   for (auto& row : reply.rows) rows.push_back(sql_row_to_json(std::move(row)));

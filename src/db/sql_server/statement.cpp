@@ -4,11 +4,16 @@ namespace ve::db::sql_server {
 
 std::string_view declared_type(Parameter::Type type) {
   switch (type) {
-    case Parameter::Type::NVarChar4000: return "nvarchar(4000)";
-    case Parameter::Type::NVarCharMax: return "nvarchar(max)";
-    case Parameter::Type::Bit: return "bit";
-    case Parameter::Type::BigInt: return "bigint";
-    case Parameter::Type::Float: return "float(53)";
+    case Parameter::Type::NVarChar4000:
+      return "nvarchar(4000)";
+    case Parameter::Type::NVarCharMax:
+      return "nvarchar(max)";
+    case Parameter::Type::Bit:
+      return "bit";
+    case Parameter::Type::BigInt:
+      return "bigint";
+    case Parameter::Type::Float:
+      return "float(53)";
   }
   return "nvarchar(4000)";
 }

@@ -15,7 +15,7 @@ enum class SqlType {
   Integer,  // tinyint, smallint, int, bigint
   Float,
   Real,
-  Money,  // money, smallmoney
+  Money,    // money, smallmoney
   Decimal,  // decimal, numeric
   Bit,
   Text,  // char, varchar, nchar, nvarchar, text, ntext
@@ -55,7 +55,7 @@ struct Time {
   std::uint8_t scale = 7;
 };
 struct DateTime {
-  std::int32_t days = 0;  // since 1900-01-01
+  std::int32_t days = 0;        // since 1900-01-01
   std::uint32_t fragments = 0;  // 1/300 s since midnight
 };
 struct SmallDateTime {
@@ -71,14 +71,14 @@ struct DateTimeOffset {
   std::int16_t offset_minutes = 0;
 };
 
-using Value = std::variant<std::int64_t, double, float, Money, Decimal, bool, std::string, Guid,
-                           std::vector<std::uint8_t>, Xml, Date, Time, DateTime, SmallDateTime, DateTime2,
-                           DateTimeOffset>;
+using Value =
+    std::variant<std::int64_t, double, float, Money, Decimal, bool, std::string, Guid, std::vector<std::uint8_t>, Xml,
+                 Date, Time, DateTime, SmallDateTime, DateTime2, DateTimeOffset>;
 
 using Columns = std::shared_ptr<const std::vector<Column>>;
 
 struct Row {
-  Columns columns;  // shared by the rows of one result set
+  Columns columns;                           // shared by the rows of one result set
   std::vector<std::optional<Value>> values;  // one per column
 };
 

@@ -55,7 +55,8 @@ class ArgReader {
   auto required(std::string_view key, Decode decode) const
       -> Read<typename std::invoke_result_t<Decode, const nlohmann::json&>::value_type> {
     const nlohmann::json* value = member(key);
-    if (!value) return std::unexpected(invalid(key, "command " + command_ + " missing required key " + std::string(key)));
+    if (!value)
+      return std::unexpected(invalid(key, "command " + command_ + " missing required key " + std::string(key)));
     auto decoded = decode(*value);
     if (!decoded) return std::unexpected(invalid(key, decoded.error()));
     return std::move(*decoded);

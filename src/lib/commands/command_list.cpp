@@ -3,8 +3,8 @@
 // its line.
 #include "src/computer_rx/commands.hpp"
 #include "src/db/sql_server/commands.hpp"
-#include "src/legacy_settings/commands.hpp"
 #include "src/legacy_import/commands.hpp"
+#include "src/legacy_settings/commands.hpp"
 #include "src/lib/background_commands.hpp"
 #include "src/lib/commands/command_table.hpp"
 #include "src/lib/commands/constant_commands.hpp"
@@ -44,7 +44,8 @@ const CommandTable& app_commands() {
       {"detect_old_settings", RunsOn::Task, legacy_settings::detect_old_settings},
       {"detect_old_settings_lumo_tray", RunsOn::Task, legacy_settings::detect_old_settings_lumo_tray},
       {"preview_legacy_prime_rx_orders_import", RunsOn::Task, legacy_import::preview_legacy_prime_rx_orders_import},
-      {"preview_legacy_computer_rx_orders_import", RunsOn::Task, legacy_import::preview_legacy_computer_rx_orders_import},
+      {"preview_legacy_computer_rx_orders_import", RunsOn::Task,
+       legacy_import::preview_legacy_computer_rx_orders_import},
       {"preview_legacy_pioneer_orders_import", RunsOn::Task, legacy_import::preview_legacy_pioneer_orders_import},
       {"migrate_legacy_prime_rx_orders", RunsOn::Task, legacy_import::migrate_legacy_prime_rx_orders},
       {"migrate_legacy_computer_rx_orders", RunsOn::Task, legacy_import::migrate_legacy_computer_rx_orders},

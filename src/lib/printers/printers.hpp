@@ -30,7 +30,7 @@ std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler);
 
 struct PrintRequest {
   std::vector<std::uint8_t> pdf;
-  std::string printer;      // matched exactly against the listed names
+  std::string printer;       // matched exactly against the listed names
   std::uint32_t copies = 1;  // one job each; 0 prints nothing
 };
 

@@ -36,13 +36,15 @@ std::string label_file_name(const std::filesystem::path& folder, std::chrono::sy
 std::expected<void, PrinterError> save_document(const PrintRequest& request, const SaveTarget& target) {
   const std::string_view bytes(reinterpret_cast<const char*>(request.pdf.data()), request.pdf.size());
   if (auto checked = platform::check_pdf_document(bytes); !checked)
-    return std::unexpected(PrinterError{PrinterError::Kind::PrintFailed, "Failed to load PDF document: " + checked.error()});
+    return std::unexpected(
+        PrinterError{PrinterError::Kind::PrintFailed, "Failed to load PDF document: " + checked.error()});
   for (std::uint32_t copy = 0; copy < request.copies; ++copy) {
     auto path = target.choose(target.folder, label_file_name(target.folder, target.now()));
     if (!path) continue;
     if (auto written = platform::write_file_atomically(*path, bytes); !written) {
       log::warn(kTarget, "saving the label as " + path->string() + " failed: " + written.error());
-      return std::unexpected(PrinterError{PrinterError::Kind::PrintFailed, "Failed to save the label: " + written.error()});
+      return std::unexpected(
+          PrinterError{PrinterError::Kind::PrintFailed, "Failed to save the label: " + written.error()});
     }
     log::info(kTarget, "label saved as " + path->string());
   }

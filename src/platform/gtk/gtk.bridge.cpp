@@ -93,8 +93,9 @@ void install_bridge(App& app, const ShellBuilder& builder, WebKitWebView* view) 
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bridge", nullptr);
   auto* context = new BridgeContext{&app, &builder, view};
-  g_signal_connect_data(content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), context,
-                        [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); }, GConnectFlags{});
+  g_signal_connect_data(
+      content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), context,
+      [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); }, GConnectFlags{});
 }
 
 }  // namespace ve::platform::gtk

@@ -22,9 +22,7 @@ class GtkDesktop : public Desktop {
  public:
   explicit GtkDesktop(std::string main_label) : main_label_(std::move(main_label)) {}
 
-  Window* window(std::string_view label) override {
-    return (main_ && label == main_label_) ? main_.get() : nullptr;
-  }
+  Window* window(std::string_view label) override { return (main_ && label == main_label_) ? main_.get() : nullptr; }
   std::expected<void, std::string> create_tray(App& app, TrayIconSpec spec) override {
     return gtk::create_status_icon(app, std::move(spec));
   }
@@ -67,7 +65,8 @@ std::expected<int, ShellError> ShellBuilder::run(const config::AppConfiguration&
   if (!started) return std::unexpected(ShellError{ShellError::Kind::Startup, started.error()});
   if (*started) return **started;
 
-  if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(ShellError{ShellError::Kind::Startup, "cannot open the display"});
+  if (!gtk_init_check(nullptr, nullptr))
+    return std::unexpected(ShellError{ShellError::Kind::Startup, "cannot open the display"});
   bool automation = build::automation_allowed && has_switch("--automation");
   GtkDesktop desktop(config.window.label);
   app->attach_desktop(&desktop);

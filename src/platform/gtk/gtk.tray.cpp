@@ -58,7 +58,8 @@ std::expected<void, std::string> create_status_icon(App& app, TrayIconSpec spec)
   auto* tray = new StatusIcon{&app, std::move(spec)};
   tray->menu = gtk_menu_new();
   for (const auto& entry : tray->spec.menu) {
-    GtkWidget* item = entry.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.text.c_str());
+    GtkWidget* item =
+        entry.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.text.c_str());
     if (!entry.separator) {
       g_object_set_data_full(G_OBJECT(item), "ve-id", g_strdup(entry.id.c_str()), g_free);
       g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer data) {

@@ -12,15 +12,16 @@ namespace {
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<App*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto answer = std::make_unique<config::AssetResponse>(
-      config::resolve_asset_request(*app->config().assets, path ? path : "/"));
+  auto answer =
+      std::make_unique<config::AssetResponse>(config::resolve_asset_request(*app->config().assets, path ? path : "/"));
   gsize size = answer->body.size();
   const void* bytes = answer->body.data();
   GBytes* body = g_bytes_new_with_free_func(
       bytes, size, [](gpointer p) { delete static_cast<config::AssetResponse*>(p); }, answer.get());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_status(response, answer->status, answer->status == 200 ? "OK" : "Internal Server Error");
+  webkit_uri_scheme_response_set_status(response, answer->status,
+                                        answer->status == 200 ? "OK" : "Internal Server Error");
   webkit_uri_scheme_response_set_content_type(response, answer->mime_type.c_str());
   if (!answer->content_security_policy.empty()) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

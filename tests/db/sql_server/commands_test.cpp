@@ -64,15 +64,18 @@ TEST(SqlServerCommands, TestDbConnectionAnswersWithTheBannerOrTheFailure) {
     json args;
     std::string outcome;
   };
-  for (const auto& c : std::vector<Case>{
-           {"working settings", {{"config", server.config_json()}},
-            success(std::string("Connection successful! Server: ") + testing::kBanner)},
-           {"wrong password", {{"config", wrong}}, error("authentication", kLoginFailed)},
-           {"no instance", {{"config", without_instance}},
-            R"(reject "invalid args `config` for command `test_db_connection`: missing field `instance`")"},
-           {"no config", json::object(),
-            R"(reject "invalid args `config` for command `test_db_connection`: command test_db_connection missing required key config")"},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"working settings",
+           {{"config", server.config_json()}},
+           success(std::string("Connection successful! Server: ") + testing::kBanner)},
+          {"wrong password", {{"config", wrong}}, error("authentication", kLoginFailed)},
+          {"no instance",
+           {{"config", without_instance}},
+           R"(reject "invalid args `config` for command `test_db_connection`: missing field `instance`")"},
+          {"no config", json::object(),
+           R"(reject "invalid args `config` for command `test_db_connection`: command test_db_connection missing required key config")"},
+      }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(shell.answer("test_db_connection", c.args), c.outcome);
   }
@@ -125,16 +128,19 @@ TEST(SqlServerCommands, DbSelectAndDbExecuteAnswerWithEnvelopes) {
     json args;
     std::string outcome;
   };
-  for (const auto& c : std::vector<Case>{
-           {"db_select", args("select"), success(ordered_json::array({{{"a", "x"}}, {{"a", nullptr}}}))},
-           {"db_execute", args("update", {1, "two"}), success(2)},
-           {"db_select", args("broken"), error("query", "Query failed: " + syntax)},
-           {"db_execute", args("broken"), error("query", "Execute failed: " + syntax)},
-           {"db_select", {{"id", id}, {"query", "select"}, {"values", "1"}},
-            R"(reject "invalid args `values` for command `db_select`: invalid type: string \"1\", expected a sequence")"},
-           {"db_execute", {{"id", id}, {"values", json::array()}},
-            R"(reject "invalid args `query` for command `db_execute`: command db_execute missing required key query")"},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"db_select", args("select"), success(ordered_json::array({{{"a", "x"}}, {{"a", nullptr}}}))},
+          {"db_execute", args("update", {1, "two"}), success(2)},
+          {"db_select", args("broken"), error("query", "Query failed: " + syntax)},
+          {"db_execute", args("broken"), error("query", "Execute failed: " + syntax)},
+          {"db_select",
+           {{"id", id}, {"query", "select"}, {"values", "1"}},
+           R"(reject "invalid args `values` for command `db_select`: invalid type: string \"1\", expected a sequence")"},
+          {"db_execute",
+           {{"id", id}, {"values", json::array()}},
+           R"(reject "invalid args `query` for command `db_execute`: command db_execute missing required key query")"},
+      }) {
     SCOPED_TRACE(c.command + " " + c.args.dump());
     EXPECT_EQ(shell.answer(c.command, c.args), c.outcome);
   }
@@ -166,7 +172,8 @@ bool received(const SqlServerPeer& server, const std::string& text) {
 
 TEST(SqlServerCommands, CallsRunSideBySideAndEachAnswersOnce) {
   json column = {{{"name", "n"}, {"type", "int"}}};
-  SqlServerPeer server({rule("^slow one$", {result(column, {{1}})}, 1), rule("^slow two$", {result(column, {{2}})}, 1)});
+  SqlServerPeer server(
+      {rule("^slow one$", {result(column, {{1}})}, 1), rule("^slow two$", {result(column, {{2}})}, 1)});
   Shell shell;
   shell.instances->connections["id"] = server.config();
   testing::ReplyLog log;

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/db/sql_server_peer.hpp"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include "tests/db/sql_server_peer.hpp"
 
 namespace ve::db {
 namespace {

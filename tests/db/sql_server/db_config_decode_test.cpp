@@ -9,8 +9,8 @@ std::string outcome(const std::string& json) {
   auto decoded = decode_db_config(nlohmann::json::parse(json));
   if (!decoded) return decoded.error();
   const auto& c = *decoded;
-  return "ok " + c.host + ":" + std::to_string(c.port) + " " + c.database + " " + c.username + " " + c.password +
-         " [" + c.instance + "]";
+  return "ok " + c.host + ":" + std::to_string(c.port) + " " + c.database + " " + c.username + " " + c.password + " [" +
+         c.instance + "]";
 }
 
 TEST(DbConfigDecode, AcceptsTheObjectAndTheSixElementArrayOnly) {

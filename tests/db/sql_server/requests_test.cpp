@@ -31,7 +31,7 @@ TEST(SqlServerRequests, SendsTheStatementUnchangedWithDeclaredPositionalValues) 
     std::string value;  // as the page writes it
     std::string declared;
     std::string wire;  // how the driver sent it
-    json received;  // what the server decoded
+    json received;     // what the server decoded
   };
   const std::vector<Case> cases = {
       {"null", "nvarchar(4000)", "nvarchar(4000)", nullptr},
@@ -81,8 +81,8 @@ TEST(SqlServerRequests, SendsTheStatementUnchangedWithDeclaredPositionalValues) 
 
 TEST(SqlServerRequests, RowsOfEveryTypeInTheirJsonForms) {
   struct Case {
-    json column;  // {"type": …} as the server declares it
-    json stored;  // the value as the script writes it
+    json column;           // {"type": …} as the server declares it
+    json stored;           // the value as the script writes it
     std::string expected;  // the row object's member as the page receives it
     std::string expected_null = "null";
   };
@@ -111,12 +111,14 @@ TEST(SqlServerRequests, RowsOfEveryTypeInTheirJsonForms) {
       {{{"type", "nvarchar(max)"}}, std::string(9000, 'x') + "漢", json(std::string(9000, 'x') + "漢").dump()},
       {{{"type", "text"}}, "plain", R"("plain")"},
       {{{"type", "ntext"}}, "Zoë", R"("Zoë")"},
-      {{{"type", "uniqueidentifier"}}, "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+      {{{"type", "uniqueidentifier"}},
+       "6F9619FF-8B86-D011-B42D-00C04FC964FF",
        R"("6f9619ff-8b86-d011-b42d-00c04fc964ff")"},
       {{{"type", "binary(3)"}}, "0102ff", R"x("Binary(Some([1, 2, 255]))")x", R"x("Binary(None)")x"},
       {{{"type", "varbinary(10)"}}, "", R"x("Binary(Some([]))")x", R"x("Binary(None)")x"},
       {{{"type", "image"}}, "00ff", R"x("Binary(Some([0, 255]))")x", R"x("Binary(None)")x"},
-      {{{"type", "xml"}}, "<a t=\"1\">\\\t\r\ne\u0301</a>",
+      {{{"type", "xml"}},
+       "<a t=\"1\">\\\t\r\ne\u0301</a>",
        commands::json_text(R"x(Xml(Some(XmlData { data: "<a t=\"1\">\\\t\r\ne\u{301}</a>", schema: None })))x"),
        R"x("Xml(None)")x"},
       {{{"type", "date"}}, "2024-01-15", R"x("Date(738899)")x"},
@@ -126,14 +128,18 @@ TEST(SqlServerRequests, RowsOfEveryTypeInTheirJsonForms) {
       {{{"type", "datetime"}}, "2024-01-15 10:30:00", R"("DateTime { days: 45304, seconds_fragments: 11340000 }")"},
       {{{"type", "datetime"}}, "1899-12-31 23:59:59.997", R"("DateTime { days: -1, seconds_fragments: 25919999 }")"},
       {{{"type", "smalldatetime"}}, "2024-01-15 10:30", R"("SmallDateTime { days: 45304, seconds_fragments: 630 }")"},
-      {{{"type", "datetime2(7)"}}, "2024-01-15 10:30:00",
+      {{{"type", "datetime2(7)"}},
+       "2024-01-15 10:30:00",
        R"x("DateTime2 { date: Date(738899), time: Time { increments: 378000000000, scale: 7 } }")x"},
-      {{{"type", "datetime2(3)"}}, "2024-01-15 10:30:00.123",
+      {{{"type", "datetime2(3)"}},
+       "2024-01-15 10:30:00.123",
        R"x("DateTime2 { date: Date(738899), time: Time { increments: 37800123, scale: 3 } }")x"},
-      {{{"type", "datetimeoffset(7)"}}, "2024-01-15 10:30:00 -05:00",
+      {{{"type", "datetimeoffset(7)"}},
+       "2024-01-15 10:30:00 -05:00",
        R"x("DateTimeOffset { datetime2: DateTime2 { date: Date(738899), time: Time { increments: 558000000000, scale: 7 } }, offset: -300 }")x"},
       // The UTC time of day lies in the next day.
-      {{{"type", "datetimeoffset(0)"}}, "2024-01-15 23:30:00 -05:30",
+      {{{"type", "datetimeoffset(0)"}},
+       "2024-01-15 23:30:00 -05:30",
        R"x("DateTimeOffset { datetime2: DateTime2 { date: Date(738900), time: Time { increments: 18000, scale: 0 } }, offset: -330 }")x"},
   };
   json columns = json::array(), stored = json::array(), nulls = json::array();
@@ -234,7 +240,7 @@ TEST(SqlServerRequests, FailuresSayWhetherRowsHadBegun) {
   const std::string eof = "An error occured during the attempt of performing I/O: Unexpected EOF from the server";
   struct Case {
     std::string query;
-    std::string select;  // what db_select answers
+    std::string select;   // what db_select answers
     std::string execute;  // what db_execute answers
   };
   for (const auto& c : std::vector<Case>{
@@ -262,8 +268,12 @@ TEST(SqlServerRequests, AServerErrorKeepsEveryFieldTheDriverHandsOver) {
   // FreeTDS's driver keeps number, text, server, line and class, never state or procedure.
   auto error = [](int number, int state, int severity, const std::string& procedure, int line) {
     return json{{"error",
-                 {{"number", number}, {"state", state}, {"class", severity}, {"message", "refused"},
-                  {"procedure", procedure}, {"line", line}}}};
+                 {{"number", number},
+                  {"state", state},
+                  {"class", severity},
+                  {"message", "refused"},
+                  {"procedure", procedure},
+                  {"line", line}}}};
   };
   SqlServerPeer server({
       rule("^in a procedure$", {error(547, 7, 16, "usp_ship_order", 12)}),

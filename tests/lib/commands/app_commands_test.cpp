@@ -42,7 +42,8 @@ TEST(AppCommands, VendorKeyIsTheSameTenCharactersOnEveryCall) {
 
 TEST(AppCommands, ArgumentsThatAreNotJsonAreRefused) {
   testing::FakeApp f;
-  EXPECT_EQ(route(f, "is_dev_mode", "{"), R"(reject "invalid args for command `is_dev_mode`: the arguments are not JSON")");
+  EXPECT_EQ(route(f, "is_dev_mode", "{"),
+            R"(reject "invalid args for command `is_dev_mode`: the arguments are not JSON")");
 }
 
 }  // namespace

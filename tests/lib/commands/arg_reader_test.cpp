@@ -61,7 +61,8 @@ void check(std::string_view command, Read read, const std::vector<Case>& cases) 
 
 // The rejection text for `key` of `command` with the reader's reason.
 auto rejection(std::string command, std::string key) {
-  return [=](const std::string& reason) { return "invalid args `" + key + "` for command `" + command + "`: " + reason; };
+  return
+      [=](const std::string& reason) { return "invalid args `" + key + "` for command `" + command + "`: " + reason; };
 }
 
 TEST(ArgReader, Text) {
@@ -167,8 +168,8 @@ TEST(ArgReader, ListOfRecords) {
 TEST(ArgReader, ArgumentsThatAreNotAnObjectHaveNoMembers) {
   check("get_legacy_password", [](const ArgReader& r) { return shown(r.text("target")); },
         {
-            {R"(["target"])", rejection("get_legacy_password", "target")(
-                                  "command get_legacy_password missing required key target")},
+            {R"(["target"])",
+             rejection("get_legacy_password", "target")("command get_legacy_password missing required key target")},
         });
 }
 

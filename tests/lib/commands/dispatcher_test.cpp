@@ -31,7 +31,10 @@ struct Gate {
 TEST(Dispatcher, NamesMatchExactlyAndUnknownCallsStayWithTheCaller) {
   FakeApp f;
   std::atomic<int> runs = 0;
-  CommandTable table{{"probe", RunsOn::UiThread, [&](const ArgReader&) -> CommandResult { ++runs; return nullptr; }}};
+  CommandTable table{{"probe", RunsOn::UiThread, [&](const ArgReader&) -> CommandResult {
+                        ++runs;
+                        return nullptr;
+                      }}};
   for (std::string name : {"Probe", "PROBE", "probe ", " probe", "prob", "probe\n", ""}) {
     SCOPED_TRACE("[" + name + "]");
     ReplyLog log;
@@ -50,7 +53,9 @@ TEST(Dispatcher, AnswersWithWhatTheBodyHandsBack) {
       {"nothing", RunsOn::UiThread, [](const ArgReader&) -> CommandResult { return nullptr; }},
       {"text_failure", RunsOn::UiThread, [](const ArgReader&) -> CommandResult { return std::unexpected("it broke"); }},
       {"value_failure", RunsOn::UiThread,
-       [](const ArgReader&) -> CommandResult { return std::unexpected(db::DbError{db::DbError::Kind::Query, "q"}); }},
+       [](const ArgReader&) -> CommandResult {
+         return std::unexpected(db::DbError{db::DbError::Kind::Query, "q"});
+       }},
       {"envelope_error", RunsOn::UiThread,
        [](const ArgReader&) -> CommandResult {
          return CommandResponse<std::uint64_t, db::DbError>::error({db::DbError::Kind::Query, "q"});
@@ -68,19 +73,20 @@ TEST(Dispatcher, AnswersWithWhatTheBodyHandsBack) {
     std::string args;
     std::string outcome;
   };
-  for (const auto& c : std::vector<Case>{
-           {"plain", "{}", R"(resolve "v")"},
-           {"nothing", "{}", "resolve null"},
-           {"text_failure", "{}", R"(reject "it broke")"},
-           {"value_failure", "{}", R"(reject {"type":"query","message":"q"})"},
-           // An envelope resolves the call even when it carries an error.
-           {"envelope_error", "{}", R"(resolve {"status":"error","error":{"type":"query","message":"q"}})"},
-           {"needs_target", R"({"target":"t"})", R"(resolve {"status":"success","data":"t"})"},
-           // Argument failures are never envelopes.
-           {"needs_target", "{}",
-            R"(reject "invalid args `target` for command `needs_target`: command needs_target missing required key target")"},
-           {"throws", "{}", R"(reject "command throws failed: boom")"},
-       }) {
+  for (
+      const auto& c : std::vector<Case>{
+          {"plain", "{}", R"(resolve "v")"},
+          {"nothing", "{}", "resolve null"},
+          {"text_failure", "{}", R"(reject "it broke")"},
+          {"value_failure", "{}", R"(reject {"type":"query","message":"q"})"},
+          // An envelope resolves the call even when it carries an error.
+          {"envelope_error", "{}", R"(resolve {"status":"error","error":{"type":"query","message":"q"}})"},
+          {"needs_target", R"({"target":"t"})", R"(resolve {"status":"success","data":"t"})"},
+          // Argument failures are never envelopes.
+          {"needs_target", "{}",
+           R"(reject "invalid args `target` for command `needs_target`: command needs_target missing required key target")"},
+          {"throws", "{}", R"(reject "command throws failed: boom")"},
+      }) {
     SCOPED_TRACE(c.name + " " + c.args);
     ReplyLog log;
     EXPECT_TRUE(dispatch_command(table, call(f, log, c.name, nlohmann::json::parse(c.args))));
@@ -148,8 +154,9 @@ TEST(Dispatcher, TaskCommandsAnswerInTheOrderTheyFinish) {
 
 TEST(Dispatcher, TaskCommandThatThrowsFailsOnlyItsOwnCall) {
   FakeApp f;
-  CommandTable table{{"throws", RunsOn::Task, [](const ArgReader&) -> CommandResult { throw std::runtime_error("boom"); }},
-                     {"fine", RunsOn::Task, [](const ArgReader&) -> CommandResult { return 1; }}};
+  CommandTable table{
+      {"throws", RunsOn::Task, [](const ArgReader&) -> CommandResult { throw std::runtime_error("boom"); }},
+      {"fine", RunsOn::Task, [](const ArgReader&) -> CommandResult { return 1; }}};
   ReplyLog log;
   ASSERT_TRUE(dispatch_command(table, call(f, log, "throws", {}, "throws")));
   ASSERT_TRUE(dispatch_command(table, call(f, log, "fine", {}, "fine")));

@@ -44,9 +44,9 @@ class ReplyLog {
     std::string text;
     for (const auto& a : answers()) {
       if (!text.empty()) text += " | ";
-      text += a.kind == CallAnswer::Kind::Resolved ? "resolve " + a.json
+      text += a.kind == CallAnswer::Kind::Resolved   ? "resolve " + a.json
               : a.kind == CallAnswer::Kind::Rejected ? "reject " + a.json
-                                                 : std::string("dropped");
+                                                     : std::string("dropped");
     }
     return text;
   }

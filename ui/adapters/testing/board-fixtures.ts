@@ -105,7 +105,9 @@ export async function startBoardRig(
     if (request.url.endsWith('/api/ServiceAreas')) return json([servedZip])
     if (request.url.endsWith('/api/Orders') && request.method === 'POST') {
       const order = JSON.parse(request.body) as Record<string, unknown>
-      return options.courier?.(order, request) ?? json({ ...order, ID: 1000 + ++booked, TrackingNumber: `TRK-${booked}` })
+      return (
+        options.courier?.(order, request) ?? json({ ...order, ID: 1000 + ++booked, TrackingNumber: `TRK-${booked}` })
+      )
     }
     return { status: 404, body: '' }
   }
@@ -113,7 +115,10 @@ export async function startBoardRig(
     http: answer,
     commands: {
       ...sqlite.handlers,
-      print_pdf: ({ printerName, copies }) => (printJobs.push({ printerName: printerName as string, copies: copies as number }), printAnswer),
+      print_pdf: ({ printerName, copies }) => (
+        printJobs.push({ printerName: printerName as string, copies: copies as number }),
+        printAnswer
+      ),
       ...options.commands,
     },
   })
@@ -121,11 +126,41 @@ export async function startBoardRig(
   const settings: StoredSettings = defaultSettings()
   const pharmacySettings =
     system === 'PrimeRX'
-      ? { primeImportPath: 'C:\\Prime', primeExportPath: 'C:\\Prime\\out', createNewLine: false, verboseLogging: options.verboseLogging ?? false, locationDefaults: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 1, deliveryHistory: 7 } }
-      : { computerImportExportPath: '/io', computerSystemDataPath: '/data', verboseLogging: options.verboseLogging ?? false, locationDefaults: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 1, deliveryHistory: 7 } }
+      ? {
+          primeImportPath: 'C:\\Prime',
+          primeExportPath: 'C:\\Prime\\out',
+          createNewLine: false,
+          verboseLogging: options.verboseLogging ?? false,
+          locationDefaults: {
+            defaultPriceLevelId: '3',
+            defaultPriceLevelString: 'Same Day',
+            refreshRate: 1,
+            deliveryHistory: 7,
+          },
+        }
+      : {
+          computerImportExportPath: '/io',
+          computerSystemDataPath: '/data',
+          verboseLogging: options.verboseLogging ?? false,
+          locationDefaults: {
+            defaultPriceLevelId: '3',
+            defaultPriceLevelString: 'Same Day',
+            refreshRate: 1,
+            deliveryHistory: 7,
+          },
+        }
   settings.pharmacy = { currentSelection: system, settings: pharmacySettings } as StoredSettings['pharmacy']
   settings.courier = { apiUrl: 'https://courier.localhost', apiKey: 'KEY' }
-  settings.location = { address1: '100 Main St', company: 'Main Street Pharmacy', suite: '', city: 'Austin', state: 'TX', zipCode: '73301', contact: 'Pat Doe', phoneNumber: '512-555-0100' }
+  settings.location = {
+    address1: '100 Main St',
+    company: 'Main Street Pharmacy',
+    suite: '',
+    city: 'Austin',
+    state: 'TX',
+    zipCode: '73301',
+    contact: 'Pat Doe',
+    phoneNumber: '512-555-0100',
+  }
   settings.printer = { selectedPrinter: 'Label_Printer', includeDescription: false, includeSpecialInstructions: false }
   AppSettings.setCurrent(settings)
 
@@ -142,7 +177,10 @@ export async function startBoardRig(
     plugin,
     printJobs,
     answerPrintsWith: (envelope: unknown) => (printAnswer = envelope),
-    orderPosts: () => shell.httpRequests.filter((r) => r.method === 'POST' && r.url.endsWith('/api/Orders')).map((r) => JSON.parse(r.body)),
+    orderPosts: () =>
+      shell.httpRequests
+        .filter((r) => r.method === 'POST' && r.url.endsWith('/api/Orders'))
+        .map((r) => JSON.parse(r.body)),
     seed(id: string, status: number, columns: Record<string, unknown> = {}) {
       const notes = system === 'PrimeRX' ? { notes: `notes of ${id}` } : {}
       const all = { [keyOf(system)]: id, status, ...notes, ...importedColumns(id, columns) }
@@ -152,10 +190,13 @@ export async function startBoardRig(
       )
     },
     row: (id: string) =>
-      sqlite.select(`SELECT * FROM ${tableOf(system)} WHERE ${keyOf(system)} = ?`, [id])[0] as Record<string, unknown> | undefined,
+      sqlite.select(`SELECT * FROM ${tableOf(system)} WHERE ${keyOf(system)} = ?`, [id])[0] as
+        Record<string, unknown> | undefined,
     statuses: () =>
       Object.fromEntries(
-        sqlite.select(`SELECT ${keyOf(system)} AS id, status FROM ${tableOf(system)} ORDER BY id`).map((r) => [r.id, r.status]),
+        sqlite
+          .select(`SELECT ${keyOf(system)} AS id, status FROM ${tableOf(system)} ORDER BY id`)
+          .map((r) => [r.id, r.status]),
       ),
     stop() {
       vi.unstubAllGlobals()

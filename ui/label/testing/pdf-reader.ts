@@ -14,8 +14,12 @@ export type PdfText = { text: string; font: string; size: number; x: number; bas
 export type PdfPage = { pages: number; width: number; height: number; texts: PdfText[] }
 
 export async function readPdf(bytes: Uint8Array): Promise<PdfPage> {
-  const doc = await getDocument({ data: bytes.slice(), isEvalSupported: false, disableFontFace: true, standardFontDataUrl })
-    .promise
+  const doc = await getDocument({
+    data: bytes.slice(),
+    isEvalSupported: false,
+    disableFontFace: true,
+    standardFontDataUrl,
+  }).promise
   const page = await doc.getPage(1)
   const [, , width, height] = page.view as [number, number, number, number]
   await page.getOperatorList() // loads the fonts, so their real names can be read
@@ -45,7 +49,11 @@ function withFolder<T>(run: (folder: string) => T): T {
 }
 
 /** Renders the page (or the part of it given in points) as a PNG at `dpi`. */
-export function renderPng(pdf: Uint8Array, dpi: number, area?: { x: number; y: number; width: number; height: number }) {
+export function renderPng(
+  pdf: Uint8Array,
+  dpi: number,
+  area?: { x: number; y: number; width: number; height: number },
+) {
   return withFolder((folder) => {
     writeFileSync(join(folder, 'label.pdf'), pdf)
     const px = (pt: number) => String(Math.round((pt * dpi) / 72))

@@ -63,11 +63,14 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     'plugin:store|load': ({ path }) => ridOf(path as string),
     'plugin:store|get': ({ rid, key }) => {
       const data = storeOf(rid)
-      return key as string in data ? [clone(data[key as string]), true] : [null, false]
+      return (key as string) in data ? [clone(data[key as string]), true] : [null, false]
     },
     'plugin:store|set': ({ rid, key, value }) => void (storeOf(rid)[key as string] = clone(value)),
     'plugin:store|save': ({ rid }) => void files.set(pathOf(rid), clone(storeOf(rid))),
-    'plugin:keyring|get_password': ({ service, user }) => (ownService(service), credentials.get(user as string) ?? null),
+    'plugin:keyring|get_password': ({ service, user }) => (
+      ownService(service),
+      credentials.get(user as string) ?? null
+    ),
     'plugin:keyring|set_password': ({ service, user, password }) =>
       void (ownService(service), credentials.set(user as string, password as string)),
     is_dev_mode: () => false,
@@ -77,16 +80,28 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     'plugin:http|fetch': ({ clientConfig }) => {
       const config = clientConfig as { method: string; url: string; headers: [string, string][]; data: number[] | null }
       const body = config.data ? new TextDecoder().decode(Uint8Array.from(config.data)) : ''
-      httpRequests.push({ method: config.method, url: config.url, headers: Object.fromEntries(config.headers.map(([n, v]) => [n.toLowerCase(), v])), body })
+      httpRequests.push({
+        method: config.method,
+        url: config.url,
+        headers: Object.fromEntries(config.headers.map(([n, v]) => [n.toLowerCase(), v])),
+        body,
+      })
       return httpRequests.length
     },
     'plugin:http|fetch_send': async ({ rid }) => {
       if (!options.http) throw 'no HTTP peer in this test'
       const answer = await options.http(httpRequests[(rid as number) - 1])
       httpBodies.set(rid as number, answer.body ?? '')
-      return { rid, status: answer.status, statusText: answer.statusText ?? '', headers: [], url: httpRequests[(rid as number) - 1].url }
+      return {
+        rid,
+        status: answer.status,
+        statusText: answer.statusText ?? '',
+        headers: [],
+        url: httpRequests[(rid as number) - 1].url,
+      }
     },
-    'plugin:http|fetch_read_body': ({ rid }) => Array.from(new TextEncoder().encode(httpBodies.get(rid as number) ?? '')),
+    'plugin:http|fetch_read_body': ({ rid }) =>
+      Array.from(new TextEncoder().encode(httpBodies.get(rid as number) ?? '')),
     ...options.commands,
   }
 

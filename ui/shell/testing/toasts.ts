@@ -3,5 +3,9 @@ import { toast } from '../../components/toast'
 
 export function recordToasts(): () => Array<[string | undefined, unknown]> {
   const before = toast.getHistory().length
-  return () => toast.getHistory().slice(before).map((t) => ['type' in t ? t.type : undefined, 'title' in t ? t.title : undefined])
+  return () =>
+    toast
+      .getHistory()
+      .slice(before)
+      .map((t) => ['type' in t ? t.type : undefined, 'title' in t ? t.title : undefined])
 }
