@@ -23,6 +23,12 @@ export default tseslint.config(
     },
   },
   {
+    // These forms edit the settings or order object they are handed, in place, by design;
+    // replacing a prop outright is still an error.
+    files: ['setup/**/*.vue', 'shipping/ExtraPrescriptions.vue', 'board/NewOrderEditor.vue'],
+    rules: { 'vue/no-mutating-props': ['error', { shallowOnly: true }] },
+  },
+  {
     // The kit's components are the house's primitives and carry one-word names.
     files: ['components/**/*.vue'],
     rules: { 'vue/multi-word-component-names': 'off' },

@@ -150,6 +150,8 @@ describe('Save refuses what fails a check', () => {
 })
 
 describe('Save stores', () => {
+  const storedSettings = () => (shell.files.get('settings.json') as { settings: m.StoredSettings }).settings
+
   it("a copy of the screen's settings, and later edits stay on the screen", async () => {
     const view = await openScreen()
     view.localSettings.courier.apiKey = 'ck_new-key'
@@ -159,7 +161,7 @@ describe('Save stores', () => {
 
     expect(toasts()).toEqual([['success', 'Settings Saved']])
     expect(shell.credentials.get('courier-api-key')).toBe('ck_new-key')
-    expect((shell.files.get('settings.json') as any).settings.location.city).toBe('Newtown')
+    expect(storedSettings().location.city).toBe('Newtown')
     view.localSettings.location.city = 'Unsaved'
     expect(AppSettings.current.location.city).toBe('Newtown')
   })
@@ -173,7 +175,7 @@ describe('Save stores', () => {
     expect(toasts()).toEqual([
       ['error', 'Settings saved, but Liberty could not be initialised: Login failed for user sa'],
     ])
-    expect((shell.files.get('settings.json') as any).settings.location.city).toBe('Newtown')
+    expect(storedSettings().location.city).toBe('Newtown')
   })
 
   it('reports a store that cannot be written, and frees the button', async () => {

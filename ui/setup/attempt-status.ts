@@ -65,3 +65,5 @@ export function useAttemptStatus(noticeMs: number | null = SUCCESS_NOTICE_MS) {
 
   return { busy, status, message, run, clear }
 }
+
+export type AttemptState = ReturnType<typeof useAttemptStatus>

@@ -2,7 +2,7 @@
 // matching the normalised column names against each field's synonyms.
 import type { AvailableTable, TableMapping } from '../settings/model'
 
-type MappedField = Exclude<keyof TableMapping, 'tableName'>
+export type MappedField = Exclude<keyof TableMapping, 'tableName'>
 
 /** Lower case, without underscores, hyphens and white space: "First_Name" gives "firstname". */
 export const normalizeColumnName = (name: string): string => name.toLowerCase().replace(/[_\-\s]/g, '')

@@ -225,7 +225,10 @@ describe('choice of system', () => {
 })
 
 describe('Finish', () => {
-  const storedFile = () => shell.files.get('settings.json') as { settings: Record<string, any> } | undefined
+  // The wizard these tests finish holds a Liberty record.
+  const storedFile = () =>
+    shell.files.get('settings.json') as
+      { settings: m.StoredSettings & { pharmacy: { settings: m.LibertyPharmacySettings } } } | undefined
 
   it('stores the settings, logs only their stored form and completes the setup', async () => {
     const wizard = validWizard()

@@ -40,8 +40,11 @@ export function installRecordingSqlServer(options: RecordingOptions = {}) {
     for (const statement of query.split(';').map(sameText).filter(Boolean)) {
       if (/^SET XACT_ABORT ON$/i.test(statement)) abortOnError = true
       else if (/^BEGIN TRAN$/i.test(statement)) inTransaction = true
-      else if (/^COMMIT TRAN$/i.test(statement)) (rows.push(...pending), (pending = []), (inTransaction = false))
-      else if (/^INSERT /i.test(statement)) {
+      else if (/^COMMIT TRAN$/i.test(statement)) {
+        rows.push(...pending)
+        pending = []
+        inTransaction = false
+      } else if (/^INSERT /i.test(statement)) {
         const own = valuesOf(statement, values)
         const error = options.failInsert?.(own)
         if (error) {
