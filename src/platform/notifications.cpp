@@ -43,7 +43,7 @@ class NotificationService : public PageService {
     const PageArgs a(command, args);
     auto options = a.optional_object("options");
     if (!options) return reject_text(*reply, options.error());
-    if (!*options) return reject_text(*reply, "command notify missing required key options");
+    if (!*options) return reject_text(*reply, a.missing("options"));
     const PageArgs o(command, **options);
     auto title = o.text("title");
     if (!title) return reject_text(*reply, title.error());

@@ -240,7 +240,7 @@ TEST_F(HttpService, RejectsMalformedCallsWithAPlainText) {
     Answer answer = call(command, {{"rid", "1"}});
     EXPECT_FALSE(answer.resolved) << command;
     EXPECT_EQ(answer.value, std::string("invalid args `rid` for command `") + command +
-                                "`: expected an integer from 0 to 4294967295");
+                                R"(`: invalid type: string "1", expected u32)");
   }
   EXPECT_EQ(call("fetch_send", {{"rid", 999999}}).value, "no request with id 999999");
 }
