@@ -52,6 +52,10 @@ Decoded<std::uint32_t> decode_u32(const nlohmann::json& value) {
   return static_cast<std::uint32_t>(*decoded);
 }
 
+Decoded<std::uint64_t> decode_u64(const nlohmann::json& value) {
+  return decode_unsigned(value, std::numeric_limits<std::uint64_t>::max(), "u64");
+}
+
 Decoded<double> decode_f64(const nlohmann::json& value) {
   if (!value.is_number()) return std::unexpected(invalid_type(value, "f64"));
   return value.get<double>();

@@ -27,6 +27,7 @@ Decoded<std::string> decode_text(const nlohmann::json& value);
 Decoded<bool> decode_boolean(const nlohmann::json& value);       // true or false only
 Decoded<std::uint16_t> decode_u16(const nlohmann::json& value);  // JSON integers only
 Decoded<std::uint32_t> decode_u32(const nlohmann::json& value);  // JSON integers only
+Decoded<std::uint64_t> decode_u64(const nlohmann::json& value);  // JSON integers only
 Decoded<double> decode_f64(const nlohmann::json& value);         // any JSON number; integers to the nearest double
 Decoded<std::vector<std::uint8_t>> decode_bytes(const nlohmann::json& value);
 Decoded<std::vector<nlohmann::json>> decode_json_list(const nlohmann::json& value);

@@ -10,14 +10,6 @@ std::expected<const json*, std::string> PageArgs::value(std::string_view key) co
   return std::unexpected(missing(key));
 }
 
-std::expected<std::optional<std::uint32_t>, std::string> PageArgs::optional_u32(std::string_view key) const {
-  const json* found = member(key);
-  if (!found || found->is_null()) return std::optional<std::uint32_t>{};
-  auto decoded = decode_u32(*found);
-  if (!decoded) return std::unexpected(invalid(key, decoded.error()));
-  return std::optional<std::uint32_t>{*decoded};
-}
-
 std::expected<const json*, std::string> PageArgs::optional_object(std::string_view key) const {
   const json* found = member(key);
   if (!found || found->is_null()) return nullptr;

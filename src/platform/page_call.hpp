@@ -36,11 +36,21 @@ class PageArgs {
   Read<bool> boolean(std::string_view key) const { return required(key, decode_boolean); }
   Read<std::uint32_t> u32(std::string_view key) const { return required(key, decode_u32); }
   // Absent or null: no value.
-  Read<std::optional<std::uint32_t>> optional_u32(std::string_view key) const;
+  Read<std::optional<std::uint32_t>> optional_u32(std::string_view key) const { return optional(key, decode_u32); }
   Read<std::vector<std::uint8_t>> bytes(std::string_view key) const { return required(key, decode_bytes); }
   Read<std::vector<nlohmann::json>> json_list(std::string_view key) const { return required(key, decode_json_list); }
   // Absent or null: nullptr; otherwise it must be an object.
   Read<const nlohmann::json*> optional_object(std::string_view key) const;
+
+  // Absent or null: no value; otherwise read by `decode`.
+  template <class T>
+  Read<std::optional<T>> optional(std::string_view key, Decoder<T> decode) const {
+    const nlohmann::json* found = member(key);
+    if (!found || found->is_null()) return std::optional<T>{};
+    auto decoded = decode(*found);
+    if (!decoded) return std::unexpected(invalid(key, decoded.error()));
+    return std::optional<T>{std::move(*decoded)};
+  }
 
   // A failure inside the record is reported under `key`.
   template <class T>
