@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "src/text/debug_text.hpp"
 
 namespace ve::json {
@@ -65,5 +67,42 @@ std::string found_integer(bool negative, std::uint64_t magnitude) {
 std::string found_string(std::string_view text) { return "string " + text::debug_quoted(text); }
 
 std::string found_boolean(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
+
+std::string found_value(const nlohmann::json& value) {
+  using Type = nlohmann::json::value_t;
+  switch (value.type()) {
+    case Type::null:
+      return std::string(found_null);
+    case Type::boolean:
+      return found_boolean(value.get<bool>());
+    case Type::number_integer: {
+      const auto n = value.get<std::int64_t>();
+      // Negating in unsigned arithmetic keeps the minimum's magnitude.
+      const auto magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+      return found_integer(n < 0, magnitude);
+    }
+    case Type::number_unsigned:
+      return found_integer(false, value.get<std::uint64_t>());
+    case Type::number_float:
+      return found_float(value.get<double>());
+    case Type::string:
+      return found_string(value.get_ref<const std::string&>());
+    case Type::array:
+    case Type::binary:
+      return std::string(found_sequence);
+    case Type::object:
+    case Type::discarded:
+      break;
+  }
+  return std::string(found_map);
+}
+
+std::string invalid_type_text(std::string_view found, std::string_view expected) {
+  return "invalid type: " + std::string(found) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value_text(std::string_view found, std::string_view expected) {
+  return "invalid value: " + std::string(found) + ", expected " + std::string(expected);
+}
 
 }  // namespace ve::json

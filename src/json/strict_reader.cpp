@@ -181,13 +181,13 @@ Read<Reader::Whole> Reader::read_whole_number(std::string_view name) {
   auto n = scan_number(true);
   if (!n) return std::unexpected(std::move(n.error()));
   if (n->kind == Number::Kind::floating) {
-    return std::unexpected(error_here("invalid type: " + found_float(n->floating) + ", expected " + std::string(name)));
+    return std::unexpected(error_here(invalid_type_text(found_float(n->floating), name)));
   }
   return n->whole;
 }
 
 ReadError Reader::invalid_value(const Whole& n, std::string_view name) const {
-  return error_here("invalid value: " + found_integer(n.negative, n.magnitude) + ", expected " + std::string(name));
+  return error_here(invalid_value_text(found_integer(n.negative, n.magnitude), name));
 }
 
 Read<bool> Reader::take_null() {
@@ -209,7 +209,7 @@ ReadError Reader::invalid_type(std::string_view expected) {
       bump();
       const std::string_view rest = *c == 'n' ? "ull" : *c == 't' ? "rue" : "alse";
       if (auto ident = read_ident(rest); !ident) return std::move(ident.error());
-      found = *c == 'n' ? "null" : found_boolean(*c == 't');
+      found = *c == 'n' ? std::string(found_null) : found_boolean(*c == 't');
       break;
     }
     case '"': {
@@ -220,10 +220,10 @@ ReadError Reader::invalid_type(std::string_view expected) {
       break;
     }
     case '[':
-      found = "sequence";
+      found = found_sequence;
       break;
     case '{':
-      found = "map";
+      found = found_map;
       break;
     default: {
       if (*c != '-' && !is_digit(*c)) return peek_error(kExpectedValue);
@@ -233,7 +233,7 @@ ReadError Reader::invalid_type(std::string_view expected) {
                                                 : found_integer(n->whole.negative, n->whole.magnitude);
     }
   }
-  return error_here("invalid type: " + found + ", expected " + std::string(expected));
+  return error_here(invalid_type_text(found, expected));
 }
 
 Read<> Reader::close_object() {

@@ -4,7 +4,7 @@
 
 #include "config/access_list.hpp"
 #include "src/lib/commands/dispatcher.hpp"
-#include "src/lib/commands/json_text.hpp"
+#include "src/platform/page_call.hpp"
 
 namespace ve::lib {
 namespace {
@@ -24,16 +24,16 @@ constexpr std::string_view calling_window = "main";
 void route_service_call(platform::App& app, const std::string& key, const std::string& args_json,
                         std::unique_ptr<platform::Reply> reply) {
   auto granted = config::check_permission(config::page_access_list(), key, calling_window, true);
-  if (!granted) return reply->reject(commands::json_text(granted.error()));
+  if (!granted) return reply->reject(platform::json_text(granted.error()));
   // Every granted key reads "plugin:<service>|<command>".
   std::string_view rest = std::string_view(key).substr(config::plugin_prefix.size());
   std::string_view service = rest.substr(0, rest.find('|'));
   std::string_view command = rest.substr(service.size() + 1);
   auto* target = app.page_service(service);
-  if (!target) return reply->reject(commands::json_text(key + " is not supported on this desktop"));
+  if (!target) return reply->reject(platform::json_text(key + " is not supported on this desktop"));
   auto args = parse_args(args_json);
   if (!args)
-    return reply->reject(commands::json_text("invalid args for command `" + key + "`: the arguments are not JSON"));
+    return reply->reject(platform::json_text("invalid args for command `" + key + "`: the arguments are not JSON"));
   target->call(app, command, *args, std::move(reply));
 }
 
@@ -45,14 +45,14 @@ void route_page_call(platform::App& app, std::string name, std::string args_json
   if (!std::string_view(name).starts_with("plugin:")) {
     auto args = parse_args(args_json);
     if (!args) {
-      reply->reject(commands::json_text("invalid args for command `" + name + "`: the arguments are not JSON"));
+      reply->reject(platform::json_text("invalid args for command `" + name + "`: the arguments are not JSON"));
       return;
     }
     commands::CommandCall call{name, std::move(*args), std::move(reply), app.handle()};
     if (commands::dispatch_command(std::move(call))) return;
     reply = std::move(call.reply);
   }
-  reply->reject(commands::json_text("Command " + name + " not found"));
+  reply->reject(platform::json_text("Command " + name + " not found"));
 }
 
 }  // namespace ve::lib

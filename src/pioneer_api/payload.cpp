@@ -2,22 +2,22 @@
 
 #include <array>
 
-#include "src/lib/commands/record_decode.hpp"
+#include "src/platform/record_decode.hpp"
 
 namespace ve::pioneer_api {
 
-using commands::assign;
-using commands::decode_text;
-using commands::RecordField;
 using nlohmann::json;
+using platform::assign;
+using platform::decode_text;
+using platform::RecordField;
 
-commands::Decoded<Payload> decode_payload(const json& value) {
+platform::Decoded<Payload> decode_payload(const json& value) {
   static constexpr std::array<RecordField<Payload>, 3> fields{{
       {"prx-timestamp", [](const json& v, Payload& r) { return assign(r.timestamp, decode_text(v)); }},
       {"prx-signature", [](const json& v, Payload& r) { return assign(r.signature, decode_text(v)); }},
       {"prx-api-key", [](const json& v, Payload& r) { return assign(r.api_key, decode_text(v)); }},
   }};
-  return commands::decode_record(value, "struct Payload", fields);
+  return platform::decode_record(value, "struct Payload", fields);
 }
 
 }  // namespace ve::pioneer_api

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/lib/commands/json_decode.hpp"
+#include "src/platform/json_decode.hpp"
 
 namespace ve::pioneer_api {
 
@@ -18,6 +18,6 @@ struct Payload {
 
 // "missing field `prx-timestamp`", "invalid type: null, expected a string",
 // "invalid type: string \"x\", expected struct Payload", "invalid length 2, …".
-commands::Decoded<Payload> decode_payload(const nlohmann::json& value);
+platform::Decoded<Payload> decode_payload(const nlohmann::json& value);
 
 }  // namespace ve::pioneer_api

@@ -76,59 +76,43 @@ class Requests {
   std::map<std::uint64_t, std::shared_ptr<Pending>> by_rid_;
 };
 
-std::expected<HttpHeaders, std::string> read_headers(const json& value) {
-  HttpHeaders headers;
-  if (value.is_null()) return headers;
-  if (!value.is_array()) return std::unexpected(std::string("headers must be a list of [name, value] pairs"));
-  for (const auto& pair : value) {
-    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-      return std::unexpected(std::string("headers must be a list of [name, value] pairs"));
-    headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
-  }
-  return headers;
+// One header as the page sends it: [name, value].
+Decoded<std::pair<std::string, std::string>> decode_header(const json& value) {
+  if (!value.is_array()) return std::unexpected(invalid_type(value, "a tuple of size 2"));
+  if (value.size() != 2)
+    return std::unexpected("invalid length " + std::to_string(value.size()) + ", expected a tuple of size 2");
+  auto name = decode_text(value[0]);
+  if (!name) return std::unexpected(name.error());
+  auto text = decode_text(value[1]);
+  if (!text) return std::unexpected(text.error());
+  return std::pair{std::move(*name), std::move(*text)};
 }
 
-std::expected<std::optional<std::string>, std::string> read_bytes(const json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (!value.is_array()) return std::unexpected(std::string("data must be a list of bytes or null"));
-  std::string bytes;
-  bytes.reserve(value.size());
-  for (const auto& b : value) {
-    if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255)
-      return std::unexpected(std::string("data must be a list of bytes or null"));
-    bytes.push_back(static_cast<char>(b.get<std::uint64_t>()));
-  }
-  return bytes;
-}
+Decoded<HttpHeaders> decode_headers(const json& value) { return decode_list(value, decode_header); }
 
-const json& member(const json& object, const char* key) {
-  static const json absent;
-  auto it = object.find(key);
-  return it == object.end() ? absent : *it;
-}
-
-std::expected<HttpRequest, std::string> read_client_config(const json& args) {
-  if (!args.is_object()) return std::unexpected(std::string("clientConfig must be an object"));
-  const json& config = member(args, "clientConfig");
-  if (!config.is_object()) return std::unexpected(std::string("clientConfig must be an object"));
+// The members of clientConfig are read as the call's own arguments are; all but
+// the url may be absent or null.
+std::expected<HttpRequest, std::string> read_client_config(const PageArgs& args) {
+  auto config = args.optional_object("clientConfig");
+  if (!config) return std::unexpected(config.error());
+  if (!*config) return std::unexpected(args.missing("clientConfig"));
+  const PageArgs c(args.command(), **config);
   HttpRequest request;
-  const json& method = member(config, "method");
-  if (!method.is_null() && !method.is_string()) return std::unexpected(std::string("method must be a text"));
-  if (method.is_string()) request.method = method.get<std::string>();
-  const json& url = member(config, "url");
-  if (!url.is_string()) return std::unexpected(std::string("url must be a text"));
-  request.url = url.get<std::string>();
-  auto headers = read_headers(member(config, "headers"));
+  auto method = c.optional("method", decode_text);
+  if (!method) return std::unexpected(method.error());
+  if (*method) request.method = std::move(**method);
+  auto url = c.text("url");
+  if (!url) return std::unexpected(url.error());
+  request.url = std::move(*url);
+  auto headers = c.optional("headers", decode_headers);
   if (!headers) return std::unexpected(headers.error());
-  request.headers = std::move(*headers);
-  auto body = read_bytes(member(config, "data"));
-  if (!body) return std::unexpected(body.error());
-  request.body = std::move(*body);
-  const json& timeout = member(config, "connectTimeout");
-  if (!timeout.is_null()) {
-    if (!timeout.is_number_unsigned()) return std::unexpected(std::string("connectTimeout must be milliseconds"));
-    request.connect_timeout = std::chrono::milliseconds(timeout.get<std::uint64_t>());
-  }
+  if (*headers) request.headers = std::move(**headers);
+  auto data = c.optional("data", decode_bytes);
+  if (!data) return std::unexpected(data.error());
+  if (*data) request.body = std::string((*data)->begin(), (*data)->end());
+  auto timeout = c.optional("connectTimeout", decode_u64);
+  if (!timeout) return std::unexpected(timeout.error());
+  if (*timeout) request.connect_timeout = std::chrono::milliseconds(**timeout);
   return request;
 }
 
@@ -170,7 +154,7 @@ class HttpService : public PageService {
 
  private:
   void fetch(App& app, const json& args, std::unique_ptr<Reply> reply) {
-    auto request = read_client_config(args);
+    auto request = read_client_config(PageArgs("fetch", args));
     if (!request) return reject_text(*reply, request.error());
     if (!scope_permits(scope_, request->url))
       return reject_text(*reply, "url not allowed on the configured scope: " + request->url);

@@ -43,19 +43,15 @@ class NotificationService : public PageService {
     const PageArgs a(command, args);
     auto options = a.optional_object("options");
     if (!options) return reject_text(*reply, options.error());
-    if (!*options) return reject_text(*reply, "command notify missing required key options");
+    if (!*options) return reject_text(*reply, a.missing("options"));
     const PageArgs o(command, **options);
     auto title = o.text("title");
     if (!title) return reject_text(*reply, title.error());
     // A notification may have a title alone.
-    std::string body;
-    if (auto it = (*options)->find("body"); it != (*options)->end() && !it->is_null()) {
-      auto text = o.text("body");
-      if (!text) return reject_text(*reply, text.error());
-      body = std::move(*text);
-    }
+    auto body = o.optional("body", decode_text);
+    if (!body) return reject_text(*reply, body.error());
     std::shared_ptr<Reply> r(std::move(reply));
-    app.tasks().spawn([title = std::move(*title), body = std::move(body), r] {
+    app.tasks().spawn([title = std::move(*title), body = body->value_or(""), r] {
       if (auto shown = show_notification(title, body); !shown) return reject_text(*r, shown.error());
       resolve_json(*r, nullptr);
     });

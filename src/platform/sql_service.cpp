@@ -7,6 +7,7 @@
 #include "src/db/sqlite.hpp"
 #include "src/platform/known_folders.hpp"
 #include "src/platform/log.hpp"
+#include "src/platform/page_call.hpp"
 
 namespace ve::platform {
 namespace {
@@ -81,10 +82,6 @@ std::expected<DatabasePtr, std::string> open_database(std::string_view name, con
   return database;
 }
 
-std::string text(const nlohmann::ordered_json& value) {
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 // Loaded databases by connection string; shared with running tasks.
 struct Loaded {
   std::mutex mutex;
@@ -96,12 +93,6 @@ struct Loaded {
     return it == databases.end() ? nullptr : it->second;
   }
 };
-
-const std::string* string_arg(const Json& args, const char* key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-}
 
 class SqlService : public PageService {
  public:
@@ -122,31 +113,32 @@ class SqlService : public PageService {
 
   void call(App& app, std::string_view command, const Json& args, std::unique_ptr<Reply> reply) override {
     std::shared_ptr<Reply> answer(std::move(reply));
-    if (command == "close") return close(app, args, answer);
-    const std::string* db = string_arg(args, "db");
-    if (!db) return answer->reject(text("the argument db must be a connection string"));
+    const PageArgs a(command, args);
+    if (command == "close") return close(app, a, answer);
+    auto db = a.text("db");
+    if (!db) return reject_text(*answer, db.error());
     if (command == "load") return load(app, *db, answer);
     if (command != "select" && command != "execute")
-      return answer->reject(text("the SQL service has no command " + std::string(command)));
+      return reject_text(*answer, "the SQL service has no command " + std::string(command));
 
     DatabasePtr database = loaded_->find(*db);
-    if (!database) return answer->reject(text(not_loaded(*db)));
-    const std::string* query = string_arg(args, "query");
-    if (!query) return answer->reject(text("the argument query must be a text"));
+    if (!database) return reject_text(*answer, not_loaded(*db));
+    auto query = a.text("query");
+    if (!query) return reject_text(*answer, query.error());
     Json values = args.value("values", Json::array());
     const bool select = command == "select";
     app.tasks().spawn([database, select, query = *query, values = std::move(values), answer] {
       auto connection = database->take();
-      if (!connection) return answer->reject(text("database error: " + connection.error().message));
+      if (!connection) return reject_text(*answer, "database error: " + connection.error().message);
       if (select) {
         auto rows = db::select_rows(*connection, query, values);
         database->give_back(std::move(*connection));
-        return rows ? answer->resolve(text(*rows)) : answer->reject(text(rows.error()));
+        return rows ? resolve_json(*answer, *rows) : reject_text(*answer, rows.error());
       }
       auto done = db::execute_statement(*connection, query, values);
       database->give_back(std::move(*connection));
-      if (!done) return answer->reject(text(done.error()));
-      answer->resolve(text({{"rowsAffected", done->rows_affected}, {"lastInsertId", done->last_insert_id}}));
+      if (!done) return reject_text(*answer, done.error());
+      resolve_json(*answer, {{"rowsAffected", done->rows_affected}, {"lastInsertId", done->last_insert_id}});
     });
   }
 
@@ -159,25 +151,28 @@ class SqlService : public PageService {
   }
 
   void load(App& app, const std::string& db, const std::shared_ptr<Reply>& answer) {
-    if (loaded_->find(db)) return answer->resolve(text(db));
+    if (loaded_->find(db)) return resolve_json(*answer, db);
     const fs::path folder = app_data_dir(app.config().identifier);
-    if (auto file = resolve_database(db, folder); !file) return answer->reject(text(file.error()));
+    if (auto file = resolve_database(db, folder); !file) return reject_text(*answer, file.error());
     app.tasks().spawn([loaded = loaded_, db, folder, migrations = migrations_for(db), answer] {
       auto database = open_database(db, folder, migrations);
-      if (!database) return answer->reject(text(database.error()));
+      if (!database) return reject_text(*answer, database.error());
       {
         std::lock_guard g(loaded->mutex);
         loaded->databases.try_emplace(db, std::move(*database));
       }
-      answer->resolve(text(db));
+      resolve_json(*answer, db);
     });
   }
 
-  void close(App& app, const Json& args, const std::shared_ptr<Reply>& answer) {
-    const std::string* db = string_arg(args, "db");
+  void close(App& app, const PageArgs& a, const std::shared_ptr<Reply>& answer) {
     // Only a call that names no database closes them all, not one that names it wrongly.
-    if (!db && args.is_object() && !args.value("db", Json()).is_null())
-      return answer->reject(text("the argument db must be a connection string"));
+    std::optional<std::string> db;
+    if (auto named = a.value("db"); named && !(*named)->is_null()) {
+      auto text = a.text("db");
+      if (!text) return reject_text(*answer, text.error());
+      db = std::move(*text);
+    }
     std::vector<DatabasePtr> closing;
     {
       std::lock_guard g(loaded_->mutex);
@@ -190,7 +185,7 @@ class SqlService : public PageService {
         it = loaded_->databases.erase(it);
       }
     }
-    if (db && closing.empty()) return answer->reject(text(not_loaded(*db)));
+    if (db && closing.empty()) return reject_text(*answer, not_loaded(*db));
     // Connections close where a query would run, not on the UI thread.
     app.tasks().spawn([closing = std::move(closing), answer]() mutable {
       closing.clear();

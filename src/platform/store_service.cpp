@@ -52,25 +52,26 @@ struct LoadOptions {
   bool auto_save = true;  // the page's default: save after every change
 };
 
+// A number is a delay before saving; saving at once serves as well.
+Decoded<bool> decode_auto_save(const json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return true;
+  return std::unexpected(invalid_type(value, "a boolean or a number"));
+}
+
+// The members of options are read as the call's own arguments are.
 std::expected<LoadOptions, std::string> load_options(const PageArgs& args) {
   auto options = args.optional_object("options");
   if (!options) return std::unexpected(options.error());
   LoadOptions out;
   if (!*options) return out;
-  const json& o = **options;
-  if (auto d = o.find("defaults"); d != o.end() && !d->is_null()) {
-    if (!d->is_object()) return std::unexpected(std::string("store defaults must be an object"));
-    out.defaults = ordered_json(*d);
-  }
-  // A number is a delay before saving; saving at once serves as well.
-  if (auto a = o.find("autoSave"); a != o.end() && !a->is_null()) {
-    if (a->is_boolean())
-      out.auto_save = a->get<bool>();
-    else if (a->is_number())
-      out.auto_save = true;
-    else
-      return std::unexpected(std::string("store autoSave must be a boolean or a number"));
-  }
+  const PageArgs o(args.command(), **options);
+  auto defaults = o.optional_object("defaults");
+  if (!defaults) return std::unexpected(defaults.error());
+  if (*defaults) out.defaults = ordered_json(**defaults);
+  auto auto_save = o.optional("autoSave", decode_auto_save);
+  if (!auto_save) return std::unexpected(auto_save.error());
+  if (*auto_save) out.auto_save = **auto_save;
   return out;
 }
 

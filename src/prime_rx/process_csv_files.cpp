@@ -3,16 +3,16 @@
 #include <filesystem>
 
 #include "src/db/local_database.hpp"
-#include "src/lib/commands/record_decode.hpp"
+#include "src/platform/record_decode.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/import_run.hpp"
 
 namespace ve::prime_rx {
 namespace {
 
-using commands::assign;
-using commands::decode_text;
-using commands::RecordField;
+using platform::assign;
+using platform::decode_text;
+using platform::RecordField;
 
 template <auto Member, class R>
 constexpr RecordField<R> text_field(std::string_view key) {
@@ -50,12 +50,12 @@ std::expected<std::string, std::string> import_file_path(std::string path) {
 
 }  // namespace
 
-commands::Decoded<LocationData> decode_location_data(const nlohmann::json& value) {
-  return commands::decode_record(value, "struct LocationData", kLocationFields);
+platform::Decoded<LocationData> decode_location_data(const nlohmann::json& value) {
+  return platform::decode_record(value, "struct LocationData", kLocationFields);
 }
 
-commands::Decoded<DefaultData> decode_default_data(const nlohmann::json& value) {
-  return commands::decode_record(value, "struct DefaultData", kDefaultFields);
+platform::Decoded<DefaultData> decode_default_data(const nlohmann::json& value) {
+  return platform::decode_record(value, "struct DefaultData", kDefaultFields);
 }
 
 commands::CommandResult process_csv_files(const commands::ArgReader& args) {

@@ -8,8 +8,8 @@ namespace ve::prime_rx {
 
 // Either an object of the fields (every one a string; other keys ignored) or an
 // array of the strings in field order.
-commands::Decoded<LocationData> decode_location_data(const nlohmann::json& value);
-commands::Decoded<DefaultData> decode_default_data(const nlohmann::json& value);
+platform::Decoded<LocationData> decode_location_data(const nlohmann::json& value);
+platform::Decoded<DefaultData> decode_default_data(const nlohmann::json& value);
 
 // {filePath, locationData, defaultData, addNewLine, verboseLogging}: the inserted
 // rows as an array of DeliveryRecord objects, [] when none. The path must be a

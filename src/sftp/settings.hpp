@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "src/lib/commands/json_decode.hpp"
+#include "src/platform/json_decode.hpp"
 
 namespace ve::sftp {
 
@@ -22,7 +22,7 @@ struct ScriptProDatabaseSettings {
 };
 
 // Object or array form, strictly typed.
-commands::Decoded<SFTPConfig> decode_sftp_config(const nlohmann::json& value);
-commands::Decoded<ScriptProDatabaseSettings> decode_scriptpro_settings(const nlohmann::json& value);
+platform::Decoded<SFTPConfig> decode_sftp_config(const nlohmann::json& value);
+platform::Decoded<ScriptProDatabaseSettings> decode_scriptpro_settings(const nlohmann::json& value);
 
 }  // namespace ve::sftp

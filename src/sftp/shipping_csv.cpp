@@ -3,14 +3,14 @@
 #include <array>
 #include <charconv>
 
-#include "src/lib/commands/record_decode.hpp"
+#include "src/platform/record_decode.hpp"
 
 namespace ve::sftp {
 namespace {
 
-using commands::assign;
-using commands::decode_text;
 using nlohmann::json;
+using platform::assign;
+using platform::decode_text;
 using Row = CsvForScriptPro;
 
 void append_field(std::string& line, std::string_view field) {
@@ -28,20 +28,20 @@ void append_field(std::string& line, std::string_view field) {
 
 }  // namespace
 
-commands::Decoded<CsvForScriptPro> decode_csv_row(const json& value) {
-  static constexpr std::array<commands::RecordField<Row>, 10> fields{{
+platform::Decoded<CsvForScriptPro> decode_csv_row(const json& value) {
+  static constexpr std::array<platform::RecordField<Row>, 10> fields{{
       {"BatchIdentifier", [](const json& v, Row& r) { return assign(r.BatchIdentifier, decode_text(v)); }},
       {"Carrier", [](const json& v, Row& r) { return assign(r.Carrier, decode_text(v)); }},
       {"Service", [](const json& v, Row& r) { return assign(r.Service, decode_text(v)); }},
       {"TrackingNumber", [](const json& v, Row& r) { return assign(r.TrackingNumber, decode_text(v)); }},
-      {"ShippingCharges", [](const json& v, Row& r) { return assign(r.ShippingCharges, commands::decode_f64(v)); }},
+      {"ShippingCharges", [](const json& v, Row& r) { return assign(r.ShippingCharges, platform::decode_f64(v)); }},
       {"ShipmentDate", [](const json& v, Row& r) { return assign(r.ShipmentDate, decode_text(v)); }},
       {"ShippedStreet", [](const json& v, Row& r) { return assign(r.ShippedStreet, decode_text(v)); }},
       {"ShippedCity", [](const json& v, Row& r) { return assign(r.ShippedCity, decode_text(v)); }},
       {"ShippedState", [](const json& v, Row& r) { return assign(r.ShippedState, decode_text(v)); }},
       {"ShippedZip", [](const json& v, Row& r) { return assign(r.ShippedZip, decode_text(v)); }},
   }};
-  return commands::decode_record(value, "struct CsvForScriptPro", fields);
+  return platform::decode_record(value, "struct CsvForScriptPro", fields);
 }
 
 std::string_view shipping_csv_header() {

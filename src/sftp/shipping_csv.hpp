@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/lib/commands/json_decode.hpp"
+#include "src/platform/json_decode.hpp"
 
 namespace ve::sftp {
 
@@ -24,7 +24,7 @@ struct CsvForScriptPro {
 };
 
 // Object or array form; texts must be JSON strings, the charges any JSON number.
-commands::Decoded<CsvForScriptPro> decode_csv_row(const nlohmann::json& value);
+platform::Decoded<CsvForScriptPro> decode_csv_row(const nlohmann::json& value);
 
 // The header line with its LF.
 std::string_view shipping_csv_header();

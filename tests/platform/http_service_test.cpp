@@ -219,13 +219,28 @@ TEST_F(HttpService, RejectsMalformedCallsWithAPlainText) {
     std::string text;
   };
   const Case cases[] = {
-      {json::object(), "clientConfig must be an object"},
-      {{{"clientConfig", {{"method", "GET"}}}}, "url must be a text"},
+      {json::object(),
+       "invalid args `clientConfig` for command `fetch`: command fetch missing required key clientConfig"},
+      {{{"clientConfig", "https://x"}},
+       R"(invalid args `clientConfig` for command `fetch`: invalid type: string "https://x", expected a map)"},
+      {{{"clientConfig", {{"method", "GET"}}}},
+       "invalid args `url` for command `fetch`: command fetch missing required key url"},
+      {{{"clientConfig", {{"url", ok}, {"method", 1}}}},
+       "invalid args `method` for command `fetch`: invalid type: integer `1`, expected a string"},
       {{{"clientConfig", {{"url", ok}, {"headers", json::array({json::array({"A"})})}}}},
-       "headers must be a list of [name, value] pairs"},
-      {{{"clientConfig", {{"url", ok}, {"data", {1, 256}}}}}, "data must be a list of bytes or null"},
-      {{{"clientConfig", {{"url", ok}, {"data", "text"}}}}, "data must be a list of bytes or null"},
-      {{{"clientConfig", {{"url", ok}, {"connectTimeout", -1}}}}, "connectTimeout must be milliseconds"},
+       "invalid args `headers` for command `fetch`: invalid length 1, expected a tuple of size 2"},
+      {{{"clientConfig", {{"url", ok}, {"headers", json::array({json::array({"A", 1})})}}}},
+       "invalid args `headers` for command `fetch`: invalid type: integer `1`, expected a string"},
+      {{{"clientConfig", {{"url", ok}, {"headers", {{"A", "v"}}}}}},
+       "invalid args `headers` for command `fetch`: invalid type: map, expected a sequence"},
+      {{{"clientConfig", {{"url", ok}, {"data", {1, 256}}}}},
+       "invalid args `data` for command `fetch`: invalid value: integer `256`, expected u8"},
+      {{{"clientConfig", {{"url", ok}, {"data", "text"}}}},
+       R"(invalid args `data` for command `fetch`: invalid type: string "text", expected a sequence)"},
+      {{{"clientConfig", {{"url", ok}, {"connectTimeout", -1}}}},
+       "invalid args `connectTimeout` for command `fetch`: invalid value: integer `-1`, expected u64"},
+      {{{"clientConfig", {{"url", ok}, {"connectTimeout", 1.5}}}},
+       "invalid args `connectTimeout` for command `fetch`: invalid type: floating point `1.5`, expected u64"},
       {{{"clientConfig", {{"url", ok}, {"headers", pairs({{"X-A", "v\r\nX-Injected: 1"}})}}}},
        "invalid value for header X-A"},
       {{{"clientConfig", {{"url", ok}, {"headers", pairs({{"Bad Name", "v"}})}}}}, "invalid header name: Bad Name"},
@@ -240,7 +255,7 @@ TEST_F(HttpService, RejectsMalformedCallsWithAPlainText) {
     Answer answer = call(command, {{"rid", "1"}});
     EXPECT_FALSE(answer.resolved) << command;
     EXPECT_EQ(answer.value, std::string("invalid args `rid` for command `") + command +
-                                "`: expected an integer from 0 to 4294967295");
+                                R"(`: invalid type: string "1", expected u32)");
   }
   EXPECT_EQ(call("fetch_send", {{"rid", 999999}}).value, "no request with id 999999");
 }

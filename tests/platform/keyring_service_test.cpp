@@ -118,18 +118,24 @@ TEST(KeyringArguments, BadArgumentsAreRefusedNamingTheKey) {
   const std::string id = f.config.identifier;
   auto service = make_keyring_service(secret_service_store());
   for (const Case& c : std::vector<Case>{
-           {"get_password", {{"service", id}}, "command get_password missing required key user"},
-           {"get_password", {{"user", "u"}}, "command get_password missing required key service"},
-           {"set_password", {{"service", id}, {"user", "u"}}, "command set_password missing required key password"},
+           {"get_password",
+            {{"service", id}},
+            "invalid args `user` for command `get_password`: command get_password missing required key user"},
+           {"get_password",
+            {{"user", "u"}},
+            "invalid args `service` for command `get_password`: command get_password missing required key service"},
+           {"set_password",
+            {{"service", id}, {"user", "u"}},
+            "invalid args `password` for command `set_password`: command set_password missing required key password"},
            {"set_password",
             {{"service", id}, {"user", "u"}, {"password", 5}},
-            "invalid args `password` for command `set_password`: expected a string"},
+            "invalid args `password` for command `set_password`: invalid type: integer `5`, expected a string"},
            {"set_secret",
             {{"service", id}, {"user", "u"}, {"secret", {1, 256}}},
-            "invalid args `secret` for command `set_secret`: expected an array of integers from 0 to 255"},
+            "invalid args `secret` for command `set_secret`: invalid value: integer `256`, expected u8"},
            {"set_secret",
             {{"service", id}, {"user", "u"}, {"secret", "AQI="}},
-            "invalid args `secret` for command `set_secret`: expected an array of bytes"},
+            R"(invalid args `secret` for command `set_secret`: invalid type: string "AQI=", expected a sequence)"},
            {"ping", {{"service", id}, {"user", "u"}}, "keyring command ping is not supported"},
        }) {
     Answer a = testing::call_service(*service, *f.app, c.command, c.args);

@@ -30,8 +30,12 @@ TEST_F(Notifications, PermissionIsGrantedOtherCommandsAreNotSupported) {
     EXPECT_FALSE(a.resolved) << command;
     EXPECT_THAT(a.value.dump(), HasSubstr("is not supported")) << command;
   }
-  EXPECT_EQ(call("notify", {{"options", {{"body", "b"}}}}).value, "command notify missing required key title");
-  EXPECT_EQ(call("notify", json::object()).value, "command notify missing required key options");
+  EXPECT_EQ(call("notify", {{"options", {{"body", "b"}}}}).value,
+            "invalid args `title` for command `notify`: command notify missing required key title");
+  EXPECT_EQ(call("notify", json::object()).value,
+            "invalid args `options` for command `notify`: command notify missing required key options");
+  EXPECT_EQ(call("notify", {{"options", {{"title", "t"}, {"body", 3}}}}).value,
+            "invalid args `body` for command `notify`: invalid type: integer `3`, expected a string");
 }
 
 // A bus with no notification daemon on it: the desktop's reason, no crash.

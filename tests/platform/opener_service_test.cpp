@@ -77,8 +77,11 @@ TEST_F(OpenerService, RefusesEverythingElseAndOpensNothing) {
       {"open_url",
        {{"url", "https://example.com"}, {"with", "/bin/sh"}},
        "opening with a chosen program is not supported"},
-      {"open_url", {{"url", 7}}, "invalid args `url` for command `open_url`: expected a string"},
-      {"open_url", json::object(), "command open_url missing required key url"},
+      {"open_url",
+       {{"url", 7}},
+       "invalid args `url` for command `open_url`: invalid type: integer `7`, expected a string"},
+      {"open_url", json::object(),
+       "invalid args `url` for command `open_url`: command open_url missing required key url"},
       {"reveal_item_in_dir", {{"path", "/home"}}, "not supported"},
       {"open_path", {{"path", "/etc/passwd"}}, "open_path is not a command of the URL opener"},
   };

@@ -236,10 +236,12 @@ TEST_F(SqlServiceTest, FaultyCallsAreRejectedWithAPlainText) {
       {"execute", {{"db", db}, {"query", "SELECT 1;; SELECT 2"}}, "only one statement can be run per call"},
       {"execute", {{"db", db}, {"query", "SELECT 1; SELEC 2"}}, "database error: near \"SELEC\": syntax error"},
       {"select", {{"db", db}, {"query", "SELECT 1"}, {"values", "x"}}, "values must be a list"},
-      {"select", {{"db", db}}, "the argument query must be a text"},
+      {"select", {{"db", db}}, "invalid args `query` for command `select`: command select missing required key query"},
       {"select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}}, "database sqlite:other.db is not loaded"},
-      {"select", {{"query", "SELECT 1"}}, "the argument db must be a connection string"},
-      {"select", Json::array({1}), "the argument db must be a connection string"},
+      {"select",
+       {{"query", "SELECT 1"}},
+       "invalid args `db` for command `select`: command select missing required key db"},
+      {"select", Json::array({1}), "invalid args `db` for command `select`: command select missing required key db"},
       {"drop", {{"db", db}}, "the SQL service has no command drop"},
   };
   for (const auto& tc : cases) EXPECT_EQ(refused(tc.command, tc.args), tc.error) << tc.args.dump();
@@ -310,7 +312,8 @@ TEST_F(SqlServiceTest, LoadOpensOnlyFilesInsideTheDataFolder) {
 TEST_F(SqlServiceTest, CloseEndsTheDatabaseUntilItIsLoadedAgain) {
   start();
   const std::string db(config::local_database);
-  EXPECT_EQ(refused("close", {{"db", 5}}), "the argument db must be a connection string");
+  EXPECT_EQ(refused("close", {{"db", 5}}),
+            "invalid args `db` for command `close`: invalid type: integer `5`, expected a string");
   EXPECT_EQ(select("SELECT 1 AS one"), Json::parse(R"([{"one":1}])")) << "still loaded";
   EXPECT_EQ(ok("close", {{"db", db}}), true);
   EXPECT_EQ(refused("select", {{"db", db}, {"query", "SELECT 1"}}), "database " + db + " is not loaded");

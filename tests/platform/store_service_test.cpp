@@ -193,16 +193,26 @@ TEST_F(Store, CallsWithoutALoadedStoreOrArgumentsAreRefused) {
     std::string text;
   };
   json rid = load("settings.json");
-  for (const Case& c : std::vector<Case>{
-           {"get", {{"rid", 99}, {"key", "k"}}, "no store is loaded with resource id 99"},
-           {"get",
-            {{"rid", "1"}, {"key", "k"}},
-            "invalid args `rid` for command `get`: expected an integer from 0 to 4294967295"},
-           {"get", {{"rid", rid}}, "command get missing required key key"},
-           {"set", {{"rid", rid}, {"key", "k"}}, "command set missing required key value"},
-           {"load", {{"path", 7}}, "invalid args `path` for command `load`: expected a string"},
-           {"load", {{"path", "x.json"}, {"options", {{"defaults", 1}}}}, "store defaults must be an object"},
-       }) {
+  for (
+      const Case& c : std::vector<Case>{
+          {"get", {{"rid", 99}, {"key", "k"}}, "no store is loaded with resource id 99"},
+          {"get",
+           {{"rid", "1"}, {"key", "k"}},
+           R"(invalid args `rid` for command `get`: invalid type: string "1", expected u32)"},
+          {"get", {{"rid", rid}}, "invalid args `key` for command `get`: command get missing required key key"},
+          {"set",
+           {{"rid", rid}, {"key", "k"}},
+           "invalid args `value` for command `set`: command set missing required key value"},
+          {"load",
+           {{"path", 7}},
+           "invalid args `path` for command `load`: invalid type: integer `7`, expected a string"},
+          {"load",
+           {{"path", "x.json"}, {"options", {{"defaults", 1}}}},
+           "invalid args `defaults` for command `load`: invalid type: integer `1`, expected a map"},
+          {"load",
+           {{"path", "x.json"}, {"options", {{"autoSave", "yes"}}}},
+           R"(invalid args `autoSave` for command `load`: invalid type: string "yes", expected a boolean or a number)"},
+      }) {
     Answer a = call(c.command, c.args);
     EXPECT_FALSE(a.resolved) << c.args;
     EXPECT_EQ(a.value, c.text) << c.args;

@@ -10,14 +10,14 @@ struct Case {
   std::string outcome;  // "host:port user password …" or the reader's reason
 };
 
-std::string shown(const commands::Decoded<SFTPConfig>& c) {
+std::string shown(const platform::Decoded<SFTPConfig>& c) {
   if (!c) return c.error();
   return c->serverHost + ":" + std::to_string(c->port) + " " + c->username + " " + c->password;
 }
 
-std::string shown(const commands::Decoded<ScriptProDatabaseSettings>& s) {
+std::string shown(const platform::Decoded<ScriptProDatabaseSettings>& s) {
   if (!s) return s.error();
-  return shown(commands::Decoded<SFTPConfig>(s->server)) + (s->verboseLogging ? " verbose " : " quiet ") +
+  return shown(platform::Decoded<SFTPConfig>(s->server)) + (s->verboseLogging ? " verbose " : " quiet ") +
          s->folderPath;
 }
 

@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "src/db/sql_server/db_instances.hpp"
-#include "src/lib/commands/json_decode.hpp"
+#include "src/platform/json_decode.hpp"
 
 namespace ve::db {
 
-commands::Decoded<DbConfig> decode_db_config(const nlohmann::json& value);
+platform::Decoded<DbConfig> decode_db_config(const nlohmann::json& value);
 
 }  // namespace ve::db

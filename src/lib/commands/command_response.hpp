@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/lib/commands/json_text.hpp"
+#include "src/platform/page_call.hpp"
 
 namespace ve::commands {
 
@@ -42,7 +42,7 @@ class CommandResponse {
     return envelope;
   }
 
-  std::string text() const { return json_text(to_json()); }
+  std::string text() const { return platform::json_text(to_json()); }
 
  private:
   std::expected<T, E> outcome_;

@@ -4,8 +4,8 @@
 #include <exception>
 #include <utility>
 
-#include "src/lib/commands/json_text.hpp"
 #include "src/platform/log.hpp"
+#include "src/platform/page_call.hpp"
 
 namespace ve::commands {
 namespace {
@@ -20,12 +20,12 @@ void run(const CommandBody& body, CommandCall call) {
   try {
     CommandResult result = body(ArgReader(call.name, call.args, call.app));
     resolved = result.has_value();
-    answer = json_text(resolved ? *result : result.error());
+    answer = platform::json_text(resolved ? *result : result.error());
   } catch (const std::exception& e) {
     std::string failure = "command " + call.name + " failed: " + e.what();
     log::error(kTarget, failure);
     resolved = false;
-    answer = json_text(failure);
+    answer = platform::json_text(failure);
   }
   if (resolved) {
     call.reply->resolve(std::move(answer));

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "src/lib/commands/dispatcher.hpp"
-#include "src/lib/commands/json_text.hpp"
+#include "src/platform/page_call.hpp"
 #include "tests/db/sql_server_peer.hpp"
 #include "tests/lib/commands/reply_log.hpp"
 #include "tests/support/fake_desktop.hpp"
@@ -40,12 +40,12 @@ struct Shell {
 };
 
 std::string success(const ordered_json& data) {
-  return "resolve " + commands::json_text(ordered_json{{"status", "success"}, {"data", data}});
+  return "resolve " + platform::json_text(ordered_json{{"status", "success"}, {"data", data}});
 }
 
 std::string error(const std::string& type, const std::string& message) {
   return "resolve " +
-         commands::json_text(ordered_json{{"status", "error"}, {"error", {{"type", type}, {"message", message}}}});
+         platform::json_text(ordered_json{{"status", "error"}, {"error", {{"type", type}, {"message", message}}}});
 }
 
 const std::string kLoginFailed =

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "src/lib/commands/json_text.hpp"
+#include "src/platform/page_call.hpp"
 #include "tests/db/sql_server_peer.hpp"
 
 namespace ve::db {
@@ -19,7 +19,7 @@ using testing::SqlServerPeer;
 std::vector<json> values_of(const std::string& array) { return json::parse(array).get<std::vector<json>>(); }
 
 std::string rows_text(const std::expected<RowObjects, DbError>& rows) {
-  return rows ? commands::json_text(nlohmann::ordered_json(*rows)) : rows.error().message;
+  return rows ? platform::json_text(nlohmann::ordered_json(*rows)) : rows.error().message;
 }
 
 TEST(SqlServerRequests, SendsTheStatementUnchangedWithDeclaredPositionalValues) {
@@ -97,7 +97,7 @@ TEST(SqlServerRequests, RowsOfEveryTypeInTheirJsonForms) {
       {{{"type", "real"}}, 0.1, "0.10000000149011612"},
       {{{"type", "real"}}, "-inf", "null"},
       {{{"type", "money"}}, "12.3400", "12.34"},
-      {{{"type", "money"}}, "-922337203685477.5808", commands::json_text(lowest_money)},
+      {{{"type", "money"}}, "-922337203685477.5808", platform::json_text(lowest_money)},
       {{{"type", "smallmoney"}}, "-1.5000", "-1.5"},
       {{{"type", "decimal(5,2)"}}, "12.50", "12.5"},
       {{{"type", "decimal(5,2)"}}, "-1.50", "-1.5"},
@@ -119,7 +119,7 @@ TEST(SqlServerRequests, RowsOfEveryTypeInTheirJsonForms) {
       {{{"type", "image"}}, "00ff", R"x("Binary(Some([0, 255]))")x", R"x("Binary(None)")x"},
       {{{"type", "xml"}},
        "<a t=\"1\">\\\t\r\ne\u0301</a>",
-       commands::json_text(R"x(Xml(Some(XmlData { data: "<a t=\"1\">\\\t\r\ne\u{301}</a>", schema: None })))x"),
+       platform::json_text(R"x(Xml(Some(XmlData { data: "<a t=\"1\">\\\t\r\ne\u{301}</a>", schema: None })))x"),
        R"x("Xml(None)")x"},
       {{{"type", "date"}}, "2024-01-15", R"x("Date(738899)")x"},
       {{{"type", "time(7)"}}, "10:30:00", R"("Time { increments: 378000000000, scale: 7 }")"},
@@ -157,8 +157,8 @@ TEST(SqlServerRequests, RowsOfEveryTypeInTheirJsonForms) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].column.dump() + " " + cases[i].stored.dump().substr(0, 60));
     const std::string name = "c" + std::to_string(i);
-    EXPECT_EQ(commands::json_text((*rows)[0][name]), cases[i].expected);
-    EXPECT_EQ(commands::json_text((*rows)[1][name]), cases[i].expected_null);
+    EXPECT_EQ(platform::json_text((*rows)[0][name]), cases[i].expected);
+    EXPECT_EQ(platform::json_text((*rows)[1][name]), cases[i].expected_null);
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "src/platform/record_decode.hpp"
+
 #include "tests/support/fake_desktop.hpp"
 
 namespace ve::commands {
@@ -13,13 +17,13 @@ struct Endpoint {
   std::uint32_t port = 0;
 };
 
-Decoded<Endpoint> decode_endpoint(const nlohmann::json& value) {
-  if (auto object = expect_object(value, "struct Endpoint"); !object) return std::unexpected(object.error());
-  auto host = decode_field(value, "host", decode_text);
-  if (!host) return std::unexpected(host.error());
-  auto port = decode_field(value, "port", decode_u32);
-  if (!port) return std::unexpected(port.error());
-  return Endpoint{*host, *port};
+platform::Decoded<Endpoint> decode_endpoint(const nlohmann::json& value) {
+  using platform::assign;
+  static constexpr std::array<platform::RecordField<Endpoint>, 2> fields{{
+      {"host", [](const nlohmann::json& v, Endpoint& e) { return assign(e.host, platform::decode_text(v)); }},
+      {"port", [](const nlohmann::json& v, Endpoint& e) { return assign(e.port, platform::decode_u32(v)); }},
+  }};
+  return platform::decode_record(value, "struct Endpoint", fields);
 }
 
 std::string shown(const nlohmann::json& value) { return "ok " + value.dump(); }

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "src/lib/commands/json_decode.hpp"
+#include "src/platform/json_decode.hpp"
 
-namespace ve::commands {
+namespace ve::platform {
 
 template <class R>
 struct RecordField {
@@ -57,4 +57,4 @@ Decoded<R> decode_record(const nlohmann::json& value, std::string_view name,
   return std::unexpected(invalid_type(value, name));
 }
 
-}  // namespace ve::commands
+}  // namespace ve::platform

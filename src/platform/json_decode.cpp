@@ -1,36 +1,18 @@
-#include "src/lib/commands/json_decode.hpp"
+#include "src/platform/json_decode.hpp"
 
 #include <limits>
 
-namespace ve::commands {
-namespace {
+#include "src/json/found_text.hpp"
 
-std::string describe(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null:
-      return "null";
-    case nlohmann::json::value_t::boolean:
-      return "boolean `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-      return "integer `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case nlohmann::json::value_t::string:
-      return "string " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    case nlohmann::json::value_t::array:
-      return "sequence";
-    default:
-      return "map";
-  }
-}
+namespace ve::platform {
+namespace {
 
 Decoded<std::uint64_t> decode_unsigned(const nlohmann::json& value, std::uint64_t max, std::string_view type) {
   if (!value.is_number_integer()) return std::unexpected(invalid_type(value, type));
   const bool in_range = value.is_number_unsigned() ? value.get<std::uint64_t>() <= max
                                                    : value.get<std::int64_t>() >= 0 &&
                                                          static_cast<std::uint64_t>(value.get<std::int64_t>()) <= max;
-  if (!in_range) return std::unexpected("invalid value: " + describe(value) + ", expected " + std::string(type));
+  if (!in_range) return std::unexpected(json::invalid_value_text(json::found_value(value), type));
   return value.get<std::uint64_t>();
 }
 
@@ -45,7 +27,7 @@ Decoded<nlohmann::json> decode_any(const nlohmann::json& value) { return value; 
 }  // namespace
 
 std::string invalid_type(const nlohmann::json& value, std::string_view expected) {
-  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+  return json::invalid_type_text(json::found_value(value), expected);
 }
 
 Decoded<std::string> decode_text(const nlohmann::json& value) {
@@ -70,6 +52,10 @@ Decoded<std::uint32_t> decode_u32(const nlohmann::json& value) {
   return static_cast<std::uint32_t>(*decoded);
 }
 
+Decoded<std::uint64_t> decode_u64(const nlohmann::json& value) {
+  return decode_unsigned(value, std::numeric_limits<std::uint64_t>::max(), "u64");
+}
+
 Decoded<double> decode_f64(const nlohmann::json& value) {
   if (!value.is_number()) return std::unexpected(invalid_type(value, "f64"));
   return value.get<double>();
@@ -81,9 +67,4 @@ Decoded<std::vector<nlohmann::json>> decode_json_list(const nlohmann::json& valu
   return decode_list(value, decode_any);
 }
 
-Decoded<void> expect_object(const nlohmann::json& value, std::string_view record) {
-  if (!value.is_object()) return std::unexpected(invalid_type(value, record));
-  return {};
-}
-
-}  // namespace ve::commands
+}  // namespace ve::platform

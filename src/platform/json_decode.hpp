@@ -1,5 +1,5 @@
-// Strict readers of one JSON value into a typed value, for command arguments and
-// the records they carry. A failure is the reader's reason, e.g.
+// Strict readers of one JSON value into a typed value, for the arguments of page
+// calls and the records they carry. A failure is the reader's reason, e.g.
 // "invalid type: string \"1\", expected u32" or "missing field `instance`".
 #pragma once
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace ve::commands {
+namespace ve::platform {
 
 template <class T>
 using Decoded = std::expected<T, std::string>;
@@ -27,6 +27,7 @@ Decoded<std::string> decode_text(const nlohmann::json& value);
 Decoded<bool> decode_boolean(const nlohmann::json& value);       // true or false only
 Decoded<std::uint16_t> decode_u16(const nlohmann::json& value);  // JSON integers only
 Decoded<std::uint32_t> decode_u32(const nlohmann::json& value);  // JSON integers only
+Decoded<std::uint64_t> decode_u64(const nlohmann::json& value);  // JSON integers only
 Decoded<double> decode_f64(const nlohmann::json& value);         // any JSON number; integers to the nearest double
 Decoded<std::vector<std::uint8_t>> decode_bytes(const nlohmann::json& value);
 Decoded<std::vector<nlohmann::json>> decode_json_list(const nlohmann::json& value);
@@ -44,16 +45,4 @@ Decoded<std::vector<T>> decode_list(const nlohmann::json& value, Decoder<T> elem
   return items;
 }
 
-// For record decoders: fails unless `value` is an object; `record` names what was
-// expected ("struct DbConfig").
-Decoded<void> expect_object(const nlohmann::json& value, std::string_view record);
-
-// For record decoders: the member `key` of an object, which must be present.
-template <class T>
-Decoded<T> decode_field(const nlohmann::json& object, std::string_view key, Decoder<T> decode) {
-  auto it = object.find(key);
-  if (it == object.end()) return std::unexpected("missing field `" + std::string(key) + "`");
-  return decode(*it);
-}
-
-}  // namespace ve::commands
+}  // namespace ve::platform
