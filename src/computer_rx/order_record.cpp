@@ -29,15 +29,15 @@ std::string item_list(const TabRows& rows, bool long_form) {
 std::expected<db::ComputerRecord, settings::SettingsError> convert_to_multiple_obj(
     const TabRows& rows, const settings::StoredLocation& location, const settings::StoredLocationDefaults& defaults,
     bool verbose) {
+  const log::VerboseLog log(kWatcherTarget, verbose);
   if (rows.empty()) {
     // The row list is empty here, so its debug form is always "[]".
-    log_if(verbose, log::Level::Info, "ERROR ON ConvertToMultipleObj: []");
+    log.info("ERROR ON ConvertToMultipleObj: []");
     return std::unexpected(parsing("Error converting to multiple object"));
   }
   const TabRow& c = rows.front();
   if (c.size() < kRowZeroColumns) {
-    log_if(verbose, log::Level::Error,
-           fmt::format("convert_to_multiple_obj: row has {} columns, expected at least 16", c.size()));
+    log.error(fmt::format("convert_to_multiple_obj: row has {} columns, expected at least 16", c.size()));
     return std::unexpected(parsing(fmt::format("Malformed .TAB row: {} columns, expected at least 16", c.size())));
   }
   const bool long_form = !c[3].empty() || !c[4].empty();

@@ -28,11 +28,4 @@ std::string local_file_stamp(std::chrono::system_clock::time_point t) {
                      tm.tm_min, tm.tm_sec);
 }
 
-std::string local_us_time(std::chrono::system_clock::time_point t) {
-  const std::tm tm = local(t);
-  const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
-  return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02} {}", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, hour12,
-                     tm.tm_min, tm.tm_sec, tm.tm_hour < 12 ? "AM" : "PM");
-}
-
 }  // namespace ve::prime_rx

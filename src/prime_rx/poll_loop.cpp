@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "src/poller/poll_interval.hpp"
 #include "src/prime_rx/database_pool.hpp"
 #include "src/prime_rx/poll_interval.hpp"
 #include "src/prime_rx/poll_log.hpp"
@@ -11,7 +12,7 @@ namespace ve::prime_rx {
 namespace {
 
 // A pass skipped for want of settings waits for the next pause like any other.
-void run_pass(platform::App& app, db::sqlite::Connection& pool, const PollLog& log) {
+void run_pass(platform::App& app, db::sqlite::Connection& pool, const log::VerboseLog& log) {
   auto courier = settings::read_courier_settings(app);
   if (!courier) {
     if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)
@@ -33,13 +34,13 @@ void run_pass(platform::App& app, db::sqlite::Connection& pool, const PollLog& l
 }  // namespace
 
 void run_prime_rx_poller(platform::AppHandle app, const poller::LoopControl& control) {
-  const PollLog log(settings::read_verbose_logging(*app).value_or(false));
+  const log::VerboseLog log(kPollerTarget, settings::read_verbose_logging(*app).value_or(false));
   auto interval = get_prime_rx_interval(*app);
   if (!interval) {
     log.error("Error getting prime time interval: " + settings::display_settings_error(interval.error()));
     return;
   }
-  const auto pause = prime_rx_pause(*interval);
+  const auto pause = poller::loop_pause(*interval, kShortestPause);
   log.info(fmt::format("PrimeRX poller started. Checking every {} seconds", pause.count()));
   auto pool = open_prime_rx_pool(*app);
   if (!pool) {
