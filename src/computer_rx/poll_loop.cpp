@@ -6,6 +6,7 @@
 #include "src/computer_rx/poll_interval.hpp"
 #include "src/computer_rx/poll_log.hpp"
 #include "src/computer_rx/poll_tick.hpp"
+#include "src/poller/pass_courier.hpp"
 #include "src/poller/poll_interval.hpp"
 
 namespace ve::computer_rx {
@@ -13,15 +14,8 @@ namespace ve::computer_rx {
 void run_computer_rx_pass(platform::App& app, db::sqlite::Connection& pool, bool verbose,
                           const poller::LoopControl& control) {
   const log::VerboseLog log(kPollerTarget, verbose);
-  auto courier = settings::read_courier_settings(app);
-  if (!courier) {
-    if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)
-      log.info("ComputerRX poller: courier not configured, skipping tick");
-    else
-      log.error("ComputerRX poller: failed to read courier settings - " +
-                settings::display_settings_error(courier.error()));
-    return;
-  }
+  const auto courier = poller::read_pass_courier(app, settings::kComputerRX, log);
+  if (!courier) return;
   auto computer_rx = settings::read_computer_rx_settings(app);
   if (!computer_rx) {
     log.error("failed to get ComputerRX settings - " + settings::display_settings_error(computer_rx.error()));

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "src/poller/pass_courier.hpp"
 #include "src/poller/poll_interval.hpp"
 #include "src/prime_rx/database_pool.hpp"
 #include "src/prime_rx/poll_interval.hpp"
@@ -13,15 +14,8 @@ namespace {
 
 // A pass skipped for want of settings waits for the next pause like any other.
 void run_pass(platform::App& app, db::sqlite::Connection& pool, const log::VerboseLog& log) {
-  auto courier = settings::read_courier_settings(app);
-  if (!courier) {
-    if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)
-      log.info("PrimeRX poller: courier not configured, skipping tick");
-    else
-      log.error("PrimeRX poller: failed to read courier settings - " +
-                settings::display_settings_error(courier.error()));
-    return;
-  }
+  const auto courier = poller::read_pass_courier(app, settings::kPrimeRX, log);
+  if (!courier) return;
   auto prime = settings::read_prime_rx_settings(app);
   if (!prime) {
     log.error("failed to get prime rx settings - " + settings::display_settings_error(prime.error()));
