@@ -1,6 +1,4 @@
-// The machine's local wall-clock time in the two forms the PrimeRx import
-// writes. Built from the broken-down time rather than strftime, so that the
-// desktop's locale (which GTK applies to the process) cannot change "AM"/"PM".
+// The machine's local wall-clock time in the two forms the PrimeRx import writes.
 #pragma once
 #include <chrono>
 #include <string>

@@ -5,23 +5,15 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "src/text/local_clock.hpp"
+
 namespace ve::watcher {
-namespace {
-
-std::tm local_now() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
-}  // namespace
 
 void tell_orders_arrived(platform::App& app, const ArrivalNotice& notice, std::size_t count,
                          const ShowNotification& notify, const log::VerboseLog& log) {
   const nlohmann::ordered_json payload = {
       {"newOrderCount", static_cast<std::uint64_t>(count)},
-      {"timestamp", arrival_time(local_now())},
+      {"timestamp", arrival_time(text::local_time(std::chrono::system_clock::now()))},
   };
   app.emit(notice.event, payload);
   if (count == 0) return;
@@ -30,9 +22,8 @@ void tell_orders_arrived(platform::App& app, const ArrivalNotice& notice, std::s
 }
 
 std::string arrival_time(const std::tm& local) {
-  const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
   return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02} {}", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
-                     hour12, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
+                     text::hour_of_12(local), local.tm_min, local.tm_sec, text::am_pm(local));
 }
 
 std::string new_orders_text(std::size_t count) {
