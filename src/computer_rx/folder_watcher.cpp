@@ -12,6 +12,7 @@
 #include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
 #include "src/watcher/rescan_interval.hpp"
+#include "src/watcher/settings_refused.hpp"
 
 namespace ve::computer_rx {
 
@@ -55,13 +56,7 @@ void watch_computer_rx_folder_using(platform::AppHandle app, platform::StopRecei
                                     const ImportHooks& hooks) {
   const log::VerboseLog log(kWatcherTarget, verbose);
   auto computer_rx = settings::read_computer_rx_settings(*app);
-  if (!computer_rx) {
-    if (computer_rx.error().kind == settings::SettingsError::Kind::NotConfigured)
-      log.warn("ComputerRX not configured — file watcher not started");
-    else
-      log.error("Failed to read ComputerRX settings: " + settings::display_settings_error(computer_rx.error()));
-    return;
-  }
+  if (!computer_rx) return watcher::log_settings_refused(computer_rx.error(), settings::kComputerRX, log);
   auto pool = open_computer_rx_pool(*app);
   if (!pool) {
     log.error("Failed to connect to database in computer rx file watcher: " + pool.error());

@@ -17,6 +17,7 @@
 #include "src/settings/settings_readers.hpp"
 #include "src/watcher/orders_arrived.hpp"
 #include "src/watcher/rescan_interval.hpp"
+#include "src/watcher/settings_refused.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -73,13 +74,7 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
   const log::VerboseLog say(kTarget, verbose);
 
   auto prime = settings::read_prime_rx_settings(*app);
-  if (!prime) {
-    if (prime.error().kind == settings::SettingsError::Kind::NotConfigured)
-      say.warn("PrimeRX not configured — file watcher not started");
-    else
-      say.error("Failed to read PrimeRX settings: " + settings::display_settings_error(prime.error()));
-    return;
-  }
+  if (!prime) return watcher::log_settings_refused(prime.error(), settings::kPrimeRX, say);
   auto database = db::open_database(db::get_database_url(*app));
   if (!database) {
     say.error("Failed to open DB pool for PrimeRX watcher: " + database.error().message);
