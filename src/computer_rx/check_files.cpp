@@ -14,14 +14,13 @@
 namespace ve::computer_rx {
 namespace {
 
-using log::Level;
-
 void ensure_lookup_file(const std::string& folder, std::string_view name, bool verbose) {
+  const log::VerboseLog log(kWatcherTarget, verbose);
   const std::string path = folder + "/" + std::string(name);
   const std::string found = resolve_in_folder(folder, name).string();
   struct stat st {};
   if (::stat(found.c_str(), &st) == 0) {
-    log_if(verbose, Level::Info, "check_if_computer_files_exist: file already exists - " + found);
+    log.info("check_if_computer_files_exist: file already exists - " + found);
     return;
   }
   // Exclusive create: a file that only could not be looked at is not emptied.
@@ -29,12 +28,11 @@ void ensure_lookup_file(const std::string& folder, std::string_view name, bool v
   const int err = errno;
   if (fd >= 0) {
     ::close(fd);
-    log_if(verbose, Level::Info, "check_if_computer_files_exist: created missing file - " + path);
+    log.info("check_if_computer_files_exist: created missing file - " + path);
   } else if (err == EEXIST) {
-    log_if(verbose, Level::Info, "check_if_computer_files_exist: file already exists - " + path);
+    log.info("check_if_computer_files_exist: file already exists - " + path);
   } else {
-    log_if(verbose, Level::Error,
-           "check_if_computer_files_exist: failed to create file " + path + " - " + platform::os_error_text(err));
+    log.error("check_if_computer_files_exist: failed to create file " + path + " - " + platform::os_error_text(err));
   }
 }
 
@@ -42,11 +40,11 @@ void ensure_lookup_file(const std::string& folder, std::string_view name, bool v
 
 void check_if_computer_files_exist(platform::AppHandle app) {
   const bool verbose = settings::read_verbose_logging(*app).value_or(false);
+  const log::VerboseLog log(kWatcherTarget, verbose);
   auto computer_rx = settings::read_computer_rx_settings(*app);
   if (!computer_rx) {
-    log_if(verbose, Level::Error,
-           "check_if_computer_files_exist: failed to read ComputerRX settings - " +
-               settings::display_settings_error(computer_rx.error()));
+    log.error("check_if_computer_files_exist: failed to read ComputerRX settings - " +
+              settings::display_settings_error(computer_rx.error()));
     return;
   }
   const std::string& folder = computer_rx->settings.computerSystemDataPath;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -23,10 +22,11 @@ namespace ve::computer_rx {
 namespace {
 
 namespace fs = std::filesystem;
-using log::Level;
 
 // Inserted (true) or skipped as stored already (false), or why the file failed.
 using Outcome = std::expected<bool, std::string>;
+
+constexpr watcher::ArrivalNotice kArrivalNotice{.event = "computer-tab-processed", .title = "Quenbrook — ComputerRX"};
 
 // One attempt: the wait before it doubles as the window in which the file must hold still.
 std::expected<TabRows, std::string> read_once_written(const fs::path& path, int attempt, const ImportHooks& hooks) {
@@ -39,14 +39,14 @@ std::expected<TabRows, std::string> read_once_written(const fs::path& path, int 
 }
 
 std::expected<TabRows, std::string> read_rows(const fs::path& path, bool verbose, const ImportHooks& hooks) {
+  const log::VerboseLog log(kWatcherTarget, verbose);
   std::string last_error;
   for (int attempt = 1; attempt <= kParseAttempts; ++attempt) {
     auto rows = read_once_written(path, attempt, hooks);
     if (rows) return rows;
     last_error = std::move(rows.error());
-    log_if(verbose, Level::Error,
-           fmt::format("ComputerRX watcher: parse attempt {}/{} failed for {}: {}", attempt, kParseAttempts,
-                       quoted_path(path), last_error));
+    log.error(fmt::format("ComputerRX watcher: parse attempt {}/{} failed for {}: {}", attempt, kParseAttempts,
+                          quoted_path(path), last_error));
   }
   return std::unexpected(fmt::format("Parse failed after {} attempts: {}", kParseAttempts, last_error));
 }
@@ -58,11 +58,12 @@ std::expected<void, std::string> delete_file(const fs::path& path) {
 
 Outcome import_file(const fs::path& path, const settings::StoredComputerRXPharmacySettings& settings,
                     const platform::App& app, db::sqlite::Connection& pool, bool verbose, const ImportHooks& hooks) {
+  const log::VerboseLog log(kWatcherTarget, verbose);
   const std::string shown = quoted_path(path);
   const auto cannot = [&](std::string_view why) {
     return std::unexpected("Cannot process file " + shown + ": " + std::string(why));
   };
-  log_if(verbose, Level::Info, "ComputerRX watcher: process_tab_file called for " + shown);
+  log.info("ComputerRX watcher: process_tab_file called for " + shown);
 
   auto rows = read_rows(path, verbose, hooks);
   if (!rows) return std::unexpected(std::move(rows.error()));
@@ -70,71 +71,67 @@ Outcome import_file(const fs::path& path, const settings::StoredComputerRXPharma
   auto location = settings::read_location_data(app);
   if (!location) {
     const auto error = settings::display_settings_error(location.error());
-    log_if(verbose, Level::Info, "Failed to read location data while processing tab file: " + error);
+    log.info("Failed to read location data while processing tab file: " + error);
     return cannot("missing location settings: " + error);
   }
   auto defaults = settings::read_default_data(app);
   if (!defaults) {
     const auto error = settings::display_settings_error(defaults.error());
-    log_if(verbose, Level::Info, "Failed to read default data while processing tab file: " + error);
+    log.info("Failed to read default data while processing tab file: " + error);
     return cannot("missing default settings: " + error);
   }
 
   auto converted = convert_to_multiple_obj(*rows, *location, *defaults, verbose);
   if (!converted) {
     const auto error = settings::display_settings_error(converted.error());
-    log_if(verbose, Level::Error, "Failed to convert parsed file to multiple obj: " + error);
+    log.error("Failed to convert parsed file to multiple obj: " + error);
     return cannot("failed to convert it to a multiple object: " + error);
   }
   db::ComputerRecord& record = *converted;
-  log_if(verbose, Level::Info, "The object created from the csv file is: " + debug_computer_record(record));
+  log.info("The object created from the csv file is: " + debug_computer_record(record));
   const std::string& ticket = record.ticket_number;
 
   auto exists = computer_ticket_exists(pool, ticket);
   if (!exists) {
-    log_if(verbose, Level::Error,
-           "Failed to check if order " + ticket + " exists in computer sqlite table: " + exists.error());
+    log.error("Failed to check if order " + ticket + " exists in computer sqlite table: " + exists.error());
     // The tracking number is still empty here; the message names it all the same.
     return cannot("failed to check if " + record.tracking_number + " order existed.");
   }
   if (*exists) {
-    log_if(verbose, Level::Info,
-           "Order with ticket number: " + ticket + " already exists, it will not be inserted again.");
+    log.info("Order with ticket number: " + ticket + " already exists, it will not be inserted again.");
     return false;
   }
-  log_if(verbose, Level::Info, "Order with ticket number: " + ticket + " will be inserted into db.");
+  log.info("Order with ticket number: " + ticket + " will be inserted into db.");
 
   auto customer = lookup_ticket_customer(settings.computerSystemDataPath, ticket, kOrdersFile);
   if (!customer) {
-    log_if(verbose, Level::Error,
-           "Customer lookup FAILED | ticket_number=" + ticket + " | file=" + std::string(kOrdersFile) +
-               " | error=" + customer.error());
+    log.error("Customer lookup FAILED | ticket_number=" + ticket + " | file=" + std::string(kOrdersFile) +
+              " | error=" + customer.error());
     return cannot("failed to get customer number for ticket " + ticket + ".");
   }
-  log_if(verbose, Level::Info, "Customer lookup success | ticket_number=" + ticket + " | customer_number=" + *customer);
+  log.info("Customer lookup success | ticket_number=" + ticket + " | customer_number=" + *customer);
 
   auto phone = lookup_customer_phone(settings.computerSystemDataPath, *customer, kCustomersFile);
   if (!phone) {
-    log_if(verbose, Level::Error,
-           "Phone lookup FAILED | customer_number=" + *customer + " | file=" + std::string(kCustomersFile) +
-               " | error=" + phone.error());
+    log.error("Phone lookup FAILED | customer_number=" + *customer + " | file=" + std::string(kCustomersFile) +
+              " | error=" + phone.error());
     return cannot("failed to get phone number for customer " + *customer + ".");
   }
-  log_if(verbose, Level::Info, "Phone lookup success | customer_number=" + *customer + " | phone_number=" + *phone);
+  log.info("Phone lookup success | customer_number=" + *customer + " | phone_number=" + *phone);
   record.delivery_location.phone = std::move(*phone);
 
   if (auto inserted = insert_computer_record(pool, record); !inserted) {
-    log_if(verbose, Level::Error, "Failed to insert shipment: " + inserted.error());
+    log.error("Failed to insert shipment: " + inserted.error());
     return cannot("failed to insert order with tracking number: " + record.tracking_number);
   }
-  log_if(verbose, Level::Info, "Successfully inserted shipment with ticket number: " + ticket);
+  log.info("Successfully inserted shipment with ticket number: " + ticket);
 
   if (auto deleted = delete_file(path); !deleted) {
     // The row stays: handed over again, the file is skipped as stored already.
-    log_if(verbose, Level::Error, "Failed to delete TAB file after inserting shipment: " + deleted.error());
+    log.error("Failed to delete TAB file after inserting shipment: " + deleted.error());
     return std::unexpected("Cannot delete TAB file for file: " + shown);
   }
-  log_if(verbose, Level::Info, "Deleting .TAB file " + shown);
+  log.info("Deleting .TAB file " + shown);
   return true;
 }
 
@@ -151,9 +148,9 @@ const ImportHooks& desktop_import_hooks() {
 void process_tab_file(const std::vector<fs::path>& paths, std::string_view reason,
                       const settings::StoredComputerRXPharmacySettings& settings, platform::App& app,
                       db::sqlite::Connection& pool, bool verbose, const ImportHooks& hooks) {
+  const log::VerboseLog log(kWatcherTarget, verbose);
   if (paths.empty()) return;
-  log_if(
-      verbose, Level::Info,
+  log.info(
       fmt::format("ComputerRX watcher: processing {} {} .tab file(s): {}", paths.size(), reason, quoted_paths(paths)));
 
   unsigned count = 0;
@@ -167,23 +164,7 @@ void process_tab_file(const std::vector<fs::path>& paths, std::string_view reaso
     }
   }
 
-  nlohmann::ordered_json payload;
-  payload["newOrderCount"] = count;
-  payload["timestamp"] = format_tab_processed_timestamp(local_time_now());
-  app.emit(kTabProcessedEvent, payload);
-
-  if (count == 0) return;
-  if (auto shown = hooks.notify(kNotificationTitle, new_orders_text(count)); !shown)
-    log_if(verbose, Level::Error, "Failed to show notification: " + shown.error());
-}
-
-std::string format_tab_processed_timestamp(const std::tm& local) {
-  return fmt::format("{:02}/{:02}/{} {:02}:{:02}:{:02} {}", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
-                     hour_of_12(local), local.tm_min, local.tm_sec, am_pm(local));
-}
-
-std::string new_orders_text(unsigned count) {
-  return count == 1 ? std::string("1 new order received") : fmt::format("{} new orders received", count);
+  watcher::tell_orders_arrived(app, kArrivalNotice, count, hooks.notify, log);
 }
 
 }  // namespace ve::computer_rx

@@ -10,28 +10,24 @@
 // attempts.
 #pragma once
 #include <chrono>
-#include <ctime>
-#include <expected>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/db/sqlite.hpp"
 #include "src/platform/shell.hpp"
 #include "src/settings/settings_views.hpp"
+#include "src/watcher/orders_arrived.hpp"
 
 namespace ve::computer_rx {
 
 inline constexpr int kParseAttempts = 5;
-inline constexpr std::string_view kTabProcessedEvent = "computer-tab-processed";
-inline constexpr std::string_view kNotificationTitle = "Quenbrook — ComputerRX";
 
 // What the import waits with and shows its notification through; tests give their own.
 struct ImportHooks {
   std::function<void(std::chrono::milliseconds)> sleep;
-  std::function<std::expected<void, std::string>(std::string_view title, std::string_view body)> notify;
+  watcher::ShowNotification notify;
 };
 
 // The thread's own sleep and the desktop's notifications.
@@ -45,11 +41,5 @@ const ImportHooks& desktop_import_hooks();
 void process_tab_file(const std::vector<std::filesystem::path>& paths, std::string_view reason,
                       const settings::StoredComputerRXPharmacySettings& settings, platform::App& app,
                       db::sqlite::Connection& pool, bool verbose, const ImportHooks& hooks = desktop_import_hooks());
-
-// "03/07/2025 09:05:07 AM"
-std::string format_tab_processed_timestamp(const std::tm& local);
-
-// "1 new order received", "3 new orders received"
-std::string new_orders_text(unsigned count);
 
 }  // namespace ve::computer_rx

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <system_error>
 
 #include "src/computer_rx/database_pool.hpp"
@@ -12,37 +11,29 @@
 #include "src/platform/item_queue.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/watcher/rescan_interval.hpp"
+#include "src/watcher/settings_refused.hpp"
 
 namespace ve::computer_rx {
-namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using log::Level;
-
-constexpr std::chrono::milliseconds kRescanInterval = 2s;
-// How long the task waits on the queue before it looks at the stop signal again.
-constexpr std::chrono::milliseconds kStopCheck = 100ms;
-
-}  // namespace
 
 std::vector<fs::path> scan_existing_tab_files(const fs::path& folder, bool verbose) {
+  const log::VerboseLog log(kWatcherTarget, verbose);
   std::vector<fs::path> found;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   if (ec) {
-    log_if(verbose, Level::Error,
-           "ComputerRX watcher: failed to scan " + quoted_path(folder) + " for existing .tab files - " +
-               platform::os_error_text(ec.value()));
+    log.error("ComputerRX watcher: failed to scan " + quoted_path(folder) + " for existing .tab files - " +
+              platform::os_error_text(ec.value()));
     return found;
   }
   // An entry that cannot be read ends the listing with what was read so far.
   for (; !ec && it != end; it.increment(ec))
     if (is_tab_file_path(it->path())) found.push_back(it->path());
   if (!found.empty())
-    log_if(verbose, Level::Info,
-           fmt::format("ComputerRX watcher: {} existing .tab file(s) found at startup: {}", found.size(),
-                       quoted_paths(found)));
+    log.info(fmt::format("ComputerRX watcher: {} existing .tab file(s) found at startup: {}", found.size(),
+                         quoted_paths(found)));
   return found;
 }
 
@@ -63,49 +54,43 @@ void watch_computer_rx_folder(platform::AppHandle app, platform::StopReceiver st
 
 void watch_computer_rx_folder_using(platform::AppHandle app, platform::StopReceiver stop, bool verbose,
                                     const ImportHooks& hooks) {
+  const log::VerboseLog log(kWatcherTarget, verbose);
   auto computer_rx = settings::read_computer_rx_settings(*app);
-  if (!computer_rx) {
-    if (computer_rx.error().kind == settings::SettingsError::Kind::NotConfigured)
-      log_if(verbose, Level::Warn, "ComputerRX not configured — file watcher not started");
-    else
-      log_if(verbose, Level::Error,
-             "Failed to read ComputerRX settings: " + settings::display_settings_error(computer_rx.error()));
-    return;
-  }
+  if (!computer_rx) return watcher::log_settings_refused(computer_rx.error(), settings::kComputerRX, log);
   auto pool = open_computer_rx_pool(*app);
   if (!pool) {
-    log_if(verbose, Level::Error, "Failed to connect to database in computer rx file watcher: " + pool.error());
+    log.error("Failed to connect to database in computer rx file watcher: " + pool.error());
     return;
   }
   const settings::StoredComputerRXPharmacySettings& snapshot = computer_rx->settings;
   const fs::path folder = snapshot.computerImportExportPath;
 
   platform::ItemQueue<platform::FolderWatchItem> queue;
-  platform::FolderPoller poller(kRescanInterval,
+  platform::FolderPoller poller(watcher::kRescanInterval,
                                 [&queue](platform::FolderWatchItem item) { queue.push(std::move(item)); });
   // Watching begins before the listing, so a file created while the task starts is
   // in the listing or reported as created, never in neither.
   try {
     poller.watch(folder);
   } catch (const std::system_error& e) {
-    log_if(verbose, Level::Error, "Failed to watch ComputerRX directory " + quoted_path(folder) + ": " + e.what());
+    log.error("Failed to watch ComputerRX directory " + quoted_path(folder) + ": " + e.what());
     return;
   }
   const std::vector<fs::path> existing = scan_existing_tab_files(folder, verbose);
   std::set<fs::path> in_processing(existing.begin(), existing.end());
-  log_if(verbose, Level::Info, "ComputerRX watcher: watching " + quoted_path(folder) + " for new *.tab files");
+  log.info("ComputerRX watcher: watching " + quoted_path(folder) + " for new *.tab files");
   process_tab_file(existing, "existing", snapshot, *app, *pool, verbose, hooks);
   for (const auto& path : existing) in_processing.erase(path);
 
   for (;;) {
     if (stop.stopped()) {
-      log_if(verbose, Level::Info, "ComputerRX file watcher cancelled");
+      log.info("ComputerRX file watcher cancelled");
       return;
     }
-    auto item = queue.pop_for(kStopCheck);
+    auto item = queue.pop_for(watcher::kStopCheck);
     if (!item) continue;
     if (const auto* error = std::get_if<platform::FolderWatchError>(&*item)) {
-      log_if(verbose, Level::Error, "ComputerRX file watch error: " + error->message);
+      log.error("ComputerRX file watch error: " + error->message);
       continue;
     }
     const auto& change = std::get<platform::FolderChange>(*item);

@@ -1,6 +1,5 @@
 // How the ComputerRx intake (order files, import, folder watcher) writes its log
-// lines: one target, lines only when the pharmacy's verbose flag is set, and
-// paths in their quoted form.
+// lines: one target for log::VerboseLog, and paths in their quoted form.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -12,10 +11,6 @@
 namespace ve::computer_rx {
 
 inline constexpr std::string_view kWatcherTarget = "vazazovid_urirudav_uri::computer_rx::watcher";
-
-inline void log_if(bool verbose, log::Level level, std::string_view message) {
-  if (verbose) log::write(level, kWatcherTarget, message);
-}
 
 // In double quotes, backslashes and quotes escaped: "C:\\in\\a.tab".
 std::string quoted_path(const std::filesystem::path& path);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "src/computer_rx/folder_watcher_log.hpp"
+#include "src/text/local_clock.hpp"
 
 namespace ve::computer_rx {
 namespace {
@@ -29,15 +30,15 @@ std::string item_list(const TabRows& rows, bool long_form) {
 std::expected<db::ComputerRecord, settings::SettingsError> convert_to_multiple_obj(
     const TabRows& rows, const settings::StoredLocation& location, const settings::StoredLocationDefaults& defaults,
     bool verbose) {
+  const log::VerboseLog log(kWatcherTarget, verbose);
   if (rows.empty()) {
     // The row list is empty here, so its debug form is always "[]".
-    log_if(verbose, log::Level::Info, "ERROR ON ConvertToMultipleObj: []");
+    log.info("ERROR ON ConvertToMultipleObj: []");
     return std::unexpected(parsing("Error converting to multiple object"));
   }
   const TabRow& c = rows.front();
   if (c.size() < kRowZeroColumns) {
-    log_if(verbose, log::Level::Error,
-           fmt::format("convert_to_multiple_obj: row has {} columns, expected at least 16", c.size()));
+    log.error(fmt::format("convert_to_multiple_obj: row has {} columns, expected at least 16", c.size()));
     return std::unexpected(parsing(fmt::format("Malformed .TAB row: {} columns, expected at least 16", c.size())));
   }
   const bool long_form = !c[3].empty() || !c[4].empty();
@@ -71,7 +72,7 @@ std::expected<db::ComputerRecord, settings::SettingsError> convert_to_multiple_o
   to.country = "USA";
 
   r.status = db::order_status::fresh;
-  r.created_date = format_created_date(local_time_now());
+  r.created_date = format_created_date(text::local_time(std::chrono::system_clock::now()));
   return r;
 }
 
@@ -87,20 +88,9 @@ std::string join_rx_numbers(const TabRows& rows) {
   return joined;
 }
 
-int hour_of_12(const std::tm& local) { return local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12; }
-
-const char* am_pm(const std::tm& local) { return local.tm_hour < 12 ? "AM" : "PM"; }
-
 std::string format_created_date(const std::tm& local) {
-  return fmt::format("{}/{}/{}  {}:{:02} {}", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, hour_of_12(local),
-                     local.tm_min, am_pm(local));
-}
-
-std::tm local_time_now() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
+  return fmt::format("{}/{}/{}  {}:{:02} {}", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+                     text::hour_of_12(local), local.tm_min, text::am_pm(local));
 }
 
 }  // namespace ve::computer_rx

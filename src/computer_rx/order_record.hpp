@@ -28,10 +28,4 @@ std::string join_rx_numbers(const TabRows& rows);
 // "3/7/2025  9:05 AM": no leading zeros but the minutes', two blanks between.
 std::string format_created_date(const std::tm& local);
 
-// The hour on a 12-hour clock and its "AM" or "PM", whatever the process locale.
-int hour_of_12(const std::tm& local);
-const char* am_pm(const std::tm& local);
-
-std::tm local_time_now();
-
 }  // namespace ve::computer_rx

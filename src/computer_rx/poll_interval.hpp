@@ -1,6 +1,7 @@
 // How long the ComputerRx poll loop sleeps between passes: the user's refresh
 // rate, in hours, as whole seconds.
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 #include "src/platform/shell.hpp"
@@ -8,8 +9,8 @@
 
 namespace ve::computer_rx {
 
-// Below this the loop would hammer the courier; the loop keeps to it.
-inline constexpr std::uint64_t kMinimumIntervalSeconds = 60;
+// The loop's shortest pause: below it the loop would hammer the courier.
+inline constexpr std::chrono::seconds kShortestPause{60};
 
 // The refresh rate in seconds. The reader's own error is logged (info, when the
 // verbose flag reads true) and replaced by Parsing("Failed to get user entered

@@ -1,44 +1,21 @@
 #include "src/computer_rx/poll_loop.hpp"
 
-#include <algorithm>
-#include <chrono>
-
 #include <fmt/format.h>
 
 #include "src/computer_rx/database_pool.hpp"
 #include "src/computer_rx/poll_interval.hpp"
 #include "src/computer_rx/poll_log.hpp"
 #include "src/computer_rx/poll_tick.hpp"
+#include "src/poller/pass_courier.hpp"
+#include "src/poller/poll_interval.hpp"
 
 namespace ve::computer_rx {
-namespace {
-
-// Sleeps in steps of a day: a wait of many years would overflow the clock's
-// arithmetic and end at once.
-bool pause_for(const poller::LoopControl& control, std::uint64_t seconds) {
-  constexpr std::uint64_t kStep = 24 * 3600;
-  while (seconds > 0) {
-    const std::uint64_t step = std::min(seconds, kStep);
-    if (!control.pause(std::chrono::seconds(step))) return false;
-    seconds -= step;
-  }
-  return true;
-}
-
-}  // namespace
 
 void run_computer_rx_pass(platform::App& app, db::sqlite::Connection& pool, bool verbose,
                           const poller::LoopControl& control) {
   const log::VerboseLog log(kPollerTarget, verbose);
-  auto courier = settings::read_courier_settings(app);
-  if (!courier) {
-    if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)
-      log.info("ComputerRX poller: courier not configured, skipping tick");
-    else
-      log.error("ComputerRX poller: failed to read courier settings - " +
-                settings::display_settings_error(courier.error()));
-    return;
-  }
+  const auto courier = poller::read_pass_courier(app, settings::kComputerRX, log);
+  if (!courier) return;
   auto computer_rx = settings::read_computer_rx_settings(app);
   if (!computer_rx) {
     log.error("failed to get ComputerRX settings - " + settings::display_settings_error(computer_rx.error()));
@@ -57,10 +34,10 @@ void run_computer_rx_poller(platform::AppHandle app, const poller::LoopControl& 
     log.error("Error getting computer time interval: " + settings::display_settings_error(interval.error()));
     return;
   }
-  if (*interval < kMinimumIntervalSeconds) {
+  if (*interval < static_cast<std::uint64_t>(kShortestPause.count())) {
     log.warn(fmt::format("ComputerRX poller: an interval of {} seconds is too short, using {} seconds", *interval,
-                         kMinimumIntervalSeconds));
-    *interval = kMinimumIntervalSeconds;
+                         kShortestPause.count()));
+    *interval = kShortestPause.count();
   }
   log.info(fmt::format("ComputerRX poller started. Checking every {} seconds", *interval));
   auto pool = open_computer_rx_pool(*app);
@@ -68,7 +45,8 @@ void run_computer_rx_poller(platform::AppHandle app, const poller::LoopControl& 
     log.error("Error getting db pool: " + pool.error());
     return;
   }
-  while (pause_for(control, *interval)) run_computer_rx_pass(*app, *pool, verbose, control);
+  const auto pause = poller::loop_pause(*interval, kShortestPause);
+  while (control.pause(pause)) run_computer_rx_pass(*app, *pool, verbose, control);
 }
 
 }  // namespace ve::computer_rx

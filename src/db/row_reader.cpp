@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "src/platform/text_encoding.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::db {
 namespace {
@@ -28,8 +28,7 @@ std::string mismatch(std::string_view column, std::string_view wanted, const sql
 }
 
 Decoded<std::string> checked_text(std::string_view column, std::string text) {
-  if (!platform::is_utf8(text))
-    return std::unexpected("column `" + std::string(column) + "` holds text that is not UTF-8");
+  if (!text::is_utf8(text)) return std::unexpected("column `" + std::string(column) + "` holds text that is not UTF-8");
   return text;
 }
 

@@ -49,14 +49,13 @@ void dispatch_watcher(const platform::AppHandle& app, bool verbose, const Backgr
   std::this_thread::sleep_for(background.dispatch_delay);
   auto type = background.read_pharmacy_type(*app);
   if (!type) {
-    say.write(log::Level::Warn,
-              "Watcher dispatcher: unable to read pharmacy type: " + settings::display_settings_error(type.error()));
+    say.warn("Watcher dispatcher: unable to read pharmacy type: " + settings::display_settings_error(type.error()));
     return;
   }
-  say.write(log::Level::Info, "Watcher dispatcher: starting watcher for " + *type);
+  say.info("Watcher dispatcher: starting watcher for " + *type);
   const auto found = background.watchers->find(*type);
   if (found == background.watchers->end()) {
-    say.write(log::Level::Info, "Watcher dispatcher: no file watcher needed for " + *type);
+    say.info("Watcher dispatcher: no file watcher needed for " + *type);
     // A watcher of the system selected before must not go on watching.
     watcher::stop_folder_watcher(*app);
     return;
@@ -67,14 +66,14 @@ void dispatch_watcher(const platform::AppHandle& app, bool verbose, const Backgr
 }
 
 void restart_worker(const platform::AppHandle& app, const Background& background) {
-  if (background.read_verbose_logging(*app).value_or(false))
-    log::info(kWorkerTarget, "restart_worker called — restarting background poller");
+  log::VerboseLog(kWorkerTarget, verbose_or_false(*app, background))
+      .info("restart_worker called — restarting background poller");
   start_worker(app, background);
 }
 
 void restart_watcher(const platform::AppHandle& app, const Background& background) {
-  if (background.read_verbose_logging(*app).value_or(false))
-    log::info(kWatcherTarget, "restart_watcher called — restarting file watcher");
+  log::VerboseLog(kWatcherTarget, verbose_or_false(*app, background))
+      .info("restart_watcher called — restarting file watcher");
   start_watcher(app, background);
 }
 

@@ -30,20 +30,8 @@ std::string debug_optional(const std::optional<std::string>& text) {
   return text ? "Some(" + text::debug_quoted(*text) + ")" : "None";
 }
 
-class TickLog {
- public:
-  explicit TickLog(bool verbose) : verbose_(verbose) {}
-  void info(const std::string& line) const { write(log::Level::Info, line); }
-  void warn(const std::string& line) const { write(log::Level::Warn, line); }
-  void error(const std::string& line) const { write(log::Level::Error, line); }
-
- private:
-  void write(log::Level level, const std::string& line) const {
-    // Tracking numbers and error texts come from outside: none may start a line of its own.
-    if (verbose_) log::write(level, kPollerLogTarget, escape_controls(line));
-  }
-  bool verbose_;
-};
+// Tracking numbers and error texts come from outside: none may start a line of its own.
+log::VerboseLog tick_log(bool verbose) { return {kPollerLogTarget, verbose, escape_controls}; }
 
 std::string error_text(const poller::PollerError& error) { return poller::display_poller_error(error); }
 
@@ -65,7 +53,7 @@ void run_pioneer_poller(platform::AppHandle app, const poller::LoopControl& cont
 
 void run_pioneer_poll_loop(platform::AppHandle app, const poller::LoopControl& control, std::chrono::seconds interval) {
   const bool verbose = settings::read_verbose_logging(*app).value_or(false);
-  TickLog(verbose).info("Pioneer poller started. Checking every " + std::to_string(interval.count()) + " seconds");
+  tick_log(verbose).info("Pioneer poller started. Checking every " + std::to_string(interval.count()) + " seconds");
   while (control.pause(interval)) {
     const auto pass = control.lock_pass();
     run_pioneer_tick(*app, verbose);
@@ -73,7 +61,7 @@ void run_pioneer_poll_loop(platform::AppHandle app, const poller::LoopControl& c
 }
 
 void run_pioneer_tick(const platform::App& app, bool verbose) {
-  const TickLog say(verbose);
+  const log::VerboseLog say = tick_log(verbose);
   const auto courier = settings::read_courier_settings(app);
   if (!courier) {
     if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)

@@ -2,6 +2,8 @@
 
 #include <libsecret/secret.h>
 
+#include "src/text/utf8.hpp"
+
 namespace ve::platform {
 namespace {
 
@@ -52,17 +54,6 @@ CredentialError from_gerror(GError* e) {
           e->message};
   g_error_free(e);
   return out;
-}
-
-// NUL is valid UTF-8, but GLib's check refuses it, so check between NULs.
-bool is_utf8(std::string_view text) {
-  for (size_t start = 0;;) {
-    const size_t nul = text.find('\0', start);
-    const std::string_view part = text.substr(start, nul == std::string_view::npos ? nul : nul - start);
-    if (!g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr)) return false;
-    if (nul == std::string_view::npos) return true;
-    start = nul + 1;
-  }
 }
 
 // libsecret keeps one connection to the Secret Service for the process, bound to
@@ -133,7 +124,7 @@ std::expected<std::string, CredentialError> get_text(CredentialStore& store, std
   auto bytes = store.get(service, user);
   if (!bytes) return std::unexpected(bytes.error());
   std::string text(bytes->begin(), bytes->end());
-  if (!is_utf8(text))
+  if (!text::is_utf8(text))
     return std::unexpected(CredentialError{CredentialError::Kind::BadEncoding, "Data is not UTF-8 encoded"});
   return text;
 }

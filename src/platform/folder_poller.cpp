@@ -7,14 +7,17 @@ namespace ve::platform {
 namespace fs = std::filesystem;
 
 FolderPoller::FolderPoller(std::chrono::milliseconds interval, std::function<void(FolderWatchItem)> handler)
-    : interval_(interval), handler_(std::move(handler)) {}
+    : FolderPoller(interval, std::move(handler), make_stop_signal()) {}
+
+FolderPoller::FolderPoller(std::chrono::milliseconds interval, std::function<void(FolderWatchItem)> handler,
+                           std::pair<StopSender, StopReceiver> stop)
+    : interval_(interval),
+      handler_(std::move(handler)),
+      stop_(std::move(stop.first)),
+      stopped_(std::move(stop.second)) {}
 
 FolderPoller::~FolderPoller() {
-  {
-    std::lock_guard lock(m_);
-    stopping_ = true;
-  }
-  cv_.notify_all();
+  stop_.send();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -36,9 +39,7 @@ void FolderPoller::watch(const fs::path& folder) {
 }
 
 void FolderPoller::run() {
-  std::unique_lock lock(m_);
-  while (!cv_.wait_for(lock, interval_, [&] { return stopping_; })) {
-    lock.unlock();
+  while (!stopped_.wait_for(interval_)) {
     std::vector<Entry> now;
     std::string error;
     if (scan(now, error)) {
@@ -50,7 +51,6 @@ void FolderPoller::run() {
       failing_ = true;
       handler_(FolderWatchError{error});
     }
-    lock.lock();
   }
 }
 

@@ -4,15 +4,16 @@
 // The first scan only records what is there; changes after it are reported.
 #pragma once
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include "src/platform/stop_signal.hpp"
 
 namespace ve::platform {
 
@@ -42,6 +43,8 @@ class FolderPoller {
   void watch(const std::filesystem::path& folder);
 
  private:
+  FolderPoller(std::chrono::milliseconds interval, std::function<void(FolderWatchItem)> handler,
+               std::pair<StopSender, StopReceiver> stop);
   struct Entry {
     std::filesystem::path path;
     std::filesystem::file_time_type mtime;
@@ -56,9 +59,8 @@ class FolderPoller {
   std::filesystem::path folder_;
   std::vector<Entry> known_;
   bool failing_ = false;
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool stopping_ = false;
+  StopSender stop_;
+  StopReceiver stopped_;
   std::thread thread_;
 };
 

@@ -5,42 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
+
+#include "src/text/utf8.hpp"
 
 namespace ve::platform {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the well-formed sequence at the start of `s`, or 0 with `bad` set to
-// the length of the maximal ill-formed part there (at least 1).
-std::size_t sequence_length(std::string_view s, std::size_t& bad) {
-  const auto b0 = static_cast<std::uint8_t>(s[0]);
-  if (b0 < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF)
-    length = 2;
-  else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;  // no surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  }
-  bad = 1;
-  if (length == 0) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k >= s.size()) return 0;
-    const auto b = static_cast<std::uint8_t>(s[k]);
-    const bool fits = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-    if (!fits) return 0;
-    bad = k + 1;
-  }
-  return length;
-}
 
 std::string lower_trimmed(std::string_view label) {
   while (!label.empty() && (label.front() == ' ' || label.front() == '"')) label.remove_prefix(1);
@@ -58,30 +29,16 @@ std::string iconv_name(const std::string& label) {
 
 }  // namespace
 
-bool is_utf8(std::string_view bytes) {
-  std::size_t bad = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t n = sequence_length(bytes.substr(i), bad);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t bad = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t n = sequence_length(bytes.substr(i), bad);
-    if (n == 0) {
-      out += kReplacement;
-      i += bad;
-    } else {
-      out.append(bytes.substr(i, n));
-      i += n;
-    }
+  while (const auto fault = text::first_utf8_fault(bytes)) {
+    out.append(bytes.substr(0, fault->valid_up_to));
+    out += kReplacement;
+    // A sequence cut short by the end of the text is one ill-formed part.
+    bytes.remove_prefix(fault->valid_up_to + fault->length.value_or(bytes.size() - fault->valid_up_to));
   }
+  out.append(bytes);
   return out;
 }
 

@@ -5,8 +5,6 @@
 
 namespace ve::platform {
 
-bool is_utf8(std::string_view bytes);
-
 // Every byte that does not begin a well-formed sequence, and every sequence cut
 // short, becomes one U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

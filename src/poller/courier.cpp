@@ -83,27 +83,26 @@ std::expected<std::string, PollerError> download_signature(const settings::Couri
   const std::string tracking(tracking_number);
   const log::VerboseLog say(kTarget, verbose);
   const std::string url = courier.api_url + "/api/Orders/Signature/" + encode_path_segment(tracking_number) + "/png";
-  say.write(log::Level::Info, "Starting signature download | tracking_number=" + tracking + " | url=" + url);
+  say.info("Starting signature download | tracking_number=" + tracking + " | url=" + url);
 
   auto response = courier_get(url, courier, connections, timeouts);
   if (!response) {
-    say.write(log::Level::Error, "Request failed | tracking_number=" + tracking + " | error=" + response.error());
+    say.error("Request failed | tracking_number=" + tracking + " | error=" + response.error());
     return request_failed(response.error());
   }
   const std::string status = platform::status_with_reason(response->status);
-  say.write(log::Level::Info, "Request sent successfully | tracking_number=" + tracking + " | status=" + status);
+  say.info("Request sent successfully | tracking_number=" + tracking + " | status=" + status);
 
   if (!succeeded(response->status)) {
     const std::string body = body_text(*response);
-    say.write(log::Level::Error,
-              "API error response | tracking_number=" + tracking + " | status=" + status + " | body=" + body);
+    say.error("API error response | tracking_number=" + tracking + " | status=" + status + " | body=" + body);
     return api_returned(status, body);
   }
   // The whole body has arrived with the response; decoding it cannot fail.
-  say.write(log::Level::Info, "Reading response body | tracking_number=" + tracking);
+  say.info("Reading response body | tracking_number=" + tracking);
   std::string signature = body_text(*response);
-  say.write(log::Level::Info, "Signature downloaded successfully | tracking_number=" + tracking +
-                                  " | bytes=" + std::to_string(signature.size()));
+  say.info("Signature downloaded successfully | tracking_number=" + tracking +
+           " | bytes=" + std::to_string(signature.size()));
   return signature;
 }
 

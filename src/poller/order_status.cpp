@@ -3,7 +3,7 @@
 #include <array>
 
 #include "src/json/record_schema.hpp"
-#include "src/platform/text_encoding.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::poller {
 namespace {
@@ -56,7 +56,7 @@ constexpr json::Schema kResponse{"OrderStatusResponse",
 
 std::expected<OrderStatusResponse, std::string> parse_order_status_response(std::string_view body) {
   // The reader takes UTF-8 only.
-  if (!platform::is_utf8(body)) return std::unexpected(std::string("the answer is not UTF-8 text"));
+  if (!text::is_utf8(body)) return std::unexpected(std::string("the answer is not UTF-8 text"));
   auto response = json::parse_record(body, kResponse);
   if (!response) return std::unexpected(response.error().text());
   return std::move(*response);

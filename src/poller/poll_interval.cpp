@@ -14,4 +14,11 @@ std::uint64_t seconds_from_hours(float hours) {
   return static_cast<std::uint64_t>(seconds);
 }
 
+std::chrono::seconds loop_pause(std::uint64_t interval_seconds, std::chrono::seconds shortest) {
+  constexpr auto kLongest = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::years(100));
+  if (interval_seconds < static_cast<std::uint64_t>(shortest.count())) return shortest;
+  if (interval_seconds > static_cast<std::uint64_t>(kLongest.count())) return kLongest;
+  return std::chrono::seconds(static_cast<std::int64_t>(interval_seconds));
+}
+
 }  // namespace ve::poller

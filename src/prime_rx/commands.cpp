@@ -14,7 +14,7 @@ commands::CommandResult sync_prime_orders(const commands::ArgReader& args) {
   // Unlike the loop, a missing courier configuration is the page's to hear about.
   auto courier = settings::read_courier_settings(app);
   if (!courier) return std::unexpected(settings::display_settings_error(courier.error()));
-  const PollLog log(settings::read_verbose_logging(app).value_or(false));
+  const log::VerboseLog log(kPollerTarget, settings::read_verbose_logging(app).value_or(false));
   auto pool = open_prime_rx_pool(app);
   if (!pool) {
     const std::string text = "Error getting db pool: " + settings::display_settings_error(pool.error());

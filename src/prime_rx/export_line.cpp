@@ -26,7 +26,7 @@ std::expected<ExportedLine, std::string> append_export_line(const std::filesyste
   for (const auto& [name, value] : fields)
     if (value.find_first_of("\r\n") != std::string_view::npos)
       return std::unexpected("Failed to write to export.csv: the " + std::string(name) + " holds a line break");
-  const PollLog log(verbose);
+  const log::VerboseLog log(kPollerTarget, verbose);
   const auto file = folder / "export.csv";
   log.info("Filepath for Export: " + text::debug_quoted(file.string()));
   const std::string line = export_line(order_id, tracking_number, date);

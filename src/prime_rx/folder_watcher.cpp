@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "src/db/local_database.hpp"
 #include "src/platform/file_stamp.hpp"
 #include "src/platform/folder_poller.hpp"
@@ -16,8 +14,10 @@
 #include "src/prime_rx/import_archive.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/import_run.hpp"
-#include "src/prime_rx/local_time.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/watcher/orders_arrived.hpp"
+#include "src/watcher/rescan_interval.hpp"
+#include "src/watcher/settings_refused.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -29,12 +29,10 @@ using platform::FolderChangeKind;
 using platform::FolderWatchError;
 using platform::FolderWatchItem;
 using Items = platform::ItemQueue<FolderWatchItem>;
-using Say = log::VerboseLog;
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::watcher";
-constexpr std::chrono::milliseconds kPollInterval = 2s;
-constexpr std::chrono::milliseconds kStopCheck = 200ms;
 constexpr std::chrono::seconds kLongestSettle = 10s;
+constexpr watcher::ArrivalNotice kArrivalNotice{.event = "prime-csv-processed", .title = "Quenbrook — PrimeRX"};
 
 bool concerns_import_file(const FolderChange& change) {
   if (change.kind != FolderChangeKind::Created && change.kind != FolderChangeKind::Modified) return false;
@@ -50,7 +48,7 @@ bool wait_until_settled(const fs::path& file, const platform::StopReceiver& stop
   const auto give_up = std::chrono::steady_clock::now() + kLongestSettle;
   auto last = platform::file_stamp(file);
   while (std::chrono::steady_clock::now() < give_up) {
-    if (stop.wait_for(kPollInterval)) return false;
+    if (stop.wait_for(watcher::kRescanInterval)) return false;
     const auto now = platform::file_stamp(file);
     if (now == last) return true;
     last = now;
@@ -59,22 +57,10 @@ bool wait_until_settled(const fs::path& file, const platform::StopReceiver& stop
 }
 
 // Changes seen while the file settled are covered by the run that follows.
-void drop_queued_changes(Items& items, const Say& say) {
+void drop_queued_changes(Items& items, const log::VerboseLog& say) {
   while (auto item = items.pop_for(0ms))
     if (const auto* error = std::get_if<FolderWatchError>(&*item))
-      say.write(log::Level::Error, "PrimeRX file watch error: " + error->message);
-}
-
-void tell_page_and_user(platform::App& app, std::size_t inserted, const ShowNotification& notify, const Say& say) {
-  const nlohmann::ordered_json payload = {
-      {"newOrderCount", static_cast<std::uint64_t>(inserted)},
-      {"timestamp", local_us_time(std::chrono::system_clock::now())},
-  };
-  app.emit("prime-csv-processed", payload);
-  if (inserted == 0) return;
-  const std::string body = inserted == 1 ? "1 new order received" : std::to_string(inserted) + " new orders received";
-  if (auto shown = notify("Quenbrook — PrimeRX", body); !shown)
-    say.write(log::Level::Error, "Failed to show notification: " + shown.error());
+      say.error("PrimeRX file watch error: " + error->message);
 }
 
 }  // namespace
@@ -84,21 +70,14 @@ void watch_prime_rx_folder(platform::AppHandle app, platform::StopReceiver stop,
 }
 
 void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver& stop, bool verbose,
-                          const ShowNotification& notify) {
-  const Say say(kTarget, verbose);
+                          const watcher::ShowNotification& notify) {
+  const log::VerboseLog say(kTarget, verbose);
 
   auto prime = settings::read_prime_rx_settings(*app);
-  if (!prime) {
-    if (prime.error().kind == settings::SettingsError::Kind::NotConfigured)
-      say.write(log::Level::Warn, "PrimeRX not configured — file watcher not started");
-    else
-      say.write(log::Level::Error,
-                "Failed to read PrimeRX settings: " + settings::display_settings_error(prime.error()));
-    return;
-  }
+  if (!prime) return watcher::log_settings_refused(prime.error(), settings::kPrimeRX, say);
   auto database = db::open_database(db::get_database_url(*app));
   if (!database) {
-    say.write(log::Level::Error, "Failed to open DB pool for PrimeRX watcher: " + database.error().message);
+    say.error("Failed to open DB pool for PrimeRX watcher: " + database.error().message);
     return;
   }
 
@@ -113,13 +92,14 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
   std::error_code folder_error;
   if (!fs::is_directory(folder, folder_error)) {
     const std::string e = platform::os_error_text(folder_error ? folder_error.value() : ENOTDIR);
-    say.write(log::Level::Error, "Failed to watch directory " + folder.string() + ": " + e);
+    say.error("Failed to watch directory " + folder.string() + ": " + e);
     return;
   }
   Items items;
-  platform::FolderPoller poller(kPollInterval, [&items](FolderWatchItem item) { items.push(std::move(item)); });
+  platform::FolderPoller poller(watcher::kRescanInterval,
+                                [&items](FolderWatchItem item) { items.push(std::move(item)); });
   poller.watch(folder);
-  say.write(log::Level::Info, "PrimeRX watcher: watching " + folder.string() + " for import.csv");
+  say.info("PrimeRX watcher: watching " + folder.string() + " for import.csv");
 
   // Rows may have come in while nothing watched (the app closed, or killed
   // between an insertion and the rewrite): a file already there gets a run now.
@@ -128,22 +108,22 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
   std::optional<std::chrono::steady_clock::time_point> retry_at;
   for (;;) {
     if (stop.stopped()) {
-      say.write(log::Level::Info, "PrimeRX file watcher cancelled");
+      say.info("PrimeRX file watcher cancelled");
       return;
     }
     if (!due) {
-      auto item = items.pop_for(kStopCheck);
+      auto item = items.pop_for(watcher::kStopCheck);
       if (!item) {
         if (!retry_at || std::chrono::steady_clock::now() < *retry_at) continue;
       } else if (const auto* error = std::get_if<FolderWatchError>(&*item)) {
-        say.write(log::Level::Error, "PrimeRX file watch error: " + error->message);
+        say.error("PrimeRX file watch error: " + error->message);
         continue;
       } else if (!concerns_import_file(std::get<FolderChange>(*item))) {
         continue;
       } else {
-        say.write(log::Level::Info, "PrimeRX watcher: change detected in import.csv, processing...");
+        say.info("PrimeRX watcher: change detected in import.csv, processing...");
         if (!wait_until_settled(import_path, stop)) {
-          say.write(log::Level::Info, "PrimeRX file watcher cancelled");
+          say.info("PrimeRX file watcher cancelled");
           return;
         }
         drop_queued_changes(items, say);
@@ -156,10 +136,10 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
     // A writer that keeps the file open may add nothing more, so no change would
     // come to try again.
     if (outcome.postponed) {
-      retry_at = std::chrono::steady_clock::now() + kPollInterval;
+      retry_at = std::chrono::steady_clock::now() + watcher::kRescanInterval;
       continue;
     }
-    tell_page_and_user(*app, outcome.inserted.size(), notify, say);
+    watcher::tell_orders_arrived(*app, kArrivalNotice, outcome.inserted.size(), notify, say);
   }
 }
 

@@ -6,17 +6,11 @@
 // a run put off because another program kept the file open is tried again after
 // one rescan interval.
 #pragma once
-#include <expected>
-#include <functional>
-#include <string>
-#include <string_view>
-
 #include "src/platform/shell.hpp"
 #include "src/platform/stop_signal.hpp"
+#include "src/watcher/orders_arrived.hpp"
 
 namespace ve::prime_rx {
-
-using ShowNotification = std::function<std::expected<void, std::string>(std::string_view title, std::string_view body)>;
 
 // The dispatcher's task for "PrimeRX". Reads its settings and opens its
 // database connection once; ends when `stop` fires (a running import finishes
@@ -25,6 +19,6 @@ void watch_prime_rx_folder(platform::AppHandle app, platform::StopReceiver stop,
 
 // The same task with the notification service given.
 void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver& stop, bool verbose,
-                          const ShowNotification& notify);
+                          const watcher::ShowNotification& notify);
 
 }  // namespace ve::prime_rx

@@ -33,7 +33,7 @@ std::expected<db::PrimeRecord, std::string> mark_delivered(db::sqlite::Connectio
 
 std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const InProgressOrder& order,
                                              const std::vector<poller::StatusUpdate>& updates,
-                                             const std::filesystem::path& export_folder, const PollLog& log) {
+                                             const std::filesystem::path& export_folder, const log::VerboseLog& log) {
   const auto date = delivery_date(updates, std::chrono::system_clock::now());
   if (date.refused)
     log.warn(fmt::format("PrimeRX poller: order {} delivery date {} from the courier is not a date", order.order_id,

@@ -19,6 +19,6 @@ namespace ve::prime_rx {
 // The order as stored once delivered, or nothing when any step failed (logged).
 std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const InProgressOrder& order,
                                              const std::vector<poller::StatusUpdate>& updates,
-                                             const std::filesystem::path& export_folder, const PollLog& log);
+                                             const std::filesystem::path& export_folder, const log::VerboseLog& log);
 
 }  // namespace ve::prime_rx

@@ -1,38 +1,21 @@
 #include "src/prime_rx/local_time.hpp"
 
-#include <ctime>
-
 #include <fmt/format.h>
 
+#include "src/text/local_clock.hpp"
+
 namespace ve::prime_rx {
-namespace {
-
-std::tm local(std::chrono::system_clock::time_point t) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  localtime_r(&seconds, &tm);
-  return tm;
-}
-
-}  // namespace
 
 std::string local_date_time(std::chrono::system_clock::time_point t) {
-  const std::tm tm = local(t);
+  const std::tm tm = text::local_time(t);
   return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
                      tm.tm_min, tm.tm_sec);
 }
 
 std::string local_file_stamp(std::chrono::system_clock::time_point t) {
-  const std::tm tm = local(t);
+  const std::tm tm = text::local_time(t);
   return fmt::format("{:04}-{:02}-{:02}_{:02}-{:02}-{:02}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
                      tm.tm_min, tm.tm_sec);
-}
-
-std::string local_us_time(std::chrono::system_clock::time_point t) {
-  const std::tm tm = local(t);
-  const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
-  return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02} {}", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, hour12,
-                     tm.tm_min, tm.tm_sec, tm.tm_hour < 12 ? "AM" : "PM");
 }
 
 }  // namespace ve::prime_rx

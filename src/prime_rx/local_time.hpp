@@ -1,6 +1,4 @@
-// The machine's local wall-clock time in the three forms the PrimeRx import
-// writes. Built from the broken-down time rather than strftime, so that the
-// desktop's locale (which GTK applies to the process) cannot change "AM"/"PM".
+// The machine's local wall-clock time in the two forms the PrimeRx import writes.
 #pragma once
 #include <chrono>
 #include <string>
@@ -11,7 +9,5 @@ namespace ve::prime_rx {
 std::string local_date_time(std::chrono::system_clock::time_point t);
 // "2025-03-07_14-05-09": an archive copy's name.
 std::string local_file_stamp(std::chrono::system_clock::time_point t);
-// "03/07/2025 02:05:09 PM": the time of a watcher's run for the page.
-std::string local_us_time(std::chrono::system_clock::time_point t);
 
 }  // namespace ve::prime_rx

@@ -12,8 +12,7 @@ namespace ve::prime_rx {
 // logged, when the pharmacy's verbose flag is on.
 settings::SettingsRead<std::uint64_t> get_prime_rx_interval(const platform::App& app);
 
-// The pause the loop actually takes: at least 30 s, so a rate of 0 cannot make it
-// spin, and at most a century, which the timer can still add to the clock.
-std::chrono::seconds prime_rx_pause(std::uint64_t interval_seconds);
+// The loop's shortest pause.
+inline constexpr std::chrono::seconds kShortestPause{30};
 
 }  // namespace ve::prime_rx

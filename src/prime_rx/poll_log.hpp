@@ -9,9 +9,4 @@ namespace ve::prime_rx {
 
 inline constexpr std::string_view kPollerTarget = "vazazovid_urirudav_uri::prime_rx::poller";
 
-class PollLog : public log::VerboseLog {
- public:
-  explicit PollLog(bool verbose) : VerboseLog(kPollerTarget, verbose) {}
-};
-
 }  // namespace ve::prime_rx

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "src/poller/pass_courier.hpp"
+#include "src/poller/poll_interval.hpp"
 #include "src/prime_rx/database_pool.hpp"
 #include "src/prime_rx/poll_interval.hpp"
 #include "src/prime_rx/poll_log.hpp"
@@ -11,16 +13,9 @@ namespace ve::prime_rx {
 namespace {
 
 // A pass skipped for want of settings waits for the next pause like any other.
-void run_pass(platform::App& app, db::sqlite::Connection& pool, const PollLog& log) {
-  auto courier = settings::read_courier_settings(app);
-  if (!courier) {
-    if (courier.error().kind == settings::SettingsError::Kind::NotConfigured)
-      log.info("PrimeRX poller: courier not configured, skipping tick");
-    else
-      log.error("PrimeRX poller: failed to read courier settings - " +
-                settings::display_settings_error(courier.error()));
-    return;
-  }
+void run_pass(platform::App& app, db::sqlite::Connection& pool, const log::VerboseLog& log) {
+  const auto courier = poller::read_pass_courier(app, settings::kPrimeRX, log);
+  if (!courier) return;
   auto prime = settings::read_prime_rx_settings(app);
   if (!prime) {
     log.error("failed to get prime rx settings - " + settings::display_settings_error(prime.error()));
@@ -33,13 +28,13 @@ void run_pass(platform::App& app, db::sqlite::Connection& pool, const PollLog& l
 }  // namespace
 
 void run_prime_rx_poller(platform::AppHandle app, const poller::LoopControl& control) {
-  const PollLog log(settings::read_verbose_logging(*app).value_or(false));
+  const log::VerboseLog log(kPollerTarget, settings::read_verbose_logging(*app).value_or(false));
   auto interval = get_prime_rx_interval(*app);
   if (!interval) {
     log.error("Error getting prime time interval: " + settings::display_settings_error(interval.error()));
     return;
   }
-  const auto pause = prime_rx_pause(*interval);
+  const auto pause = poller::loop_pause(*interval, kShortestPause);
   log.info(fmt::format("PrimeRX poller started. Checking every {} seconds", pause.count()));
   auto pool = open_prime_rx_pool(*app);
   if (!pool) {

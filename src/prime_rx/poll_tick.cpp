@@ -23,7 +23,8 @@ struct Outcome {
   std::vector<std::string> canceled;
 };
 
-void cancel_order(db::sqlite::Connection& pool, const InProgressOrder& order, Outcome& outcome, const PollLog& log) {
+void cancel_order(db::sqlite::Connection& pool, const InProgressOrder& order, Outcome& outcome,
+                  const log::VerboseLog& log) {
   // Only from status 1, like a delivery: the page is told only of what this pass changed.
   auto changed =
       run_statement(pool, "UPDATE prime SET status = -1 WHERE order_id = ? AND status = 1", {order.order_id});
@@ -39,7 +40,7 @@ void cancel_order(db::sqlite::Connection& pool, const InProgressOrder& order, Ou
 
 void check_order(db::sqlite::Connection& pool, const settings::CourierSettings& courier,
                  platform::HttpConnections& connections, const std::filesystem::path& export_folder,
-                 const InProgressOrder& order, Outcome& outcome, const PollLog& log) {
+                 const InProgressOrder& order, Outcome& outcome, const log::VerboseLog& log) {
   if (order.tracking_number.empty()) {
     log.info(fmt::format("PrimeRX poller: order {} has no tracking number, skipping", order.order_id));
     return;
@@ -66,7 +67,7 @@ void check_order(db::sqlite::Connection& pool, const settings::CourierSettings& 
 
 void check_orders(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
                   const std::filesystem::path& export_folder, const std::vector<InProgressOrder>& orders,
-                  const PollLog& log) {
+                  const log::VerboseLog& log) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const auto& order : orders) pairs.emplace_back(order.order_id, order.tracking_number);
   log.info(fmt::format("PrimeRX poller: checking {} in-progress order(s): [{}]", orders.size(),
@@ -87,7 +88,7 @@ void check_orders(platform::App& app, db::sqlite::Connection& pool, const settin
     app.emit("prime-orders-canceled", nlohmann::ordered_json(db::OrderIdsPayload{std::move(outcome.canceled)}));
 }
 
-void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const PollLog& log) {
+void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {
   auto deleted = delete_old_delivered_prime(days, pool);
   if (!deleted) {
     log.error("PrimeRX poller: failed to clean up old delivered orders - " + deleted.error().message);
@@ -101,7 +102,7 @@ void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t day
 
 void run_prime_rx_tick(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
                        const std::filesystem::path& export_folder, std::int64_t days) {
-  const PollLog log(settings::read_verbose_logging(app).value_or(false));
+  const log::VerboseLog log(kPollerTarget, settings::read_verbose_logging(app).value_or(false));
   log.info("PrimeRX poller: tick started");
   auto orders = in_progress_orders(pool);
   if (!orders) {

@@ -260,17 +260,5 @@ TEST(ComputerFileImport, AnEmptyBatchDoesNothing) {
   EXPECT_THAT(bench.hooks.waits(), IsEmpty());
 }
 
-TEST(ComputerFileImport, TimestampAndNotificationTexts) {
-  std::tm t{};
-  t.tm_year = 125, t.tm_mon = 2, t.tm_mday = 7, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7;
-  EXPECT_EQ(format_tab_processed_timestamp(t), "03/07/2025 09:05:07 AM");
-  t.tm_hour = 0;
-  EXPECT_EQ(format_tab_processed_timestamp(t), "03/07/2025 12:05:07 AM");
-  t.tm_hour = 13, t.tm_mon = 11, t.tm_mday = 31;
-  EXPECT_EQ(format_tab_processed_timestamp(t), "12/31/2025 01:05:07 PM");
-  EXPECT_EQ(new_orders_text(1), "1 new order received");
-  EXPECT_EQ(new_orders_text(2), "2 new orders received");
-}
-
 }  // namespace
 }  // namespace ve::computer_rx

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/text/utf8.hpp"
+
 namespace ve::platform {
 namespace {
 
@@ -27,7 +29,7 @@ TEST(TextEncoding, IllFormedPartsBecomeOneReplacementEach) {
   };
   for (const auto& [bytes, text] : cases) {
     EXPECT_EQ(utf8_lossy(bytes), text) << ::testing::PrintToString(bytes);
-    EXPECT_EQ(is_utf8(bytes), bytes == text) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(text::is_utf8(bytes), bytes == text) << ::testing::PrintToString(bytes);
   }
 }
 

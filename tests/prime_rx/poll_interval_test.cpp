@@ -45,20 +45,25 @@ TEST(PollInterval, HoursBecomeWholeSecondsWithoutUndefinedCasts) {
     EXPECT_EQ(poller::seconds_from_hours(c.hours), c.seconds) << c.hours;
 }
 
-TEST(PollInterval, TheLoopNeverPausesLessThanThirtySeconds) {
+TEST(PollInterval, TheLoopPausesAtLeastItsShortestAndAtMostACentury) {
+  constexpr auto kCentury = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::years(100));
   struct Case {
     std::uint64_t interval;
+    std::chrono::seconds shortest;
     std::chrono::seconds pause;
   };
   for (const auto& c : std::vector<Case>{
-           {0, 30s},
-           {29, 30s},
-           {30, 30s},
-           {36, 36s},
-           {3600, 3600s},
-           {kMax, std::chrono::duration_cast<std::chrono::seconds>(std::chrono::years(100))},
+           {0, kShortestPause, 30s},
+           {29, kShortestPause, 30s},
+           {30, kShortestPause, 30s},
+           {36, kShortestPause, 36s},
+           {3600, kShortestPause, 3600s},
+           {kMax, kShortestPause, kCentury},
+           {59, 60s, 60s},
+           {61, 60s, 61s},
+           {std::uint64_t(kCentury.count()) + 1, 60s, kCentury},
        })
-    EXPECT_EQ(prime_rx_pause(c.interval), c.pause) << c.interval;
+    EXPECT_EQ(poller::loop_pause(c.interval, c.shortest), c.pause) << c.interval << " " << c.shortest.count();
 }
 
 TEST(PollInterval, ReadFromTheSettingsFile) {

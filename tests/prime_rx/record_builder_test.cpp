@@ -92,9 +92,6 @@ TEST(LocalTime, FormsOfOneMoment) {
   const auto t = std::chrono::system_clock::from_time_t(std::mktime(&tm));
   EXPECT_EQ(local_date_time(t), "2025-03-07 14:05:09");
   EXPECT_EQ(local_file_stamp(t), "2025-03-07_14-05-09");
-  EXPECT_EQ(local_us_time(t), "03/07/2025 02:05:09 PM");
-  EXPECT_EQ(local_us_time(t - std::chrono::hours(14)), "03/07/2025 12:05:09 AM");
-  EXPECT_EQ(local_us_time(t - std::chrono::hours(2)), "03/07/2025 12:05:09 PM");
 }
 
 }  // namespace
