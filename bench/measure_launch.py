@@ -12,6 +12,7 @@ Launches COMMAND with a fresh home and prints "PAINT_MS PSS_MIB":
 
 The header's colour is read from the page's source, so a new colour needs no change here.
 """
+import contextlib
 import os
 import re
 import shutil
@@ -153,23 +154,18 @@ def fresh_env(home):
     return env
 
 
-def measure(command):
-    screen = Screen(header_colour())
+@contextlib.contextmanager
+def launched(command, extra_env=None):
+    """Starts COMMAND with a fresh home; yields (process, launch time, home). Stops it and its helpers after."""
     home = tempfile.mkdtemp(prefix="ve-bench-home-")
     app = None
     try:
-        env = fresh_env(home)
+        env = dict(fresh_env(home), **(extra_env or {}))
         with open(os.path.join(home, "app.log"), "wb") as log:
             t0 = time.monotonic()
             app = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                    start_new_session=True)
-        painted = wait_until("the first paint", PAINT_TIMEOUT_S,
-                             lambda: app.poll() is not None or screen.painted(app.pid))
-        if app.poll() is not None:
-            sys.exit(f"measure_launch: {command[0]} exited with {app.returncode} before painting")
-        time.sleep(SETTLE_S)
-        pss = sum(pss_kib(p) for p in descendants(app.pid)) / 1024
-        return (painted - t0) * 1000, pss
+        yield app, t0, home
     finally:
         if app is not None and app.poll() is None:
             helpers = descendants(app.pid)
@@ -187,6 +183,24 @@ def measure(command):
                 if running(p):
                     os.kill(p, signal.SIGKILL)
         shutil.rmtree(home, ignore_errors=True)
+
+
+def wait_for_paint(screen, app, probe=None):
+    """Time at which APP first shows the header (or PROBE(), if given, holds)."""
+    probe = probe or (lambda: screen.painted(app.pid))
+    painted = wait_until("the first paint", PAINT_TIMEOUT_S, lambda: app.poll() is not None or probe())
+    if app.poll() is not None:
+        sys.exit(f"measure_launch: the program exited with {app.returncode} before painting")
+    return painted
+
+
+def measure(command):
+    screen = Screen(header_colour())
+    with launched(command) as (app, t0, _):
+        painted = wait_for_paint(screen, app)
+        time.sleep(SETTLE_S)
+        pss = sum(pss_kib(p) for p in descendants(app.pid)) / 1024
+        return (painted - t0) * 1000, pss
 
 
 def main(argv):

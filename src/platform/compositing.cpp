@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kForced = "VERUDORAZ_COMPOSITING";
 constexpr const char* kWebKitSwitch = "WEBKIT_DISABLE_COMPOSITING_MODE";
+constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
 }  // namespace
 
@@ -18,6 +19,10 @@ Compositing choose_compositing(const char* forced, bool software_gl_only) {
   if (forced && std::strcmp(forced, "on") == 0) return Compositing::webkit_default;
   if (forced && std::strcmp(forced, "off") == 0) return Compositing::never;
   return software_gl_only ? Compositing::never : Compositing::webkit_default;
+}
+
+bool paint_with_cpu(Compositing chosen, bool software_gl_only) {
+  return chosen == Compositing::webkit_default && software_gl_only;
 }
 
 bool software_gl_only() {
@@ -33,11 +38,13 @@ Compositing apply_compositing_choice() {
   static const Compositing chosen = [] {
     const char* forced = std::getenv(kForced);
     const bool decided_by_user = forced && (!std::strcmp(forced, "on") || !std::strcmp(forced, "off"));
-    const Compositing choice = choose_compositing(forced, !decided_by_user && software_gl_only());
+    const bool software = software_gl_only();
+    const Compositing choice = choose_compositing(forced, !decided_by_user && software);
     if (choice == Compositing::never)
       setenv(kWebKitSwitch, "1", 1);
     else if (decided_by_user)
       unsetenv(kWebKitSwitch);
+    if (paint_with_cpu(choice, software)) setenv(kCpuPainting, "1", 0);
     return choice;
   }();
   return chosen;

@@ -14,6 +14,10 @@ enum class Compositing { webkit_default, never };
 // "on" or "off" leaves the choice to the machine.
 Compositing choose_compositing(const char* forced, bool software_gl_only);
 
+// Composited on a software renderer (only when the user forces it), the page's
+// layers are painted faster by the CPU than through software GL.
+bool paint_with_cpu(Compositing chosen, bool software_gl_only);
+
 // True when no GPU can render here: LIBGL_ALWAYS_SOFTWARE is set, or /dev/dri has no render node.
 bool software_gl_only();
 

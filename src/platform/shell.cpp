@@ -78,4 +78,12 @@ std::expected<std::optional<int>, std::string> ShellBuilder::initialize_services
   return std::optional<int>();
 }
 
+std::expected<void, std::string> ShellBuilder::finish_services(App& app) {
+  for (auto& service : services_) {
+    if (auto done = service->finish_start(app); !done)
+      return std::unexpected("service " + std::string(service->name()) + " failed: " + done.error());
+  }
+  return {};
+}
+
 }  // namespace ve::platform

@@ -31,6 +31,9 @@ class Service {
   virtual ~Service() = default;
   virtual std::string_view name() const = 0;
   virtual std::expected<ServiceStart, std::string> initialize(App& app) = 0;
+  // Waits for start-up work that initialize began and left running while the
+  // window opens; the page calls in only after it. An error ends the start.
+  virtual std::expected<void, std::string> finish_start(App&) { return {}; }
 };
 
 // A reply to one call of the page; answered once, from any thread. An unanswered
@@ -185,6 +188,8 @@ class ShellBuilder {
   // Starts the services in registration order; stops at the first that fails or
   // asks the process to end. Returns the exit status when the process must end.
   std::expected<std::optional<int>, std::string> initialize_services(App& app);
+  // Waits for the work the services' starts left running; the first error.
+  std::expected<void, std::string> finish_services(App& app);
 
   // Builds the application from the configuration and runs the event loop;
   // the exit status of the loop, or the error that kept it from running.

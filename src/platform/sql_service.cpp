@@ -1,5 +1,6 @@
 #include "src/platform/sql_service.hpp"
 
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -100,15 +101,16 @@ class SqlService : public PageService {
 
   std::string_view name() const override { return "sql"; }
 
+  // Opening and migrating a new database syncs the disk a few times per
+  // migration; that runs while the window and WebKit's processes start.
   std::expected<ServiceStart, std::string> initialize(App& app) override {
-    const fs::path folder = app_data_dir(app.config().identifier);
-    for (const auto& name : app.config().sql_preload) {
-      auto database = open_database(name, folder, migrations_for(name));
-      if (!database) return std::unexpected(database.error());
-      std::lock_guard g(loaded_->mutex);
-      loaded_->databases.insert_or_assign(name, std::move(*database));
-    }
+    preload_ = std::async(std::launch::async, [this, folder = app_data_dir(app.config().identifier),
+                                               names = app.config().sql_preload] { return preload(folder, names); });
     return ServiceStart::Continue;
+  }
+
+  std::expected<void, std::string> finish_start(App&) override {
+    return preload_.valid() ? preload_.get() : std::expected<void, std::string>{};
   }
 
   void call(App& app, std::string_view command, const Json& args, std::unique_ptr<Reply> reply) override {
@@ -144,6 +146,16 @@ class SqlService : public PageService {
 
  private:
   static std::string not_loaded(std::string_view db) { return "database " + std::string(db) + " is not loaded"; }
+
+  std::expected<void, std::string> preload(const fs::path& folder, const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+      auto database = open_database(name, folder, migrations_for(name));
+      if (!database) return std::unexpected(database.error());
+      std::lock_guard g(loaded_->mutex);
+      loaded_->databases.insert_or_assign(name, std::move(*database));
+    }
+    return {};
+  }
 
   std::span<const db::Migration> migrations_for(std::string_view db) const {
     auto it = migrations_.find(db);
@@ -195,6 +207,7 @@ class SqlService : public PageService {
 
   AttachedMigrations migrations_;
   std::shared_ptr<Loaded> loaded_ = std::make_shared<Loaded>();
+  std::future<std::expected<void, std::string>> preload_;
 };
 
 }  // namespace

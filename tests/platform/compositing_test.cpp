@@ -24,5 +24,12 @@ TEST(Compositing, TheVariableForcesEitherRoadElseTheMachineDecides) {
         << (c.forced ? c.forced : "(unset)") << " software_only=" << c.software_only;
 }
 
+TEST(Compositing, OnlyCompositingOnASoftwareRendererPaintsWithTheCpu) {
+  EXPECT_TRUE(platform::paint_with_cpu(Compositing::webkit_default, true));
+  EXPECT_FALSE(platform::paint_with_cpu(Compositing::webkit_default, false));
+  EXPECT_FALSE(platform::paint_with_cpu(Compositing::never, true));
+  EXPECT_FALSE(platform::paint_with_cpu(Compositing::never, false));
+}
+
 }  // namespace
 }  // namespace ve

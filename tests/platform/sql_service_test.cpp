@@ -67,9 +67,16 @@ class SqlServiceTest : public ::testing::Test {
   }
 
   void start() {
+    auto started = start_service();
+    ASSERT_TRUE(started) << started.error();
+  }
+
+  // The service's start as the shell runs it: initialize, then wait for what it left running.
+  std::expected<void, std::string> start_service() {
     service_ = make_service();
     auto started = service_->initialize(*f_.app);
-    ASSERT_TRUE(started) << started.error();
+    if (!started) return std::unexpected("initialize: " + started.error());
+    return service_->finish_start(*f_.app);
   }
 
   // Calls the service and waits for its one answer.
@@ -132,8 +139,7 @@ TEST_F(SqlServiceTest, AStartOnADatabaseThatCannotBeMigratedFailsAndSaysWhy) {
     ASSERT_TRUE(db::migrate(*c, db::local_database_migrations()));
     c->execute("UPDATE _migrations SET checksum = 'x' WHERE version = 4").value();
   }
-  service_ = make_service();
-  auto started = service_->initialize(*f_.app);
+  auto started = start_service();
   ASSERT_FALSE(started);
   EXPECT_TRUE(started.error().starts_with("cannot bring the database " + database_file().string() +
                                           " up to date: migration 4 (add a table for the prime rx orders) was applied"))
@@ -142,8 +148,7 @@ TEST_F(SqlServiceTest, AStartOnADatabaseThatCannotBeMigratedFailsAndSaysWhy) {
 
 TEST_F(SqlServiceTest, AStartWhereTheFolderCannotBeMadeFails) {
   testing::write_text(app_folder(), "a file where the folder belongs");
-  service_ = make_service();
-  auto started = service_->initialize(*f_.app);
+  auto started = start_service();
   ASSERT_FALSE(started);
   EXPECT_TRUE(started.error().starts_with("cannot create the folder " + app_folder().string())) << started.error();
 }

@@ -120,6 +120,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "another instance runs in this HOME\n");
     leave(3);
   }
+  if (auto ready = builder.finish_services(*app); !ready) {
+    std::fprintf(stderr, "start-up failed: %s\n", ready.error().c_str());
+    leave(101);
+  }
   desktop.post([&] { lib::route_page_call(*app, name, args, std::make_unique<PrintingReply>(desktop)); });
   Outcome outcome = desktop.loop();
   std::printf("%s %s\n", outcome.resolved ? "resolve" : "reject", outcome.json.c_str());

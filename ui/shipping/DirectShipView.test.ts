@@ -1,5 +1,5 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { CustomQRPlugin } from '../adapters/custom-qr'
 import type { PharmacyPlugin, PluginResult } from '../adapters/plugin'
 import { pluginRegistry } from '../adapters/registry'
@@ -106,6 +106,9 @@ async function scan(text: string) {
   vi.useRealTimers()
   await flushPromises()
 }
+
+// The label code loads on the first print; loaded here, a print ends within one flushPromises.
+beforeAll(() => import('../label/label-pdf'))
 
 beforeEach(async () => {
   courier = {

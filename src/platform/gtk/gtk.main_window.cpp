@@ -50,9 +50,11 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::load_page() {
+  // Shown first: starting the load launches WebKit's processes and holds this
+  // thread for a while, and the window need not wait for that.
+  if (app_.config().window.visible) gtk_widget_show_all(window_);
   std::string uri = std::string(page_origin) + "/" + app_.config().window.url;
   webkit_web_view_load_uri(view_, uri.c_str());
-  if (app_.config().window.visible) gtk_widget_show_all(window_);
 }
 
 void MainWindow::emit(const std::string& event, const std::string& payload_json) {

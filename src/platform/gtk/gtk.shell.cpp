@@ -71,6 +71,12 @@ std::expected<int, ShellError> ShellBuilder::run(const config::AppConfiguration&
   GtkDesktop desktop(config.window.label);
   app->attach_desktop(&desktop);
   desktop.open_main_window(*app, *this, automation);
+  // The database's migrations ran while WebKit started its processes; the page
+  // calls in once the loop runs, after this.
+  if (auto ready = finish_services(*app); !ready) {
+    app->attach_desktop(nullptr);
+    return std::unexpected(ShellError{ShellError::Kind::Startup, ready.error()});
+  }
 
   std::optional<std::string> setup_error;
   if (setup_hook_) {
