@@ -63,13 +63,11 @@ std::expected<void, std::string> clear_import_file(const std::string& path, bool
       !written)
     return std::unexpected(std::move(written.error()));
 
-  if (verbose) {
-    if (kept.empty())
-      log::info(kTarget, "All " + std::to_string(processed_rows.size()) +
-                             " row(s) processed — import.csv cleared to header only");
-    else
-      log::info(kTarget, std::to_string(kept.size()) + " unprocessed row(s) written back to import.csv");
-  }
+  const log::VerboseLog say(kTarget, verbose);
+  if (kept.empty())
+    say.info("All " + std::to_string(processed_rows.size()) + " row(s) processed — import.csv cleared to header only");
+  else
+    say.info(std::to_string(kept.size()) + " unprocessed row(s) written back to import.csv");
   return {};
 }
 
