@@ -83,6 +83,8 @@ ImportOutcome import_prime_file(const std::string& file_path, const LocationData
   // Rows are moved, not copied: the inserted ones are picked out after the rewrite.
   std::vector<DeliveryRecord> processed;
   std::vector<std::size_t> inserted_at;
+  processed.reserve(rows->size());
+  inserted_at.reserve(rows->size());
   for (DeliveryRecord& row : *rows) {
     warn_of_line_breaks(row);
     if (unfit_order_id(row.OrderID)) {
