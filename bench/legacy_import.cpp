@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "config/app_config.hpp"
 #include "src/db/local_database.hpp"
@@ -82,14 +84,10 @@ double seconds(Run run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The keys a preview needs from every line ("_id", "$$deleted", "OrderId"); the number found.
-std::size_t simdjson_keys(const fs::path& store) {
 #ifdef VE_HAVE_SIMDJSON
-  simdjson::padded_string text;
-  if (simdjson::padded_string::load(store.string()).get(text)) return 0;
-  simdjson::ondemand::parser parser;
+std::size_t keys_in(simdjson::ondemand::parser& parser, const char* lines, std::size_t size, std::size_t batch) {
   simdjson::ondemand::document_stream documents;
-  if (parser.iterate_many(text).get(documents)) return 0;
+  if (parser.iterate_many(lines, size, batch).get(documents)) return 0;
   std::size_t found = 0;
   for (auto document : documents) {
     simdjson::ondemand::object object;
@@ -106,6 +104,34 @@ std::size_t simdjson_keys(const fs::path& store) {
       }
     }
   }
+  return found;
+}
+#endif
+
+// The keys a preview needs from every line ("_id", "$$deleted", "OrderId"); the number
+// found. The file goes through one reused 1 MiB window of whole lines, as the preview
+// reads it. Loading it whole (padded_string::load) spent 1.3-2.8 s of 2-4 s here on
+// page faults of the fresh 150 MB buffer, and iterate_many over that buffer another
+// 1.1-1.6 s, where the same lines in windows took 0.07-0.14 s in all.
+std::size_t simdjson_keys(const fs::path& store) {
+#ifdef VE_HAVE_SIMDJSON
+  constexpr std::size_t kWindow = std::size_t{1} << 20;
+  std::FILE* file = std::fopen(store.c_str(), "rb");
+  if (!file) return 0;
+  std::vector<char> window(kWindow + simdjson::SIMDJSON_PADDING);
+  simdjson::ondemand::parser parser;
+  std::size_t held = 0, found = 0;
+  for (;;) {
+    const std::size_t got = std::fread(window.data() + held, 1, kWindow - held, file);
+    held += got;
+    const auto* last_feed = static_cast<const char*>(::memrchr(window.data(), '\n', held));
+    const std::size_t whole = got == 0 ? held : last_feed ? static_cast<std::size_t>(last_feed - window.data()) + 1 : 0;
+    if (whole) found += keys_in(parser, window.data(), whole, kWindow);
+    std::memmove(window.data(), window.data() + whole, held - whole);
+    held -= whole;
+    if (got == 0) break;
+  }
+  std::fclose(file);
   return found;
 #else
   (void)store;

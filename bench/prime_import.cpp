@@ -1,14 +1,16 @@
 // Speed of the PrimeRx import: 10,000 rows of import.csv taken into an empty
 // local database by the import run (the held read, a duplicate check and an
 // insertion in a savepoint per row, one commit, then the archive copy and the
-// rewrite, which reads the file again), against a
-// bare insertion of the same orders through SQLite's C API: one transaction, the
-// statement prepared once and reset per row. Prints rows per second of
-// both and their ratio. Works in a temporary folder beside the given one (the
-// system's temporary folder by default), which is removed afterwards.
+// rewrite, which reads the file again), against a bare insertion of the same
+// orders through SQLite's C API: one transaction, the statement prepared once and
+// reset per row, the run's connection settings. Both run in turn, five rounds, each
+// into a fresh database and file; prints the medians in rows per second and their
+// ratio. Works in a temporary folder beside the given one (the system's temporary
+// folder by default), which is removed afterwards.
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +34,7 @@ namespace sqlite = ve::db::sqlite;
 using ve::prime_rx::DeliveryRecord;
 
 constexpr int kRows = 10'000;
+constexpr int kRounds = 5;
 
 std::vector<DeliveryRecord> rows() {
   std::vector<DeliveryRecord> out;
@@ -71,6 +74,9 @@ double bare_insert(const fs::path& file, const std::vector<ve::db::PrimeRecord>&
   const auto check = [&](int rc, int want) {
     if (rc != want) throw std::runtime_error(sqlite3_errmsg(db));
   };
+  // What the product's connection and its import run set; everything else is
+  // SQLite's default for both (rollback journal, synchronous=FULL).
+  check(sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr), SQLITE_OK);
   const auto start = std::chrono::steady_clock::now();
   check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_stmt* insert = nullptr;
@@ -93,6 +99,18 @@ double bare_insert(const fs::path& file, const std::vector<ve::db::PrimeRecord>&
   return taken;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void write_file(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0)
+    throw std::runtime_error("cannot write " + file.string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,30 +121,33 @@ int main(int argc, char** argv) {
     std::vector<const DeliveryRecord*> pointers;
     for (const auto& r : input) pointers.push_back(&r);
     const std::string text = ve::prime_rx::import_file_text(pointers, false);
-    fs::create_directories(work / "import");
-    const fs::path file = work / "import" / "import.csv";
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-
-    auto run_db = fresh_database(work / "run");
     const ve::prime_rx::LocationData location{"Acme", "1 Main", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
     const ve::prime_rx::DefaultData defaults{"PL-3", "Same Day"};
-    auto start = std::chrono::steady_clock::now();
-    const auto inserted = ve::prime_rx::run_prime_import(file.string(), location, defaults, run_db, false, false);
-    const double run_seconds = seconds_since(start);
-    if (inserted.size() != input.size())
-      throw std::runtime_error("the run inserted " + std::to_string(inserted.size()));
-
     std::vector<ve::db::PrimeRecord> records;
     for (const auto& r : input) records.push_back(ve::prime_rx::build_prime_record(r, location, defaults));
-    (void)fresh_database(work / "bare");
-    const double bare_seconds = bare_insert(work / "bare" / ve::db::local_database_file, records);
 
-    std::printf("import.csv: %d rows, %zu bytes, in %s\n", kRows, text.size(), base.c_str());
-    std::printf("import run:  %8.3f s  %10.0f rows/s\n", run_seconds, kRows / run_seconds);
-    std::printf("bare insert: %8.3f s  %10.0f rows/s (one transaction)\n", bare_seconds, kRows / bare_seconds);
-    std::printf("the run takes %.1f times as long\n", run_seconds / bare_seconds);
+    std::vector<double> run_seconds, bare_seconds;
+    for (int round = 0; round < kRounds; ++round) {
+      const fs::path folder = work / std::to_string(round);
+      const fs::path file = folder / "import" / "import.csv";
+      write_file(file, text);
+      auto run_db = fresh_database(folder / "run");
+      const auto start = std::chrono::steady_clock::now();
+      const auto inserted = ve::prime_rx::run_prime_import(file.string(), location, defaults, run_db, false, false);
+      run_seconds.push_back(seconds_since(start));
+      if (inserted.size() != input.size())
+        throw std::runtime_error("the run inserted " + std::to_string(inserted.size()));
+
+      (void)fresh_database(folder / "bare");
+      bare_seconds.push_back(bare_insert(folder / "bare" / ve::db::local_database_file, records));
+      fs::remove_all(folder);
+    }
+    const double run = median(run_seconds), bare = median(bare_seconds);
+    std::printf("import.csv: %d rows, %zu bytes, in %s; medians of %d rounds\n", kRows, text.size(), base.c_str(),
+                kRounds);
+    std::printf("import run:  %8.3f s  %10.0f rows/s\n", run, kRows / run);
+    std::printf("bare insert: %8.3f s  %10.0f rows/s (one transaction)\n", bare, kRows / bare);
+    std::printf("the run takes %.1f times as long\n", run / bare);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "prime_import: %s\n", e.what());
     fs::remove_all(work);

@@ -114,6 +114,12 @@ Result<> Statement::bind(int index, const Value& value) {
   return {};
 }
 
+Result<> Statement::bind_borrowed(int index, std::string_view text) {
+  if (sqlite3_bind_text64(stmt_.get(), index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+    return std::unexpected(error_of(db_));
+  return {};
+}
+
 Result<bool> Statement::step() {
   if (!stmt_) return false;
   switch (sqlite3_step(stmt_.get())) {

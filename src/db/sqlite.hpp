@@ -85,6 +85,8 @@ class Statement {
   // The parameter as written ("$2", ":name", "?3"); empty for a bare "?".
   std::string_view parameter_name(int index) const;
   Result<> bind(int index, const Value& value);
+  // Bound without a copy: the text must stay as it is until the statement is reset.
+  Result<> bind_borrowed(int index, std::string_view text);
 
   // True while a row is ready to be read, false once the statement is done.
   Result<bool> step();

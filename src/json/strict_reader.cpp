@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "src/json/found_text.hpp"
 #include "src/text/utf8.hpp"
@@ -30,6 +32,21 @@ constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escap
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Eight bytes of a string with no quote, backslash or control character among
+// them: strings are read a word at a time up to the byte that ends the plain run.
+bool plain_word(const char* bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const auto has_byte = [&](char c) {
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ((x - kOnes) & ~x & kHigh) != 0;
+  };
+  const bool has_control = ((word - kOnes * 0x20) & ~word & kHigh) != 0;
+  return !has_control && !has_byte('"') && !has_byte('\\');
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -400,6 +417,8 @@ Read<std::string_view> Reader::scan_string(bool decode) {
   bool copied = false;
   if (decode) scratch_.clear();
   for (;;) {
+    while (text_.size() - pos_ >= sizeof(std::uint64_t) && plain_word(text_.data() + pos_))
+      pos_ += sizeof(std::uint64_t);
     while (pos_ < text_.size()) {
       const auto b = static_cast<unsigned char>(text_[pos_]);
       if (b == '"' || b == '\\' || b < 0x20) break;

@@ -20,7 +20,7 @@ struct PreviewSettings {
   bool pass1_logs_error_text;
   std::string_view pass2_read_text;
   std::string_view parse_text;
-  std::expected<std::string, std::string> (*key_of)(std::string_view line);
+  std::expected<OrderKey, std::string> (*key_of)(std::string_view line);
 };
 
 const PreviewSettings kPrimeRx{
@@ -47,8 +47,8 @@ const PreviewSettings kComputerRx{
     .key_of = computer_rx_key,
 };
 
-bool removed(const StoreIndex& index, const StoreLine& line) {
-  if (index.superseded(line.number)) return true;
+// For a line that is no record: whether the store itself still removes it.
+bool removed_as_document(const StoreIndex& index, const StoreLine& line) {
   const auto facts = scan_document(line.text);
   return facts && index.removes(line.number, facts->id ? &*facts->id : nullptr);
 }
@@ -83,16 +83,19 @@ PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
       log.fault(s.pass2_read_text, kNotUtf8);
       return true;
     }
-    if (removed(*index, line)) return true;
-    auto key = s.key_of(line.text);
-    if (!key) {
+    if (index->superseded(line.number)) return true;
+    // A record's "_id" is the document's, so one read serves both; a removed line
+    // that is no record is still no parse error.
+    auto order = s.key_of(line.text);
+    if (!order) {
+      if (removed_as_document(*index, line)) return true;
       ++preview.parse_errors;
-      log.fault(s.parse_text, key.error());
+      log.fault(s.parse_text, order.error());
       return true;
     }
-    if (key->empty()) return true;
-    const bool known = existing->contains(*key);
-    if (!taken.insert(std::move(*key)).second) return true;
+    if (index->removes(line.number, &order->document_id) || order->key.empty()) return true;
+    const bool known = existing->contains(order->key);
+    if (!taken.insert(std::move(order->key)).second) return true;
     ++preview.total_lines;
     ++preview.valid_rows;
     ++(known ? preview.already_imported : preview.would_insert);

@@ -86,16 +86,16 @@ std::expected<OrderRow, std::string> computer_rx_row(std::string_view line) {
   return row;
 }
 
-std::expected<std::string, std::string> prime_rx_key(std::string_view line) {
+std::expected<OrderKey, std::string> prime_rx_key(std::string_view line) {
   auto record = legacy::json_parse_legacy_prime_rx_order(line);
   if (!record) return std::unexpected(record.error().text());
-  return std::move(record->order_id);
+  return OrderKey{std::move(record->order_id), std::move(record->document_id)};
 }
 
-std::expected<std::string, std::string> computer_rx_key(std::string_view line) {
+std::expected<OrderKey, std::string> computer_rx_key(std::string_view line) {
   auto record = legacy::json_parse_legacy_computer_rx_order(line);
   if (!record) return std::unexpected(record.error().text());
-  return std::move(record->ticket_number);
+  return OrderKey{std::move(record->ticket_number), std::move(record->document_id)};
 }
 
 }  // namespace ve::legacy_import

@@ -25,8 +25,13 @@ extern const std::string_view kInsertComputerOrder;  // 43 parameters
 std::expected<OrderRow, std::string> prime_rx_row(std::string_view line);
 std::expected<OrderRow, std::string> computer_rx_row(std::string_view line);
 
-// The line's key alone, or the reader's error text.
-std::expected<std::string, std::string> prime_rx_key(std::string_view line);
-std::expected<std::string, std::string> computer_rx_key(std::string_view line);
+struct OrderKey {
+  std::string key;  // as in OrderRow
+  std::string document_id;
+};
+
+// The line's key and document alone, or the reader's error text.
+std::expected<OrderKey, std::string> prime_rx_key(std::string_view line);
+std::expected<OrderKey, std::string> computer_rx_key(std::string_view line);
 
 }  // namespace ve::legacy_import

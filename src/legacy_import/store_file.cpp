@@ -15,7 +15,8 @@
 namespace ve::legacy_import {
 namespace {
 
-constexpr std::size_t kBufferSize = 8192;
+// Large enough that the read calls cost little beside the copy out of the page cache.
+constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 
 }  // namespace
 

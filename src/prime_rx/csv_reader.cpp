@@ -21,12 +21,20 @@ char CsvReader::take() {
 
 bool CsvReader::next(CsvRecord& record) {
   record.position = {record_, line_, at_};
-  record.fields.clear();
   record.ended_by_line_break = false;
   while (!at_end() && (text_[at_] == '\r' || text_[at_] == '\n')) take();
-  if (at_end()) return false;
+  if (at_end()) {
+    record.fields.clear();
+    return false;
+  }
+  // The strings of the last record are reused: most records need no allocation.
+  std::size_t count = 0;
   for (;;) {
-    read_field(record.fields.emplace_back());
+    if (count == record.fields.size())
+      record.fields.emplace_back();
+    else
+      record.fields[count].clear();
+    read_field(record.fields[count++]);
     if (at_end()) break;
     // A separator at the very end still opens one more, empty, field.
     if (take() != ',') {
@@ -34,6 +42,7 @@ bool CsvReader::next(CsvRecord& record) {
       break;
     }
   }
+  record.fields.resize(count);
   ++record_;
   return true;
 }

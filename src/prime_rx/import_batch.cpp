@@ -78,12 +78,14 @@ sqlite::Result<std::int64_t> ImportBatch::insert(const db::PrimeRecord& record) 
       using T = std::decay_t<decltype(value)>;
       if (!bound) return;
       if constexpr (std::is_same_v<T, std::string>)
-        bound = (*statement)->bind(++index, value);
+        bound = (*statement)->bind_borrowed(++index, value);
       else
         bound = (*statement)->bind(++index, static_cast<std::int64_t>(value));
     });
-    if (!bound) return std::unexpected(std::move(bound.error()));
-    if (auto done = (*statement)->step(); !done) return std::unexpected(std::move(done.error()));
+    const auto done = bound ? (*statement)->step() : sqlite::Result<bool>(std::unexpected(bound.error()));
+    // The record's texts are bound in place; none may stay bound past this call.
+    (*statement)->reset();
+    if (!done) return std::unexpected(std::move(done.error()));
     return database_->last_insert_rowid();
   }();
   // A savepoint SQLite already rolled back with the whole transaction is gone.

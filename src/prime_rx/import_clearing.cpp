@@ -42,17 +42,18 @@ std::expected<void, std::string> clear_import_file(const std::string& path, bool
     return std::unexpected(std::string("Could not determine parent directory"));
 
   std::unordered_set<std::string_view> taken_in;
+  taken_in.reserve(processed_rows.size());
   for (const DeliveryRecord& row : processed_rows) taken_in.insert(row.OrderID);
 
   auto held = hold_import_file(path, true);
   if (!held) return std::unexpected(held.error().busy ? std::string(import_file_busy) : std::move(held.error().text));
   auto text = read_import_text(*held);
   if (!text) return std::unexpected(std::move(text.error()));
-  auto rows = parse_import_csv(text->rows());
+  // Only the rows to keep are made into records; most runs keep none.
+  auto rows = parse_import_csv(text->rows(), [&](std::string_view id) { return !taken_in.contains(id); });
   if (!rows) return std::unexpected(std::move(rows.error()));
   std::vector<const DeliveryRecord*> kept;
-  for (const DeliveryRecord& row : *rows)
-    if (!taken_in.contains(row.OrderID)) kept.push_back(&row);
+  for (const DeliveryRecord& row : *rows) kept.push_back(&row);
 
   if (auto copy = archive_import_copy(folder / "archive", text->text, std::chrono::system_clock::now()); !copy)
     return std::unexpected(std::move(copy.error()));
@@ -63,13 +64,11 @@ std::expected<void, std::string> clear_import_file(const std::string& path, bool
       !written)
     return std::unexpected(std::move(written.error()));
 
-  if (verbose) {
-    if (kept.empty())
-      log::info(kTarget, "All " + std::to_string(processed_rows.size()) +
-                             " row(s) processed — import.csv cleared to header only");
-    else
-      log::info(kTarget, std::to_string(kept.size()) + " unprocessed row(s) written back to import.csv");
-  }
+  const log::VerboseLog say(kTarget, verbose);
+  if (kept.empty())
+    say.info("All " + std::to_string(processed_rows.size()) + " row(s) processed — import.csv cleared to header only");
+  else
+    say.info(std::to_string(kept.size()) + " unprocessed row(s) written back to import.csv");
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "src/prime_rx/import_csv.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -19,6 +20,7 @@ std::string place(const CsvPosition& p) {
 // the reason the header cannot fill a record, if any.
 struct ColumnMap {
   std::vector<std::string DeliveryRecord::*> members;
+  std::size_t order_id = 0;  // the column of OrderID, once `failure` is empty
   std::optional<std::string> failure;
 };
 
@@ -33,6 +35,7 @@ ColumnMap map_columns(const std::vector<std::string>& header) {
       if (seen[i] && !map.failure) map.failure = "duplicate field `" + name + "`";
       seen[i] = true;
       member = fields[i].member;
+      if (member == &DeliveryRecord::OrderID) map.order_id = map.members.size();
     }
     map.members.push_back(member);
   }
@@ -59,13 +62,17 @@ bool is_import_file_name(std::string_view name) {
   return true;
 }
 
-ImportRows parse_import_csv(std::string_view text) {
+ImportRows parse_import_csv(std::string_view text) { return parse_import_csv(text, {}); }
+
+ImportRows parse_import_csv(std::string_view text, const std::function<bool(std::string_view)>& keep) {
   CsvReader reader(text);
   CsvRecord header;
   if (!reader.next(header)) return {};
   const ColumnMap columns = map_columns(header.fields);
 
   std::vector<DeliveryRecord> rows;
+  // One row a line at most; growing the vector instead moves every row again.
+  if (!keep) rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
   CsvRecord record;
   while (reader.next(record)) {
     if (record.fields.size() != header.fields.size())
@@ -74,6 +81,7 @@ ImportRows parse_import_csv(std::string_view text) {
                              std::to_string(header.fields.size()) + " fields");
     if (columns.failure)
       return std::unexpected("CSV deserialize error: " + place(record.position) + ": " + *columns.failure);
+    if (keep && !keep(record.fields[columns.order_id])) continue;
     DeliveryRecord& row = rows.emplace_back();
     for (std::size_t i = 0; i < record.fields.size(); ++i)
       if (columns.members[i]) row.*columns.members[i] = std::move(record.fields[i]);

@@ -3,6 +3,7 @@
 // program writes it back in after an import.
 #pragma once
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ using ImportRows = std::expected<std::vector<DeliveryRecord>, std::string>;
 // field `City`"). The header's columns are checked at the first data record, so a
 // header alone reads as no rows whatever it holds.
 ImportRows parse_import_csv(std::string_view text);
+// Only the records whose OrderID, exactly as written, `keep` accepts; a record that
+// cannot be read still fails the whole text.
+ImportRows parse_import_csv(std::string_view text, const std::function<bool(std::string_view)>& keep);
 
 // Where the text's last record begins when no line break ends it (a writer may
 // still be adding to it); the text's size when every record is ended.

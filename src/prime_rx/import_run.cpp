@@ -52,32 +52,30 @@ void warn_of_line_breaks(const DeliveryRecord& row) {
 ImportOutcome import_prime_file(const std::string& file_path, const LocationData& location, const DefaultData& defaults,
                                 sqlite::Connection& database, bool add_new_line, bool verbose) {
   const std::lock_guard turn(g_import_turn);
-  auto say = [verbose](log::Level level, const std::string& line) {
-    if (verbose) log::write(level, kTarget, line);
-  };
+  const log::VerboseLog say(kTarget, verbose);
 
-  say(log::Level::Info, "Checking for import.csv at: " + file_path);
+  say.info("Checking for import.csv at: " + file_path);
   auto text = read_held(file_path);
   if (!text && text.error().busy) {
-    say(log::Level::Warn, std::string(import_file_busy) + " — import postponed");
+    say.warn(std::string(import_file_busy) + " — import postponed");
     return {{}, true};
   }
   auto rows = text ? parse_import_csv(text->rows()) : ImportRows(std::unexpected(std::move(text.error().text)));
   if (!rows) {
     const std::string& e = rows.error();
     if (e.find("No such file") != std::string::npos || e.find("os error 2") != std::string::npos)
-      say(log::Level::Info, "import.csv not found at " + file_path + ", watching for new file...");
+      say.info("import.csv not found at " + file_path + ", watching for new file...");
     else
-      say(log::Level::Error, "Error parsing import.csv at " + file_path + ": " + e);
+      say.error("Error parsing import.csv at " + file_path + ": " + e);
     return {};
   }
   if (rows->empty()) return {};
-  say(log::Level::Info, "Parsed " + std::to_string(rows->size()) + " record(s) from " + file_path);
+  say.info("Parsed " + std::to_string(rows->size()) + " record(s) from " + file_path);
 
   // Postponed rather than failed: the rows stay in the file and the watcher tries again.
   auto batch = ImportBatch::begin(database);
   if (!batch) {
-    say(log::Level::Error, "Could not start the import in the database: " + batch.error().message);
+    say.error("Could not start the import in the database: " + batch.error().message);
     return {{}, true};
   }
   // Rows already in the table count as processed too, so the file does not keep
@@ -85,6 +83,8 @@ ImportOutcome import_prime_file(const std::string& file_path, const LocationData
   // Rows are moved, not copied: the inserted ones are picked out after the rewrite.
   std::vector<DeliveryRecord> processed;
   std::vector<std::size_t> inserted_at;
+  processed.reserve(rows->size());
+  inserted_at.reserve(rows->size());
   for (DeliveryRecord& row : *rows) {
     warn_of_line_breaks(row);
     if (unfit_order_id(row.OrderID)) {
@@ -94,34 +94,34 @@ ImportOutcome import_prime_file(const std::string& file_path, const LocationData
       continue;
     }
     if (batch->contains(row.OrderID)) {
-      say(log::Level::Info, "Order " + row.OrderID + " already exists in DB — skipping");
+      say.info("Order " + row.OrderID + " already exists in DB — skipping");
       processed.push_back(std::move(row));
       continue;
     }
     const db::PrimeRecord record = build_prime_record(row, location, defaults);
     auto rowid = batch->insert(record);
     if (!rowid) {
-      say(log::Level::Error, "Failed to insert order " + record.order_id + ": " + rowid.error().message);
+      say.error("Failed to insert order " + record.order_id + ": " + rowid.error().message);
       if (!batch->open()) break;
       continue;
     }
-    say(log::Level::Info, "Inserted order " + record.order_id + " with rowid " + std::to_string(*rowid));
+    say.info("Inserted order " + record.order_id + " with rowid " + std::to_string(*rowid));
     inserted_at.push_back(processed.size());
     processed.push_back(std::move(row));
   }
   // The file may lose its rows only once they are on disk.
   if (!batch->open()) {
-    say(log::Level::Error, "Failed to save the imported orders: the database rolled the import back");
+    say.error("Failed to save the imported orders: the database rolled the import back");
     return {{}, true};
   }
   if (auto committed = batch->commit(); !committed) {
-    say(log::Level::Error, "Failed to save the imported orders: " + committed.error().message);
+    say.error("Failed to save the imported orders: " + committed.error().message);
     return {{}, true};
   }
 
   if (!processed.empty())
     if (auto cleared = clear_import_file(file_path, add_new_line, processed, verbose); !cleared)
-      say(log::Level::Error, "Failed to clear import file: " + cleared.error());
+      say.error("Failed to clear import file: " + cleared.error());
   std::vector<DeliveryRecord> inserted;
   inserted.reserve(inserted_at.size());
   for (const std::size_t at : inserted_at) inserted.push_back(std::move(processed[at]));

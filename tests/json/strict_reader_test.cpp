@@ -165,6 +165,37 @@ TEST(StrictReader, TextsResolveEscapesAndRefuseMalformedOnes) {
       [](Reader& r) { return outcome(r.read_text()); });
 }
 
+// Long strings are passed a word at a time: the byte that ends the plain run is
+// found wherever it falls in a word, in a read and in a skip, and bytes above 0x7F
+// (UTF-8), the space and DEL never stop the run.
+TEST(StrictReader, EveryByteThatEndsAPlainRunIsFoundAtAnyOffset) {
+  for (std::size_t at = 0; at < 19; ++at) {
+    SCOPED_TRACE(at);
+    const std::string before(at, 'a');
+    const std::string after =
+        "\xc3\xa9 b\x7f"
+        "cdefghij";
+    const std::string escaped = "\"" + before + "\\n" + after + "\"";
+    Reader unescape(escaped);
+    EXPECT_EQ(outcome(unescape.read_text()), "ok " + before + "\n" + after);
+    const std::string quoted = "\"" + before + "\"" + after;
+    Reader end(quoted);
+    EXPECT_EQ(outcome(end.read_text()), "ok " + before);
+    for (const char control : {'\x01', '\x1f'}) {
+      const std::string text = "\"" + before + control + after + "\"";
+      const std::string fault =
+          "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " + std::to_string(at + 2);
+      Reader read(text);
+      EXPECT_EQ(outcome(read.read_text()), fault);
+      Reader skip(text);
+      EXPECT_EQ(outcome(skip.skip_value()), fault);
+    }
+    const std::string listed = "[\"" + before + "\\\"" + after + "\"]";
+    Reader skip(listed);
+    EXPECT_EQ(outcome(skip.skip_value()), "ok");
+  }
+}
+
 TEST(StrictReader, FoundStringsStayOnOneLine) {
   Reader reader("\"a\\\"b\\\\c\\nd\"");
   EXPECT_EQ(reader.invalid_type("i32").message, R"(invalid type: string "a\"b\\c\nd", expected i32)");

@@ -119,6 +119,28 @@ TEST(ImportCsv, TheFirstBadRecordFailsTheWholeReadWithItsPlace) {
   }
 }
 
+// The rewrite reads only the rows it keeps. The filter sees each OrderID as written,
+// whatever its column; a row that cannot be read still fails the whole file, kept or
+// not; and a row read after a longer one carries nothing of it.
+TEST(ImportCsv, AFilteredReadKeepsTheChosenRowsAndStillFailsOnABadOne) {
+  const std::string header = "Notes,OrderID,FirstName,LastName,Add1,Add2,City,State,ZipCode,PhoneNum,RxList,RxCount";
+  const std::string text = header + "\n\"a long note, quoted\",8,Bo,Day,2 Elm St,Apt 9,Rome,NY,13440,555,RX9,1\n" +
+                           "ring,7,Ann,Lee,1 Main St,,Springfield,IL,62701,555-0100,RX1/RX2,2\n" + ",9,,,,,,,,,,\n";
+  std::vector<std::string> seen;
+  auto kept = parse_import_csv(text, [&](std::string_view id) {
+    seen.emplace_back(id);
+    return id != "8";
+  });
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(seen, (std::vector<std::string>{"8", "7", "9"}));
+  EXPECT_EQ(*kept, (std::vector<DeliveryRecord>{ann(), DeliveryRecord{.OrderID = "9"}}));
+  EXPECT_EQ(parse_import_csv(text).value().size(), 3u);
+
+  auto bad = parse_import_csv(text + "1,2\n", [](std::string_view) { return false; });
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), parse_import_csv(text + "1,2\n").error());
+}
+
 TEST(ImportCsv, FileFailuresAreTheSystemsTexts) {
   testing::TempFolder dir;
   auto missing = read_import_csv((dir.path() / "import.csv").string());
