@@ -41,11 +41,17 @@ class Recorder : public testing::FakeDesktop {
   std::expected<void, std::string> notify(std::string_view title, std::string_view body) {
     std::lock_guard lock(m_);
     shown_.emplace_back(std::string(title), std::string(body));
+    cv_.notify_all();
     return std::unexpected(std::string("no daemon"));
   }
   bool wait_for_events(std::size_t count, std::chrono::milliseconds bound) {
     std::unique_lock lock(m_);
     return cv_.wait_for(lock, bound, [&] { return sent_.size() >= count; });
+  }
+  // The notification follows the event, so a test that saw the event waits for it too.
+  bool wait_for_shown(std::size_t count, std::chrono::milliseconds bound) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, bound, [&] { return shown_.size() >= count; });
   }
   std::vector<std::pair<std::string, std::string>> sent() {
     std::lock_guard lock(m_);
@@ -116,6 +122,7 @@ TEST_F(PrimeRxWatcher, ADroppedFileBecomesOrdersAndTheFileIsCleared) {
   EXPECT_THAT(sent[0].second, MatchesRegex(R"re(\{"newOrderCount":2,"timestamp":"[0-9]{2}/[0-9]{2}/[0-9]{4} )re"
                                            R"re([0-9]{2}:[0-9]{2}:[0-9]{2} (AM|PM)"\})re"));
   using Shown = std::vector<std::pair<std::string, std::string>>;
+  ASSERT_TRUE(recorder_.wait_for_shown(1, 15s));
   EXPECT_EQ(recorder_.shown(), (Shown{{"Quenbrook — PrimeRX", "2 new orders received"}}));
   EXPECT_EQ(testing::read_text(file), kHeader);
   EXPECT_EQ(std::distance(fs::directory_iterator(import_dir_.path() / "archive"), fs::directory_iterator()), 1);
