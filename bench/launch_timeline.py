@@ -74,6 +74,7 @@ PHASES = [
     ("page load asked", lambda e: first(e, "load-uri")),
     ("window shown (show_all done)", lambda e: first(e, "show-all-done")),
     ("window on screen", lambda e: first(e, "window on screen")),
+    ("main loop entered", lambda e: first(e, "main-loop")),
     ("network process linked", lambda e: first(e, "linked", "WebKitNetwork")),
     ("web process linked", lambda e: first(e, "linked", "WebKitWebProc")),
     ("index.html served", lambda e: first(e, "served", detail="/index.html")),

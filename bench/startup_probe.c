@@ -218,6 +218,12 @@ void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri) {
   NEXT(webkit_web_view_load_uri)(view, uri);
 }
 
+// The UI thread answers WebKit's helpers only from here on.
+void gtk_main(void) {
+  note("main-loop", NULL);
+  NEXT(gtk_main)();
+}
+
 void gtk_widget_show_all(GtkWidget* widget) {
   note("show-all", NULL);
   NEXT(gtk_widget_show_all)(widget);
