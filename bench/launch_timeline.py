@@ -72,6 +72,7 @@ PHASES = [
     ("gtk_init done", lambda e: first(e, "gtk-init-done")),
     ("web context made", lambda e: first(e, "web-context-done")),
     ("page load asked", lambda e: first(e, "load-uri")),
+    ("page load call returned", lambda e: first(e, "load-uri-done")),
     ("window shown (show_all done)", lambda e: first(e, "show-all-done")),
     ("window on screen", lambda e: first(e, "window on screen")),
     ("main loop entered", lambda e: first(e, "main-loop")),
