@@ -216,6 +216,13 @@ void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri) {
   g_signal_connect(webkit_web_view_get_context(view), "initialize-web-process-extensions",
                    G_CALLBACK(on_web_process), NULL);
   NEXT(webkit_web_view_load_uri)(view, uri);
+  note("load-uri-done", NULL);
+}
+
+// The UI thread answers WebKit's helpers only from here on.
+void gtk_main(void) {
+  note("main-loop", NULL);
+  NEXT(gtk_main)();
 }
 
 void gtk_widget_show_all(GtkWidget* widget) {

@@ -2,11 +2,12 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <poppler.h>
 
 #include <cmath>
 #include <memory>
 #include <mutex>
+
+#include "src/platform/poppler_library.hpp"
 
 namespace ve::platform {
 namespace {
@@ -23,16 +24,18 @@ std::mutex& render_lock() {
 }
 
 std::expected<Document, std::string> open_document(std::string_view bytes) {
+  const PopplerLibrary* poppler = poppler_library();
+  if (!poppler) return std::unexpected(std::string("the PDF reader (") + poppler_library_name + ") is not installed");
   GBytes* data = g_bytes_new_static(bytes.data(), bytes.size());
   GError* error = nullptr;
-  Document document(poppler_document_new_from_bytes(data, nullptr, &error));
+  Document document(poppler->document_new_from_bytes(data, nullptr, &error));
   g_bytes_unref(data);
   if (!document) {
     std::string reason = error ? error->message : "the document cannot be read";
     g_clear_error(&error);
     return std::unexpected(reason);
   }
-  if (poppler_document_get_n_pages(document.get()) < 1)
+  if (poppler->document_get_n_pages(document.get()) < 1)
     return std::unexpected(std::string("the document has no pages"));
   return document;
 }
@@ -62,20 +65,21 @@ std::expected<std::string, std::string> draw_onto_paper(std::string_view bytes, 
   std::lock_guard hold(render_lock());
   auto document = open_document(bytes);
   if (!document) return std::unexpected(document.error());
+  const PopplerLibrary& poppler = *poppler_library();  // loaded, since the document opened
 
   std::string out;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &out, paper.width, paper.height);
   cairo_t* cr = cairo_create(surface);
-  const int pages = poppler_document_get_n_pages(document->get());
+  const int pages = poppler.document_get_n_pages(document->get());
   for (int i = 0; i < pages; ++i) {
-    PopplerPage* page = poppler_document_get_page(document->get(), i);
+    PopplerPage* page = poppler.document_get_page(document->get(), i);
     if (!page) continue;
     PaperSize size;
-    poppler_page_get_size(page, &size.width, &size.height);
+    poppler.page_get_size(page, &size.width, &size.height);
     const double scale = page_scale(size, paper);
     cairo_save(cr);
     cairo_scale(cr, scale, scale);
-    poppler_page_render_for_printing(page, cr);
+    poppler.page_render_for_printing(page, cr);
     cairo_restore(cr);
     cairo_show_page(cr);
     g_object_unref(page);

@@ -1,19 +1,15 @@
 #include "src/db/sql_server/odbc_driver.hpp"
 
-#include <dlfcn.h>
+#include "src/platform/shared_library.hpp"
 
 namespace ve::db::sql_server {
 namespace {
 
-template <class F>
-bool resolve(void* library, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(dlsym(library, name));
-  return slot != nullptr;
-}
+using platform::resolve;
 
 const OdbcDriver* load() {
-  // RTLD_LOCAL: the driver's SQL* names stay out of the program's global scope.
-  void* library = dlopen(VE_TDSODBC_PATH, RTLD_NOW | RTLD_LOCAL);
+  // Local: the driver's SQL* names stay out of the program's global scope.
+  void* library = platform::open_shared_library(VE_TDSODBC_PATH);
   if (!library) return nullptr;
   static OdbcDriver d;
 #define VE_RESOLVE(name) resolve(library, #name, d.name)
@@ -25,7 +21,7 @@ const OdbcDriver* load() {
                         VE_RESOLVE(SQLMoreResults) && VE_RESOLVE(SQLGetDiagRec) && VE_RESOLVE(SQLGetDiagField);
 #undef VE_RESOLVE
   if (!complete) {
-    dlclose(library);
+    platform::close_shared_library(library);
     return nullptr;
   }
   return &d;
