@@ -8,6 +8,10 @@
 // texts, flags, whole numbers, floating point and std::optional of any of them;
 // a nested record supplies its own overload (found by argument-dependent lookup)
 // that calls read_record_into with its schema.
+//
+// A reader that wants more of an object than its record can pass `other`, called
+// as `other(reader, key)` after the colon of each key the schema does not know; it
+// must read or skip the value. By default those values are skipped.
 #pragma once
 #include <array>
 #include <concepts>
@@ -141,9 +145,13 @@ inline std::string invalid_length_message(std::size_t present, std::string_view 
          std::to_string(count) + (count == 1 ? " element" : " elements");
 }
 
+struct SkipOther {
+  Read<> operator()(Reader& reader, std::string_view) const { return reader.skip_value(); }
+};
+
 // The members of an object whose '{' was taken, into `record`; stops before the '}'.
-template <class R, std::size_t N>
-Read<> read_members(Reader& reader, const Schema<R, N>& schema, R& record) {
+template <class R, std::size_t N, class Other = SkipOther>
+Read<> read_members(Reader& reader, const Schema<R, N>& schema, R& record, Other&& other = {}) {
   std::uint64_t seen = 0;
   for (bool first = true;; first = false) {
     const auto more = reader.next_member(first);
@@ -159,7 +167,7 @@ Read<> read_members(Reader& reader, const Schema<R, N>& schema, R& record) {
       seen |= bit;
     }
     if (auto colon = reader.read_colon(); !colon) return colon;
-    if (auto value = f ? f->read(reader, record) : reader.skip_value(); !value) return value;
+    if (auto value = f ? f->read(reader, record) : other(reader, *key); !value) return value;
   }
   for (const auto& f : schema.fields()) {
     if (f.presence == Presence::required && !(seen & (std::uint64_t{1} << schema.index_of(f)))) {
@@ -199,8 +207,8 @@ Read<> read_elements(Reader& reader, const Schema<R, N>& schema, R& record) {
 
 // One record as a value: an object, or (when the schema allows) an array; its
 // closing bracket is checked also after a failure inside, but the first error wins.
-template <class R, std::size_t N>
-Read<R> read_record(Reader& reader, const Schema<R, N>& schema) {
+template <class R, std::size_t N, class Other = SkipOther>
+Read<R> read_record(Reader& reader, const Schema<R, N>& schema, Other&& other = {}) {
   const auto c = reader.peek_token();
   const bool object = c == '{';
   if (!object && !(c == '[' && schema.forms() == Forms::object_or_array)) {
@@ -208,7 +216,7 @@ Read<R> read_record(Reader& reader, const Schema<R, N>& schema) {
   }
   reader.bump();
   R record{};
-  const auto body = object ? read_members(reader, schema, record) : read_elements(reader, schema, record);
+  const auto body = object ? read_members(reader, schema, record, other) : read_elements(reader, schema, record);
   const auto close = object ? reader.close_object() : reader.close_array();
   if (!body) return std::unexpected(body.error());
   if (!close) return std::unexpected(close.error());
@@ -226,10 +234,10 @@ Read<> read_record_into(Reader& reader, const Schema<R, N>& schema, R& value) {
 }
 
 // A whole text that holds one record and nothing but white space after it.
-template <class R, std::size_t N>
-Read<R> parse_record(std::string_view text, const Schema<R, N>& schema) {
+template <class R, std::size_t N, class Other = SkipOther>
+Read<R> parse_record(std::string_view text, const Schema<R, N>& schema, Other&& other = {}) {
   Reader reader(text);
-  auto record = read_record(reader, schema);
+  auto record = read_record(reader, schema, other);
   if (!record) return record;
   if (auto end = reader.finish(); !end) return std::unexpected(std::move(end.error()));
   return record;

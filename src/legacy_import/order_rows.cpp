@@ -61,6 +61,15 @@ void append_shared(std::vector<Value>& v, const legacy::LegacyOrderFields& f, st
                      f.suppress_user_notification, f.tracking_number, status, f.created_date, f.delivery_date});
 }
 
+// The key and document of a line, and the store's facts, from one read of its record.
+template <class Schema>
+std::expected<OrderKey, std::string> key_of(std::string_view line, const Schema& schema, auto key) {
+  RecordLineFacts facts;
+  auto record = json::parse_record(line, schema, facts);
+  if (!record) return std::unexpected(record.error().text());
+  return OrderKey{std::move((*record).*key), record->document_id, facts.facts(line, record->document_id)};
+}
+
 }  // namespace
 
 std::expected<OrderRow, std::string> prime_rx_row(std::string_view line) {
@@ -87,15 +96,11 @@ std::expected<OrderRow, std::string> computer_rx_row(std::string_view line) {
 }
 
 std::expected<OrderKey, std::string> prime_rx_key(std::string_view line) {
-  auto record = legacy::json_parse_legacy_prime_rx_order(line);
-  if (!record) return std::unexpected(record.error().text());
-  return OrderKey{std::move(record->order_id), std::move(record->document_id)};
+  return key_of(line, legacy::legacy_prime_rx_schema(), &legacy::LegacyPrimeRXOrderRecord::order_id);
 }
 
 std::expected<OrderKey, std::string> computer_rx_key(std::string_view line) {
-  auto record = legacy::json_parse_legacy_computer_rx_order(line);
-  if (!record) return std::unexpected(record.error().text());
-  return OrderKey{std::move(record->ticket_number), std::move(record->document_id)};
+  return key_of(line, legacy::legacy_computer_rx_schema(), &legacy::LegacyComputerRXOrderRecord::ticket_number);
 }
 
 }  // namespace ve::legacy_import

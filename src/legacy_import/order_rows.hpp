@@ -4,11 +4,13 @@
 // an empty one as the empty text, never NULL; flags as 1 or 0.
 #pragma once
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/db/sqlite.hpp"
+#include "src/legacy_import/document_facts.hpp"
 
 namespace ve::legacy_import {
 
@@ -28,6 +30,7 @@ std::expected<OrderRow, std::string> computer_rx_row(std::string_view line);
 struct OrderKey {
   std::string key;  // as in OrderRow
   std::string document_id;
+  std::optional<DocumentFacts> document;  // what the store itself reads of the line
 };
 
 // The line's key and document alone, or the reader's error text.
