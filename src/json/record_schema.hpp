@@ -40,10 +40,11 @@ struct Field {
   Presence presence = Presence::defaulted;
 };
 
+// Assigned in place: a record read over again keeps its texts' storage.
 inline Read<> read_into(Reader& reader, std::string& value) {
-  auto text = reader.read_text();
+  auto text = reader.read_text_view();
   if (!text) return std::unexpected(std::move(text.error()));
-  value = std::move(*text);
+  value.assign(*text);
   return {};
 }
 
@@ -207,19 +208,26 @@ Read<> read_elements(Reader& reader, const Schema<R, N>& schema, R& record) {
 
 // One record as a value: an object, or (when the schema allows) an array; its
 // closing bracket is checked also after a failure inside, but the first error wins.
+// Read over `record`: members the text does not give keep their values, so that a
+// record read line after line keeps its texts' storage.
 template <class R, std::size_t N, class Other = SkipOther>
-Read<R> read_record(Reader& reader, const Schema<R, N>& schema, Other&& other = {}) {
+Read<> read_record_over(Reader& reader, const Schema<R, N>& schema, R& record, Other&& other = {}) {
   const auto c = reader.peek_token();
   const bool object = c == '{';
   if (!object && !(c == '[' && schema.forms() == Forms::object_or_array)) {
     return std::unexpected(reader.invalid_type("struct " + std::string(schema.name())));
   }
   reader.bump();
-  R record{};
   const auto body = object ? read_members(reader, schema, record, other) : read_elements(reader, schema, record);
   const auto close = object ? reader.close_object() : reader.close_array();
-  if (!body) return std::unexpected(body.error());
-  if (!close) return std::unexpected(close.error());
+  return body ? close : body;
+}
+
+template <class R, std::size_t N, class Other = SkipOther>
+Read<R> read_record(Reader& reader, const Schema<R, N>& schema, Other&& other = {}) {
+  R record{};
+  if (auto read = read_record_over(reader, schema, record, other); !read)
+    return std::unexpected(std::move(read.error()));
   return record;
 }
 
@@ -233,13 +241,20 @@ Read<> read_record_into(Reader& reader, const Schema<R, N>& schema, R& value) {
   return {};
 }
 
-// A whole text that holds one record and nothing but white space after it.
+// A whole text that holds one record and nothing but white space after it, read
+// over `record` as read_record_over does.
+template <class R, std::size_t N, class Other = SkipOther>
+Read<> parse_record_over(std::string_view text, const Schema<R, N>& schema, R& record, Other&& other = {}) {
+  Reader reader(text);
+  if (auto read = read_record_over(reader, schema, record, other); !read) return read;
+  return reader.finish();
+}
+
 template <class R, std::size_t N, class Other = SkipOther>
 Read<R> parse_record(std::string_view text, const Schema<R, N>& schema, Other&& other = {}) {
-  Reader reader(text);
-  auto record = read_record(reader, schema, other);
-  if (!record) return record;
-  if (auto end = reader.finish(); !end) return std::unexpected(std::move(end.error()));
+  R record{};
+  if (auto read = parse_record_over(text, schema, record, other); !read)
+    return std::unexpected(std::move(read.error()));
   return record;
 }
 

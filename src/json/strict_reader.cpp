@@ -154,13 +154,17 @@ Read<bool> Reader::next_element(bool first) {
 }
 
 Read<std::string> Reader::read_text() {
+  auto text = read_text_view();
+  if (!text) return std::unexpected(std::move(text.error()));
+  return std::string(*text);
+}
+
+Read<std::string_view> Reader::read_text_view() {
   const auto c = peek_token();
   if (!c) return std::unexpected(peek_error(kEofValue));
   if (*c != '"') return std::unexpected(invalid_type("a string"));
   bump();
-  auto text = scan_string(true);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return std::string(*text);
+  return scan_string(true);
 }
 
 Read<bool> Reader::read_flag() {

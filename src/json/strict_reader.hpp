@@ -82,6 +82,8 @@ class Reader {
 
   // Typed values; white space before them is skipped.
   Read<std::string> read_text();
+  // The same text borrowed: the view lives until the next key or text is read.
+  Read<std::string_view> read_text_view();
   Read<bool> read_flag();
   template <std::integral T>
   Read<T> read_whole();

@@ -21,7 +21,7 @@ struct PreviewSettings {
   bool pass1_logs_error_text;
   std::string_view pass2_read_text;
   std::string_view parse_text;
-  std::expected<OrderKey, std::string> (*key_of)(std::string_view line);
+  std::unique_ptr<OrderKeyReader> (*keys)();
 };
 
 const PreviewSettings kPrimeRx{
@@ -33,7 +33,7 @@ const PreviewSettings kPrimeRx{
     .pass1_logs_error_text = true,
     .pass2_read_text = "Failed to read legacy PrimeRX line (pass 2): ",
     .parse_text = "Failed to parse legacy PrimeRX line as JSON: ",
-    .key_of = prime_rx_key,
+    .keys = prime_rx_key_reader,
 };
 
 const PreviewSettings kComputerRx{
@@ -45,7 +45,7 @@ const PreviewSettings kComputerRx{
     .pass1_logs_error_text = false,
     .pass2_read_text = "Failed to read legacy ComputerRX line (pass 2): ",
     .parse_text = "Failed to parse legacy ComputerRX line as JSON: ",
-    .key_of = computer_rx_key,
+    .keys = computer_rx_key_reader,
 };
 
 // A line as the one pass over the store met it. Whether it counts is known only
@@ -58,8 +58,8 @@ struct MetLine {
 };
 
 // The line as met, and what it tells the store's index.
-MetLine meet(const PreviewSettings& s, const StoreLine& line, StoreIndexer& indexer) {
-  auto order = s.key_of(line.text);
+MetLine meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer) {
+  auto order = keys.read(line.text);
   if (order) {
     if (order->document) indexer.add(line.number, std::move(*order->document));
     return {MetLine::Kind::order, line.number, std::move(order->key), std::move(order->document_id)};
@@ -90,11 +90,12 @@ PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
   // One read of the store: each line is read once, and decided after the last.
   auto file = StoreFile::open(*path);
   if (!file) return std::unexpected(file_system_error(std::move(file.error())));
+  const auto keys = s.keys();
   StoreIndexer indexer;
   std::vector<MetLine> met;
   auto read = for_each_line(*file, [&](const StoreLine& line) {
     if (line.readable) {
-      met.push_back(meet(s, line, indexer));
+      met.push_back(meet(*keys, line, indexer));
     } else {
       log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view());
       met.push_back({MetLine::Kind::unreadable, line.number, {}, {}});

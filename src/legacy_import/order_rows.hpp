@@ -4,6 +4,7 @@
 // an empty one as the empty text, never NULL; flags as 1 or 0.
 #pragma once
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,16 @@ struct OrderKey {
   std::optional<DocumentFacts> document;  // what the store itself reads of the line
 };
 
-// The line's key and document alone, or the reader's error text.
-std::expected<OrderKey, std::string> prime_rx_key(std::string_view line);
-std::expected<OrderKey, std::string> computer_rx_key(std::string_view line);
+// Reads the key and document of line after line over one record, whose texts keep
+// their storage from one line to the next.
+class OrderKeyReader {
+ public:
+  virtual ~OrderKeyReader() = default;
+  // The line's key and document alone, or the reader's error text.
+  virtual std::expected<OrderKey, std::string> read(std::string_view line) = 0;
+};
+
+std::unique_ptr<OrderKeyReader> prime_rx_key_reader();
+std::unique_ptr<OrderKeyReader> computer_rx_key_reader();
 
 }  // namespace ve::legacy_import

@@ -103,15 +103,16 @@ std::optional<DocumentFacts> as_indexed(std::optional<DocumentFacts> facts) {
   return facts;
 }
 
-template <class Read>
-void expect_one_read_agrees(const std::string& line, Read key_of, auto slow_record) {
-  const auto one_read = key_of(line);
+void expect_one_read_agrees(const std::string& line, legacy_import::OrderKeyReader& keys, auto slow_record,
+                            auto key_member) {
+  const auto one_read = keys.read(line);
   const auto record = slow_record(line);
   ASSERT_EQ(one_read.has_value(), record.has_value()) << line;
   if (!record) {
     EXPECT_EQ(one_read.error(), record.error().text()) << line;
     return;
   }
+  EXPECT_EQ(one_read->key, (*record).*key_member) << line;
   EXPECT_EQ(one_read->document_id, record->document_id) << line;
   const auto scanned = as_indexed(legacy_import::scan_document(line));
   const auto gathered = as_indexed(one_read->document);
@@ -122,9 +123,14 @@ void expect_one_read_agrees(const std::string& line, Read key_of, auto slow_reco
 }
 
 TEST(OneReadOfARecordLine, GivesWhatTheDocumentScanAndTheRecordReaderGive) {
+  // One reader for all lines: what a line leaves out must not come from the one before.
+  const auto prime = legacy_import::prime_rx_key_reader();
+  const auto computer = legacy_import::computer_rx_key_reader();
   for (const auto& line : kAwkwardLines) {
-    expect_one_read_agrees(line, legacy_import::prime_rx_key, legacy::json_parse_legacy_prime_rx_order);
-    expect_one_read_agrees(line, legacy_import::computer_rx_key, legacy::json_parse_legacy_computer_rx_order);
+    expect_one_read_agrees(line, *prime, legacy::json_parse_legacy_prime_rx_order,
+                           &legacy::LegacyPrimeRXOrderRecord::order_id);
+    expect_one_read_agrees(line, *computer, legacy::json_parse_legacy_computer_rx_order,
+                           &legacy::LegacyComputerRXOrderRecord::ticket_number);
   }
 }
 
