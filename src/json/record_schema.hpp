@@ -154,14 +154,19 @@ struct SkipOther {
 template <class R, std::size_t N, class Other = SkipOther>
 Read<> read_members(Reader& reader, const Schema<R, N>& schema, R& record, Other&& other = {}) {
   std::uint64_t seen = 0;
+  // Texts written by a program give their keys in one order, mostly the declared
+  // one: the field after the last one found is tried before the others.
+  const Field<R>* const end = schema.fields().data() + N;
+  const Field<R>* next = schema.fields().data();
   for (bool first = true;; first = false) {
     const auto more = reader.next_member(first);
     if (!more) return std::unexpected(more.error());
     if (!*more) break;
     const auto key = reader.read_key();
     if (!key) return std::unexpected(key.error());
-    const Field<R>* f = schema.match(*key);
+    const Field<R>* f = next != end && next->key == *key ? next : schema.match(*key);
     if (f) {
+      next = f + 1;
       const auto bit = std::uint64_t{1} << schema.index_of(*f);
       // Refused before the colon: a repeated key fails even when its value would match.
       if (seen & bit) return std::unexpected(reader.record_error('}', "duplicate field `" + std::string(f->key) + "`"));
