@@ -140,7 +140,7 @@ std::optional<char> Reader::peek_token() noexcept {
   return text_[pos_];
 }
 
-Read<bool> Reader::next_member(bool first) {
+Read<bool> Reader::find_next_member(bool first) {
   auto c = peek_token();
   if (!c) return std::unexpected(peek_error(kEofObject));
   if (*c == '}') return false;
@@ -160,7 +160,7 @@ Read<std::string_view> Reader::read_key() {
   return scan_string(true);
 }
 
-Read<> Reader::read_colon() {
+Read<> Reader::find_colon() {
   const auto c = peek_token();
   if (!c) return std::unexpected(peek_error(kEofObject));
   if (*c != ':') return std::unexpected(peek_error(kExpectedColon));
