@@ -7,7 +7,8 @@
 //   import    (table prime emptied before each) against bench/legacy_store_import.py,
 //             a plain Python script (json + sqlite3) and the same with the app's
 //             INSERT ... WHERE NOT EXISTS, each into a fresh copy of the empty database
-// Prints lines per second and the ratios.
+// Prints lines per second and the ratios. `legacy_import preview` runs the preview
+// and its peer alone.
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/app_config.hpp"
@@ -155,7 +157,8 @@ double python_peer(const fs::path& store, const fs::path& empty_db, const fs::pa
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool preview_only = argc > 1 && std::string_view(argv[1]) == "preview";
   char pattern[] = "/tmp/ve-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path home = pattern;
@@ -186,6 +189,7 @@ int main() {
     preview_s =
         std::min(preview_s, seconds([&] { preview = ve::legacy_import::preview_prime_rx_orders(context).value(); }));
     simdjson_s = std::min(simdjson_s, seconds([&] { keys = simdjson_keys(store); }));
+    if (preview_only) continue;
     (void)db->execute("DELETE FROM prime");
     import_s =
         std::min(import_s, seconds([&] { result = ve::legacy_import::migrate_prime_rx_orders(context).value(); }));
@@ -202,6 +206,10 @@ int main() {
                 simdjson_s, keys, simdjson_s / preview_s);
   else
     std::printf("  simdjson: not built in (install libsimdjson-dev)\n");
+  if (preview_only) {
+    fs::remove_all(home);
+    return 0;
+  }
   std::printf("import:  %8.0f lines/s (%.3f s), insertedRows %llu, parseErrors %llu\n", kLines / import_s, import_s,
               static_cast<unsigned long long>(result.inserted_rows),
               static_cast<unsigned long long>(result.parse_errors));

@@ -8,6 +8,10 @@
 // texts, flags, whole numbers, floating point and std::optional of any of them;
 // a nested record supplies its own overload (found by argument-dependent lookup)
 // that calls read_record_into with its schema.
+//
+// A reader that wants more of an object than its record can pass `other`, called
+// as `other(reader, key)` after the colon of each key the schema does not know; it
+// must read or skip the value. By default those values are skipped.
 #pragma once
 #include <array>
 #include <concepts>
@@ -36,10 +40,11 @@ struct Field {
   Presence presence = Presence::defaulted;
 };
 
+// Assigned in place: a record read over again keeps its texts' storage.
 inline Read<> read_into(Reader& reader, std::string& value) {
-  auto text = reader.read_text();
+  auto text = reader.read_text_view();
   if (!text) return std::unexpected(std::move(text.error()));
-  value = std::move(*text);
+  value.assign(*text);
   return {};
 }
 
@@ -141,25 +146,34 @@ inline std::string invalid_length_message(std::size_t present, std::string_view 
          std::to_string(count) + (count == 1 ? " element" : " elements");
 }
 
+struct SkipOther {
+  Read<> operator()(Reader& reader, std::string_view) const { return reader.skip_value(); }
+};
+
 // The members of an object whose '{' was taken, into `record`; stops before the '}'.
-template <class R, std::size_t N>
-Read<> read_members(Reader& reader, const Schema<R, N>& schema, R& record) {
+template <class R, std::size_t N, class Other = SkipOther>
+Read<> read_members(Reader& reader, const Schema<R, N>& schema, R& record, Other&& other = {}) {
   std::uint64_t seen = 0;
+  // Texts written by a program give their keys in one order, mostly the declared
+  // one: the field after the last one found is tried before the others.
+  const Field<R>* const end = schema.fields().data() + N;
+  const Field<R>* next = schema.fields().data();
   for (bool first = true;; first = false) {
     const auto more = reader.next_member(first);
     if (!more) return std::unexpected(more.error());
     if (!*more) break;
     const auto key = reader.read_key();
     if (!key) return std::unexpected(key.error());
-    const Field<R>* f = schema.match(*key);
+    const Field<R>* f = next != end && next->key == *key ? next : schema.match(*key);
     if (f) {
+      next = f + 1;
       const auto bit = std::uint64_t{1} << schema.index_of(*f);
       // Refused before the colon: a repeated key fails even when its value would match.
       if (seen & bit) return std::unexpected(reader.record_error('}', "duplicate field `" + std::string(f->key) + "`"));
       seen |= bit;
     }
     if (auto colon = reader.read_colon(); !colon) return colon;
-    if (auto value = f ? f->read(reader, record) : reader.skip_value(); !value) return value;
+    if (auto value = f ? f->read(reader, record) : other(reader, *key); !value) return value;
   }
   for (const auto& f : schema.fields()) {
     if (f.presence == Presence::required && !(seen & (std::uint64_t{1} << schema.index_of(f)))) {
@@ -199,19 +213,26 @@ Read<> read_elements(Reader& reader, const Schema<R, N>& schema, R& record) {
 
 // One record as a value: an object, or (when the schema allows) an array; its
 // closing bracket is checked also after a failure inside, but the first error wins.
-template <class R, std::size_t N>
-Read<R> read_record(Reader& reader, const Schema<R, N>& schema) {
+// Read over `record`: members the text does not give keep their values, so that a
+// record read line after line keeps its texts' storage.
+template <class R, std::size_t N, class Other = SkipOther>
+Read<> read_record_over(Reader& reader, const Schema<R, N>& schema, R& record, Other&& other = {}) {
   const auto c = reader.peek_token();
   const bool object = c == '{';
   if (!object && !(c == '[' && schema.forms() == Forms::object_or_array)) {
     return std::unexpected(reader.invalid_type("struct " + std::string(schema.name())));
   }
   reader.bump();
-  R record{};
-  const auto body = object ? read_members(reader, schema, record) : read_elements(reader, schema, record);
+  const auto body = object ? read_members(reader, schema, record, other) : read_elements(reader, schema, record);
   const auto close = object ? reader.close_object() : reader.close_array();
-  if (!body) return std::unexpected(body.error());
-  if (!close) return std::unexpected(close.error());
+  return body ? close : body;
+}
+
+template <class R, std::size_t N, class Other = SkipOther>
+Read<R> read_record(Reader& reader, const Schema<R, N>& schema, Other&& other = {}) {
+  R record{};
+  if (auto read = read_record_over(reader, schema, record, other); !read)
+    return std::unexpected(std::move(read.error()));
   return record;
 }
 
@@ -225,13 +246,20 @@ Read<> read_record_into(Reader& reader, const Schema<R, N>& schema, R& value) {
   return {};
 }
 
-// A whole text that holds one record and nothing but white space after it.
-template <class R, std::size_t N>
-Read<R> parse_record(std::string_view text, const Schema<R, N>& schema) {
+// A whole text that holds one record and nothing but white space after it, read
+// over `record` as read_record_over does.
+template <class R, std::size_t N, class Other = SkipOther>
+Read<> parse_record_over(std::string_view text, const Schema<R, N>& schema, R& record, Other&& other = {}) {
   Reader reader(text);
-  auto record = read_record(reader, schema);
-  if (!record) return record;
-  if (auto end = reader.finish(); !end) return std::unexpected(std::move(end.error()));
+  if (auto read = read_record_over(reader, schema, record, other); !read) return read;
+  return reader.finish();
+}
+
+template <class R, std::size_t N, class Other = SkipOther>
+Read<R> parse_record(std::string_view text, const Schema<R, N>& schema, Other&& other = {}) {
+  R record{};
+  if (auto read = parse_record_over(text, schema, record, other); !read)
+    return std::unexpected(std::move(read.error()));
   return record;
 }
 

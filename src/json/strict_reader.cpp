@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "src/json/found_text.hpp"
 #include "src/text/utf8.hpp"
 
@@ -33,8 +37,7 @@ constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escap
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Eight bytes of a string with no quote, backslash or control character among
-// them: strings are read a word at a time up to the byte that ends the plain run.
+// Eight bytes of a string with no quote, backslash or control character among them.
 bool plain_word(const char* bytes) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
@@ -46,6 +49,31 @@ bool plain_word(const char* bytes) {
   };
   const bool has_control = ((word - kOnes * 0x20) & ~word & kHigh) != 0;
   return !has_control && !has_byte('"') && !has_byte('\\');
+}
+
+// How many of the `n` bytes at `p` come before a quote, a backslash or a control
+// character: the plain run of a string, looked at sixteen or eight bytes at a time
+// (the values are short, so the cost per string counts).
+std::size_t plain_run(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  for (; n - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, last_control), bytes);
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
+    if (const int mask = _mm_movemask_epi8(stop)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (n - i >= sizeof(std::uint64_t) && plain_word(p + i)) i += sizeof(std::uint64_t);
+  for (; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b == '"' || b == '\\' || b < 0x20) break;
+  }
+  return i;
 }
 
 int hex_value(char c) {
@@ -112,7 +140,7 @@ std::optional<char> Reader::peek_token() noexcept {
   return text_[pos_];
 }
 
-Read<bool> Reader::next_member(bool first) {
+Read<bool> Reader::find_next_member(bool first) {
   auto c = peek_token();
   if (!c) return std::unexpected(peek_error(kEofObject));
   if (*c == '}') return false;
@@ -132,7 +160,7 @@ Read<std::string_view> Reader::read_key() {
   return scan_string(true);
 }
 
-Read<> Reader::read_colon() {
+Read<> Reader::find_colon() {
   const auto c = peek_token();
   if (!c) return std::unexpected(peek_error(kEofObject));
   if (*c != ':') return std::unexpected(peek_error(kExpectedColon));
@@ -154,13 +182,17 @@ Read<bool> Reader::next_element(bool first) {
 }
 
 Read<std::string> Reader::read_text() {
+  auto text = read_text_view();
+  if (!text) return std::unexpected(std::move(text.error()));
+  return std::string(*text);
+}
+
+Read<std::string_view> Reader::read_text_view() {
   const auto c = peek_token();
   if (!c) return std::unexpected(peek_error(kEofValue));
   if (*c != '"') return std::unexpected(invalid_type("a string"));
   bump();
-  auto text = scan_string(true);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return std::string(*text);
+  return scan_string(true);
 }
 
 Read<bool> Reader::read_flag() {
@@ -417,13 +449,7 @@ Read<std::string_view> Reader::scan_string(bool decode) {
   bool copied = false;
   if (decode) scratch_.clear();
   for (;;) {
-    while (text_.size() - pos_ >= sizeof(std::uint64_t) && plain_word(text_.data() + pos_))
-      pos_ += sizeof(std::uint64_t);
-    while (pos_ < text_.size()) {
-      const auto b = static_cast<unsigned char>(text_[pos_]);
-      if (b == '"' || b == '\\' || b < 0x20) break;
-      ++pos_;
-    }
+    pos_ += plain_run(text_.data() + pos_, text_.size() - pos_);
     if (pos_ == text_.size()) return std::unexpected(error_here(kEofString));
     const char b = text_[pos_];
     if (b == '"') {

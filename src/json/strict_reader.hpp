@@ -72,16 +72,32 @@ class Reader {
 
   // Members of an object whose '{' was taken: true when a key comes next, false when
   // the '}' does (left in place).
-  Read<bool> next_member(bool first);
+  Read<bool> next_member(bool first) {
+    // Inline for the common case, a comma and the next key's quote without white space.
+    if (!first && text_.size() - pos_ >= 2 && text_[pos_] == ',' && text_[pos_ + 1] == '"') {
+      ++pos_;
+      return true;
+    }
+    return find_next_member(first);
+  }
   // The key, escapes resolved; the view lives until the next key or text is read.
   Read<std::string_view> read_key();
-  Read<> read_colon();
+  Read<> read_colon() {
+    // Inline likewise when the colon follows at once.
+    if (pos_ < text_.size() && text_[pos_] == ':') {
+      ++pos_;
+      return {};
+    }
+    return find_colon();
+  }
   // Elements of an array whose '[' was taken: true when an element comes next,
   // false when the ']' does (left in place).
   Read<bool> next_element(bool first);
 
   // Typed values; white space before them is skipped.
   Read<std::string> read_text();
+  // The same text borrowed: the view lives until the next key or text is read.
+  Read<std::string_view> read_text_view();
   Read<bool> read_flag();
   template <std::integral T>
   Read<T> read_whole();
@@ -112,6 +128,8 @@ class Reader {
   ReadError error_here(std::string_view message) const { return error_at(pos_, message); }
 
  private:
+  Read<bool> find_next_member(bool first);
+  Read<> find_colon();
   ReadError error_at(std::size_t cut, std::string_view message) const;
   ReadError peek_error(std::string_view message) const;
   Read<Whole> read_whole_number(std::string_view name);

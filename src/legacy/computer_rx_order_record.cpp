@@ -65,6 +65,8 @@ static_assert(kSchema.fields().size() == 43);
 
 }  // namespace
 
+const LegacyComputerRXSchema& legacy_computer_rx_schema() noexcept { return kSchema; }
+
 const LegacyComputerRXField* match_legacy_computer_rx_field(std::string_view key) noexcept {
   return kSchema.match(key);
 }

@@ -22,6 +22,11 @@ struct LegacyComputerRXOrderRecord : LegacyOrderFields {
 };
 
 using LegacyComputerRXField = json::Field<LegacyComputerRXOrderRecord>;
+using LegacyComputerRXSchema = json::Schema<LegacyComputerRXOrderRecord, 43>;
+
+// The table of fields the readers below read by, for a reader that wants more of a
+// line than its record.
+const LegacyComputerRXSchema& legacy_computer_rx_schema() noexcept;
 
 // The field of this key (escapes resolved, compared byte for byte), or nullptr.
 const LegacyComputerRXField* match_legacy_computer_rx_field(std::string_view key) noexcept;

@@ -67,6 +67,8 @@ static_assert(kSchema.fields().size() == 45);
 
 }  // namespace
 
+const LegacyPrimeRXSchema& legacy_prime_rx_schema() noexcept { return kSchema; }
+
 const LegacyPrimeRXField* match_legacy_prime_rx_field(std::string_view key) noexcept { return kSchema.match(key); }
 
 json::Read<Record> read_legacy_prime_rx_record(json::Reader& reader) { return json::read_object_body(reader, kSchema); }

@@ -24,6 +24,11 @@ struct LegacyPrimeRXOrderRecord : LegacyOrderFields {
 };
 
 using LegacyPrimeRXField = json::Field<LegacyPrimeRXOrderRecord>;
+using LegacyPrimeRXSchema = json::Schema<LegacyPrimeRXOrderRecord, 45>;
+
+// The table of fields the readers below read by, for a reader that wants more of a
+// line than its record.
+const LegacyPrimeRXSchema& legacy_prime_rx_schema() noexcept;
 
 // The field of this key (escapes resolved, compared byte for byte), or nullptr.
 const LegacyPrimeRXField* match_legacy_prime_rx_field(std::string_view key) noexcept;

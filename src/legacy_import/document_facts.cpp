@@ -92,6 +92,28 @@ json::Read<> scan_members(json::Reader& reader, DocumentFacts& facts) {
 
 }  // namespace
 
+json::Read<> RecordLineFacts::operator()(json::Reader& reader, std::string_view key) {
+  switch (member_of(key)) {
+    case Member::other:
+      return reader.skip_value();
+    case Member::deleted: {
+      auto deleted = true_member(reader);
+      if (!deleted) return std::unexpected(deleted.error());
+      deleted_ = *deleted;
+      return {};
+    }
+    default:
+      by_scan_ = true;
+      return reader.skip_value();
+  }
+}
+
+std::optional<DocumentFacts> RecordLineFacts::facts(std::string_view text, std::string document_id) const {
+  if (by_scan_) return scan_document(text);
+  if (!text.starts_with('{')) return DocumentFacts{};  // a record in its array form
+  return DocumentFacts{.id = std::move(document_id), .deleted = deleted_};
+}
+
 std::optional<DocumentFacts> scan_document(std::string_view text) {
   json::Reader reader(text);
   DocumentFacts facts;

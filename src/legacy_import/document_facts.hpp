@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "src/json/strict_reader.hpp"
+
 namespace ve::legacy_import {
 
 struct DocumentFacts {
@@ -22,5 +24,21 @@ struct DocumentFacts {
 // Nothing when the text is not exactly one JSON value. Values other than objects
 // have no facts.
 std::optional<DocumentFacts> scan_document(std::string_view text);
+
+// The same facts of a line gathered while its record is read, instead of a second
+// walk over it: passed as `other` to the record reader, it sees the top-level members
+// the record does not know. A member whose kind the facts depend on ("status",
+// "completedAt") leaves them to scan_document.
+class RecordLineFacts {
+ public:
+  json::Read<> operator()(json::Reader& reader, std::string_view key);
+  // For the line `text` whose record read: its "_id" as the record read it (empty
+  // when absent, which names no document either).
+  std::optional<DocumentFacts> facts(std::string_view text, std::string document_id) const;
+
+ private:
+  bool deleted_ = false;
+  bool by_scan_ = false;
+};
 
 }  // namespace ve::legacy_import

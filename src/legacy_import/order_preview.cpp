@@ -1,5 +1,6 @@
 // The PrimeRx and ComputerRx previews: one procedure, two sets of settings.
 #include <optional>
+#include <vector>
 
 #include "src/legacy_import/document_facts.hpp"
 #include "src/legacy_import/import_log.hpp"
@@ -20,7 +21,7 @@ struct PreviewSettings {
   bool pass1_logs_error_text;
   std::string_view pass2_read_text;
   std::string_view parse_text;
-  std::expected<OrderKey, std::string> (*key_of)(std::string_view line);
+  std::unique_ptr<OrderKeyReader> (*keys)();
 };
 
 const PreviewSettings kPrimeRx{
@@ -32,7 +33,7 @@ const PreviewSettings kPrimeRx{
     .pass1_logs_error_text = true,
     .pass2_read_text = "Failed to read legacy PrimeRX line (pass 2): ",
     .parse_text = "Failed to parse legacy PrimeRX line as JSON: ",
-    .key_of = prime_rx_key,
+    .keys = prime_rx_key_reader,
 };
 
 const PreviewSettings kComputerRx{
@@ -44,13 +45,31 @@ const PreviewSettings kComputerRx{
     .pass1_logs_error_text = false,
     .pass2_read_text = "Failed to read legacy ComputerRX line (pass 2): ",
     .parse_text = "Failed to parse legacy ComputerRX line as JSON: ",
-    .key_of = computer_rx_key,
+    .keys = computer_rx_key_reader,
 };
 
-// For a line that is no record: whether the store itself still removes it.
-bool removed_as_document(const StoreIndex& index, const StoreLine& line) {
-  const auto facts = scan_document(line.text);
-  return facts && index.removes(line.number, facts->id ? &*facts->id : nullptr);
+// A line as the one pass over the store met it. Whether it counts is known only
+// once the whole store is indexed: a later line may replace or delete its document.
+struct MetLine {
+  enum class Kind { unreadable, order, fault } kind;
+  std::size_t number = 0;
+  std::string text;         // order: its key; fault: the reader's error text
+  std::string document_id;  // order: the record's "_id"; fault: the document's, if any
+};
+
+// The line as met, and what it tells the store's index.
+MetLine meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer) {
+  auto order = keys.read(line.text);
+  if (order) {
+    if (order->document) indexer.add(line.number, std::move(*order->document));
+    return {MetLine::Kind::order, line.number, std::move(order->key), std::move(order->document_id)};
+  }
+  // A line that is no record may still be a document the store removes: then it is
+  // no parse error.
+  auto facts = scan_document(line.text);
+  std::string id = facts && facts->id ? *facts->id : std::string();
+  if (facts) indexer.add(line.number, std::move(*facts));
+  return {MetLine::Kind::fault, line.number, std::move(order.error()), std::move(id)};
 }
 
 PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
@@ -68,40 +87,46 @@ PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
   if (!existing) return std::unexpected(std::move(existing.error()));
   const LineLog log(read_verbose_flag(context.app));
 
-  auto first = StoreFile::open(*path);
-  if (!first) return std::unexpected(file_system_error(std::move(first.error())));
-  auto index = index_store(
-      *first, [&] { log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view()); });
-  if (!index) return std::unexpected(file_system_error(std::move(index.error())));
-
-  auto second = StoreFile::open(*path);
-  if (!second) return std::unexpected(file_system_error(std::move(second.error())));
-  TextSet taken;
-  auto read = for_each_line(*second, [&](const StoreLine& line) {
-    if (!line.readable) {
-      ++preview.parse_errors;
-      log.fault(s.pass2_read_text, kNotUtf8);
-      return true;
+  // One read of the store: each line is read once, and decided after the last.
+  auto file = StoreFile::open(*path);
+  if (!file) return std::unexpected(file_system_error(std::move(file.error())));
+  const auto keys = s.keys();
+  StoreIndexer indexer;
+  std::vector<MetLine> met;
+  auto read = for_each_line(*file, [&](const StoreLine& line) {
+    if (line.readable) {
+      met.push_back(meet(*keys, line, indexer));
+    } else {
+      log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view());
+      met.push_back({MetLine::Kind::unreadable, line.number, {}, {}});
     }
-    if (index->superseded(line.number)) return true;
-    // A record's "_id" is the document's, so one read serves both; a removed line
-    // that is no record is still no parse error.
-    auto order = s.key_of(line.text);
-    if (!order) {
-      if (removed_as_document(*index, line)) return true;
-      ++preview.parse_errors;
-      log.fault(s.parse_text, order.error());
-      return true;
-    }
-    if (index->removes(line.number, &order->document_id) || order->key.empty()) return true;
-    const bool known = existing->contains(order->key);
-    if (!taken.insert(std::move(order->key)).second) return true;
-    ++preview.total_lines;
-    ++preview.valid_rows;
-    ++(known ? preview.already_imported : preview.would_insert);
     return true;
   });
   if (!read) return std::unexpected(file_system_error(std::move(read.error())));
+
+  const StoreIndex index = std::move(indexer).finish();
+  TextSet taken;
+  for (auto& line : met) {
+    switch (line.kind) {
+      case MetLine::Kind::unreadable:
+        ++preview.parse_errors;
+        log.fault(s.pass2_read_text, kNotUtf8);
+        continue;
+      case MetLine::Kind::fault:
+        if (index.removes(line.number, &line.document_id)) continue;
+        ++preview.parse_errors;
+        log.fault(s.parse_text, line.text);
+        continue;
+      case MetLine::Kind::order:
+        break;
+    }
+    if (index.removes(line.number, &line.document_id) || line.text.empty()) continue;
+    const bool known = existing->contains(line.text);
+    if (!taken.insert(std::move(line.text)).second) continue;
+    ++preview.total_lines;
+    ++preview.valid_rows;
+    ++(known ? preview.already_imported : preview.would_insert);
+  }
   return preview;
 }
 

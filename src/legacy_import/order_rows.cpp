@@ -61,6 +61,26 @@ void append_shared(std::vector<Value>& v, const legacy::LegacyOrderFields& f, st
                      f.suppress_user_notification, f.tracking_number, status, f.created_date, f.delivery_date});
 }
 
+template <class Record, std::size_t N, std::string Record::*Key>
+class RecordKeyReader final : public OrderKeyReader {
+ public:
+  explicit RecordKeyReader(const json::Schema<Record, N>& schema) : schema_(schema) {}
+
+  std::expected<OrderKey, std::string> read(std::string_view line) override {
+    // The members a line leaves out keep the last line's values; these two must not.
+    (record_.*Key).clear();
+    record_.document_id.clear();
+    RecordLineFacts facts;
+    if (auto read = json::parse_record_over(line, schema_, record_, facts); !read)
+      return std::unexpected(read.error().text());
+    return OrderKey{record_.*Key, record_.document_id, facts.facts(line, record_.document_id)};
+  }
+
+ private:
+  const json::Schema<Record, N>& schema_;
+  Record record_;
+};
+
 }  // namespace
 
 std::expected<OrderRow, std::string> prime_rx_row(std::string_view line) {
@@ -86,16 +106,14 @@ std::expected<OrderRow, std::string> computer_rx_row(std::string_view line) {
   return row;
 }
 
-std::expected<OrderKey, std::string> prime_rx_key(std::string_view line) {
-  auto record = legacy::json_parse_legacy_prime_rx_order(line);
-  if (!record) return std::unexpected(record.error().text());
-  return OrderKey{std::move(record->order_id), std::move(record->document_id)};
+std::unique_ptr<OrderKeyReader> prime_rx_key_reader() {
+  using Record = legacy::LegacyPrimeRXOrderRecord;
+  return std::make_unique<RecordKeyReader<Record, 45, &Record::order_id>>(legacy::legacy_prime_rx_schema());
 }
 
-std::expected<OrderKey, std::string> computer_rx_key(std::string_view line) {
-  auto record = legacy::json_parse_legacy_computer_rx_order(line);
-  if (!record) return std::unexpected(record.error().text());
-  return OrderKey{std::move(record->ticket_number), std::move(record->document_id)};
+std::unique_ptr<OrderKeyReader> computer_rx_key_reader() {
+  using Record = legacy::LegacyComputerRXOrderRecord;
+  return std::make_unique<RecordKeyReader<Record, 43, &Record::ticket_number>>(legacy::legacy_computer_rx_schema());
 }
 
 }  // namespace ve::legacy_import

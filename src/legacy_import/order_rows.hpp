@@ -4,11 +4,14 @@
 // an empty one as the empty text, never NULL; flags as 1 or 0.
 #pragma once
 #include <expected>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/db/sqlite.hpp"
+#include "src/legacy_import/document_facts.hpp"
 
 namespace ve::legacy_import {
 
@@ -28,10 +31,19 @@ std::expected<OrderRow, std::string> computer_rx_row(std::string_view line);
 struct OrderKey {
   std::string key;  // as in OrderRow
   std::string document_id;
+  std::optional<DocumentFacts> document;  // what the store itself reads of the line
 };
 
-// The line's key and document alone, or the reader's error text.
-std::expected<OrderKey, std::string> prime_rx_key(std::string_view line);
-std::expected<OrderKey, std::string> computer_rx_key(std::string_view line);
+// Reads the key and document of line after line over one record, whose texts keep
+// their storage from one line to the next.
+class OrderKeyReader {
+ public:
+  virtual ~OrderKeyReader() = default;
+  // The line's key and document alone, or the reader's error text.
+  virtual std::expected<OrderKey, std::string> read(std::string_view line) = 0;
+};
+
+std::unique_ptr<OrderKeyReader> prime_rx_key_reader();
+std::unique_ptr<OrderKeyReader> computer_rx_key_reader();
 
 }  // namespace ve::legacy_import

@@ -15,8 +15,9 @@
 namespace ve::legacy_import {
 namespace {
 
-// Large enough that the read calls cost little beside the copy out of the page cache.
-constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+// Large enough that the read calls cost little beside the copy out of the page cache,
+// small enough that the lines are still in the processor's cache when they are read.
+constexpr std::size_t kBufferSize = std::size_t{1} << 17;
 
 }  // namespace
 

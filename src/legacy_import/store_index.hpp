@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/legacy_import/document_facts.hpp"
 #include "src/legacy_import/store_file.hpp"
 #include "src/legacy_import/text_set.hpp"
 
@@ -27,9 +28,20 @@ class StoreIndex {
   }
 
  private:
-  friend std::expected<StoreIndex, std::string> index_store(StoreFile&, const std::function<void()>&);
+  friend class StoreIndexer;
   TextSet deleted_;
   std::vector<bool> superseded_;
+};
+
+// Builds the index from the facts of the store's lines, given in file order.
+class StoreIndexer {
+ public:
+  void add(std::size_t line, DocumentFacts facts);
+  StoreIndex finish() && { return std::move(index_); }
+
+ private:
+  StoreIndex index_;
+  TextMap<std::size_t> last_line_;
 };
 
 // Reads the whole store; a line that is not JSON is passed over, one that cannot be

@@ -70,6 +70,10 @@ TEST(RecordSchema, ReadsNestedRecordsByTheirTables) {
             "duplicate field `name` at line 4 column 10"},
            // A repeated key is refused before its colon; a `}` right after it is taken first.
            {R"({"inner":{"name":"a","name"}})", "duplicate field `name` at line 1 column 28"},
+           // Keys in any order, a repeated one wherever it falls in the declared order.
+           {R"({"on":true,"hours":2,"days":3,"inner":{"name":"a"}})", "ok a/-/3/2.000000/on"},
+           {R"({"inner":{"name":"a"},"days":1,"on":true,"days":2})", "duplicate field `days` at line 1 column 47"},
+           {R"({"days":1,"inner":{"name":"a"},"days":2})", "duplicate field `days` at line 1 column 37"},
            // The array form must hold every element that is not defaulted.
            {R"({"inner":[]})", "invalid length 0, expected struct Inner with 2 elements at line 1 column 11"},
            {R"({"inner":["a"]})", "invalid length 1, expected struct Inner with 2 elements at line 1 column 14"},
@@ -88,6 +92,23 @@ TEST(RecordSchema, ReadsNestedRecordsByTheirTables) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(outcome(parse_record(c.text, kOuter)), c.expected);
   }
+}
+
+// Read over a record, what the text leaves out keeps its value; the keys the table
+// does not know go to `other`, which reads their values, and its error is the record's.
+TEST(RecordSchema, ReadsOverARecordAndHandsUnknownKeysToOther) {
+  Outer record{.inner = {"old", "kept"}, .days = 1, .hours = 5, .on = true};
+  std::vector<std::string> others;
+  const auto other = [&](Reader& reader, std::string_view key) -> Read<> {
+    others.emplace_back(key);
+    if (key == "bad") return std::unexpected(reader.error_here("refused"));
+    return reader.skip_value();
+  };
+  ASSERT_TRUE(parse_record_over(R"({"x":[1,{"days":2}],"inner":{"name":"a"},"y":{}})", kOuter, record, other));
+  EXPECT_EQ(record, (Outer{.inner = {"a", std::nullopt}, .days = 1, .hours = 5, .on = true}));
+  EXPECT_EQ(others, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(parse_record_over(R"({"inner":{"name":"a"},"bad":1})", kOuter, record, other).error().text(),
+            "refused at line 1 column 28");
 }
 
 TEST(RecordSchema, MatchesKeysExactly) {

@@ -165,11 +165,11 @@ TEST(StrictReader, TextsResolveEscapesAndRefuseMalformedOnes) {
       [](Reader& r) { return outcome(r.read_text()); });
 }
 
-// Long strings are passed a word at a time: the byte that ends the plain run is
-// found wherever it falls in a word, in a read and in a skip, and bytes above 0x7F
-// (UTF-8), the space and DEL never stop the run.
+// Long strings are passed sixteen or eight bytes at a time: the byte that ends the
+// plain run is found wherever it falls in a block, in a read and in a skip, and
+// bytes above 0x7F (UTF-8), the space and DEL never stop the run.
 TEST(StrictReader, EveryByteThatEndsAPlainRunIsFoundAtAnyOffset) {
-  for (std::size_t at = 0; at < 19; ++at) {
+  for (std::size_t at = 0; at < 40; ++at) {
     SCOPED_TRACE(at);
     const std::string before(at, 'a');
     const std::string after =
@@ -181,7 +181,7 @@ TEST(StrictReader, EveryByteThatEndsAPlainRunIsFoundAtAnyOffset) {
     const std::string quoted = "\"" + before + "\"" + after;
     Reader end(quoted);
     EXPECT_EQ(outcome(end.read_text()), "ok " + before);
-    for (const char control : {'\x01', '\x1f'}) {
+    for (const char control : {'\0', '\x01', '\x1f'}) {
       const std::string text = "\"" + before + control + after + "\"";
       const std::string fault =
           "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " + std::to_string(at + 2);

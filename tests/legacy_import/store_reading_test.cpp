@@ -33,7 +33,7 @@ struct LineCase {
   std::vector<std::string> lines;
 };
 
-const std::string kLong(20000, 'a');  // runs over several read buffers
+const std::string kLong(300'000, 'a');  // runs over several read buffers
 
 const LineCase kLineCases[] = {
     {"empty file", "", {}},
