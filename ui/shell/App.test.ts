@@ -36,6 +36,13 @@ async function mountApp(options: FakeShellOptions) {
   mounted.push(wrapper)
   await flushPromises()
   await router.isReady()
+  // The first-run screens load on first use, like the routes; their detections settle after.
+  if (useAppInit().state.value === 'setup') {
+    await vi.waitFor(() => expect(wrapper.find('#setup-wizard, #legacy-import').exists()).toBe(true), {
+      timeout: 10_000,
+    })
+    await flushPromises()
+  }
   return { wrapper, router }
 }
 
