@@ -39,19 +39,24 @@ function hasPharmacyRecord(stored: unknown): boolean {
   return pharmacy !== undefined && pharmacy !== null && pharmacy.settings !== undefined && pharmacy.settings !== null
 }
 
+// Reads that need nothing of each other go out together: every answer waits for a turn
+// of the page's event loop, which the first frames of a start keep busy.
 export async function loadSettings(): Promise<LoadedSettings> {
-  const s = await getSettingsStore()
-  const service = await getCredentialService()
-  const stored = await s.get<unknown>('settings')
-  const previousVersion = await s.get<string>('previousVersion')
+  const [s, service] = await Promise.all([getSettingsStore(), getCredentialService()])
+  const [stored, previousVersion] = await Promise.all([s.get<unknown>('settings'), s.get<string>('previousVersion')])
   if (!hasPharmacyRecord(stored)) return { settings: defaultSettings(), isFirstTime: true }
 
   const settings = mergeWithDefaults(stored)
-  settings.courier.apiKey = (await getCredential(service, courierKeyCredential)) ?? ''
   const pharmacy = settings.pharmacy
   const slot = isSoftwareId(pharmacy.currentSelection) ? pharmacySecrets[pharmacy.currentSelection] : undefined
-  if (slot) slot.fill(pharmacy.settings, (await getCredential(service, slot.name)) ?? '')
-  if (pharmacy.currentSelection === 'PioneerApi') pharmacy.settings.apiKey = await getPioneerVendorKey()
+  const [courierKey, pharmacySecret, vendorKey] = await Promise.all([
+    getCredential(service, courierKeyCredential),
+    slot && getCredential(service, slot.name),
+    pharmacy.currentSelection === 'PioneerApi' ? getPioneerVendorKey() : undefined,
+  ])
+  settings.courier.apiKey = courierKey ?? ''
+  if (slot) slot.fill(pharmacy.settings, pharmacySecret ?? '')
+  if (pharmacy.currentSelection === 'PioneerApi' && vendorKey !== undefined) pharmacy.settings.apiKey = vendorKey
   if (pharmacy.currentSelection === 'PrimeRX' || pharmacy.currentSelection === 'ComputerRX') {
     pharmacy.settings.locationDefaults ??= defaultLocationDefaults()
   }
