@@ -34,6 +34,7 @@ async function mountApp(options: FakeShellOptions) {
   const router = createAppRouter()
   const wrapper = mount(App, { global: { plugins: [router, globalErrorHandlers] }, attachTo: document.body })
   mounted.push(wrapper)
+  await vi.waitFor(() => expect(useAppInit().state.value).not.toBe('loading'))
   await flushPromises()
   await router.isReady()
   // The first-run screens load on first use, like the routes; their detections settle after.
@@ -73,11 +74,17 @@ describe('App', () => {
     const header = wrapper.get('header')
     expect(header.find('img').attributes('src')).toBe('/images/logo_white.png')
     expect(navButtons(wrapper)).toEqual([])
-    await flushPromises()
-    expect(wrapper.text()).not.toContain('Loading...')
+    await vi.waitFor(() => expect(wrapper.text()).not.toContain('Loading...'))
     // Kept, not drawn again: the logo must not blink when the screen behind it changes.
     expect(wrapper.get('header').element).toBe(header.element)
     expect(navButtons(wrapper).map(([label]) => label)).toEqual(['Home', 'Settings'])
+  })
+
+  it('shows the toast of a start that fails at once in the toaster', async () => {
+    await mountApp({ failing: { 'plugin:sql|load': 'unable to open database file' } })
+    await vi.waitFor(() =>
+      expect(document.body.textContent).toContain('Application failed to load: unable to open database file.'),
+    )
   })
 
   it('first run: the header without navigation over the setup area', async () => {

@@ -1,5 +1,5 @@
 import { createMemoryHistory, createRouter, type Router } from 'vue-router'
-import { afterFirstFrame } from './first-frame'
+import { afterNextFrame } from './next-frame'
 
 // Memory history: the window's address is never read or changed, and every page load starts at "/".
 // Each screen is a chunk of its own, loaded when first shown, so start-up parses only the first one;
@@ -8,7 +8,7 @@ export function createAppRouter(): Router {
   return createRouter({
     history: createMemoryHistory(),
     routes: [
-      { path: '/', component: () => afterFirstFrame().then(() => import('../shipping/MainApp.vue')) },
+      { path: '/', component: () => afterNextFrame().then(() => import('../shipping/MainApp.vue')) },
       { path: '/settings', component: () => import('../settings/SettingsView.vue') },
     ],
   })
