@@ -366,6 +366,19 @@ describe('load', () => {
     expect((AppSettings.current.pharmacy.settings as m.LibertyPharmacySettings).database.password).toBe('p')
   })
 
+  it('reports the failure of the first read in order, not of the first to answer', async () => {
+    shell = installFakeShell({
+      files: { 'settings.json': { settings: { pharmacy: { currentSelection: 'Liberty', settings: {} } } } },
+      commands: {
+        'plugin:keyring|get_password': async ({ user }) => {
+          if (user === 'courier-api-key') await new Promise((later) => setTimeout(later, 20))
+          throw `no secret ${user as string}`
+        },
+      },
+    })
+    await expect(AppSettings.load()).rejects.toBe('no secret courier-api-key')
+  })
+
   it('rejects and changes nothing when the credential store cannot be read', async () => {
     AppSettings.setCurrent(settingsWith(systems[5][1]))
     const before = AppSettings.current

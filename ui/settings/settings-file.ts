@@ -40,16 +40,28 @@ function hasPharmacyRecord(stored: unknown): boolean {
 }
 
 // Reads that need nothing of each other go out together: every answer waits for a turn
-// of the page's event loop, which the first frames of a start keep busy.
+// of the page's event loop, which the first frames of a start keep busy. A failure is the
+// one the reads one after another would have met: the first in order, not the first back.
+async function together<T extends readonly unknown[]>(
+  reads: readonly [...T],
+): Promise<{ -readonly [K in keyof T]: Awaited<T[K]> }> {
+  const settled = await Promise.allSettled(reads)
+  const failed = settled.find((read): read is PromiseRejectedResult => read.status === 'rejected')
+  if (failed) throw failed.reason
+  return settled.map((read) => (read as PromiseFulfilledResult<unknown>).value) as {
+    -readonly [K in keyof T]: Awaited<T[K]>
+  }
+}
+
 export async function loadSettings(): Promise<LoadedSettings> {
-  const [s, service] = await Promise.all([getSettingsStore(), getCredentialService()])
-  const [stored, previousVersion] = await Promise.all([s.get<unknown>('settings'), s.get<string>('previousVersion')])
+  const [s, service] = await together([getSettingsStore(), getCredentialService()])
+  const [stored, previousVersion] = await together([s.get<unknown>('settings'), s.get<string>('previousVersion')])
   if (!hasPharmacyRecord(stored)) return { settings: defaultSettings(), isFirstTime: true }
 
   const settings = mergeWithDefaults(stored)
   const pharmacy = settings.pharmacy
   const slot = isSoftwareId(pharmacy.currentSelection) ? pharmacySecrets[pharmacy.currentSelection] : undefined
-  const [courierKey, pharmacySecret, vendorKey] = await Promise.all([
+  const [courierKey, pharmacySecret, vendorKey] = await together([
     getCredential(service, courierKeyCredential),
     slot && getCredential(service, slot.name),
     pharmacy.currentSelection === 'PioneerApi' ? getPioneerVendorKey() : undefined,

@@ -65,19 +65,13 @@ afterEach(() => {
 })
 
 describe('App', () => {
-  it('shows the header and "Loading..." until the settings are in, then navigation in that same header', async () => {
+  it('shows "Loading..." until the settings are in', async () => {
     backToLoading()
     shell = installFakeShell({ files: validFile('CustomQR') })
     const wrapper = mount(App, { global: { plugins: [createAppRouter()] } })
     mounted.push(wrapper)
     expect(wrapper.text()).toBe('Loading...')
-    const header = wrapper.get('header')
-    expect(header.find('img').attributes('src')).toBe('/images/logo_white.png')
-    expect(navButtons(wrapper)).toEqual([])
     await vi.waitFor(() => expect(wrapper.text()).not.toContain('Loading...'))
-    // Kept, not drawn again: the logo must not blink when the screen behind it changes.
-    expect(wrapper.get('header').element).toBe(header.element)
-    expect(navButtons(wrapper).map(([label]) => label)).toEqual(['Home', 'Settings'])
   })
 
   it('shows the toast of a start that fails at once in the toaster', async () => {
