@@ -326,6 +326,59 @@ describe('load', () => {
     expect(AppSettings.isFirstTime).toBe(false)
   })
 
+  it('asks for what needs nothing of each other together: the two keys of the file, then the secrets', async () => {
+    const file: Record<string, unknown> = {
+      settings: { pharmacy: { currentSelection: 'Liberty', settings: {} } },
+      previousVersion: '1.0.6',
+    }
+    const secrets: Record<string, string> = { 'courier-api-key': 'c', 'liberty-database-password': 'p' }
+    // Each answer waits for the next round, so every round shows what was asked before an answer came.
+    const rounds: string[][] = [[]]
+    let open = () => {}
+    let gate = new Promise<void>((go) => (open = go))
+    const held = async <T>(asked: string, answer: () => T) => {
+      rounds[rounds.length - 1].push(asked)
+      await gate
+      return answer()
+    }
+    shell = installFakeShell({
+      commands: {
+        'plugin:store|get': ({ key }) =>
+          held(`get ${key}`, () => ((key as string) in file ? [file[key as string], true] : [null, false])),
+        'plugin:keyring|get_password': ({ user }) => held(`secret ${user}`, () => secrets[user as string] ?? null),
+      },
+    })
+    const loading = AppSettings.load()
+    for (let round = 0; round < 2; round++) {
+      await vi.waitFor(() => expect(rounds.at(-1)!.length).toBeGreaterThan(0))
+      await new Promise((settle) => setTimeout(settle, 20))
+      rounds.push([])
+      const opening = open
+      gate = new Promise<void>((go) => (open = go))
+      opening()
+    }
+    expect(await loading).toEqual({ success: true })
+    expect(rounds.slice(0, 2).map((r) => r.sort())).toEqual([
+      ['get previousVersion', 'get settings'],
+      ['secret courier-api-key', 'secret liberty-database-password'],
+    ])
+    expect(AppSettings.current.courier.apiKey).toBe('c')
+    expect((AppSettings.current.pharmacy.settings as m.LibertyPharmacySettings).database.password).toBe('p')
+  })
+
+  it('reports the failure of the first read in order, not of the first to answer', async () => {
+    shell = installFakeShell({
+      files: { 'settings.json': { settings: { pharmacy: { currentSelection: 'Liberty', settings: {} } } } },
+      commands: {
+        'plugin:keyring|get_password': async ({ user }) => {
+          if (user === 'courier-api-key') await new Promise((later) => setTimeout(later, 20))
+          throw `no secret ${user as string}`
+        },
+      },
+    })
+    await expect(AppSettings.load()).rejects.toBe('no secret courier-api-key')
+  })
+
   it('rejects and changes nothing when the credential store cannot be read', async () => {
     AppSettings.setCurrent(settingsWith(systems[5][1]))
     const before = AppSettings.current

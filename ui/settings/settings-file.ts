@@ -39,19 +39,36 @@ function hasPharmacyRecord(stored: unknown): boolean {
   return pharmacy !== undefined && pharmacy !== null && pharmacy.settings !== undefined && pharmacy.settings !== null
 }
 
+// Reads that need nothing of each other go out together: every answer waits for a turn
+// of the page's event loop, which the first frames of a start keep busy. A failure is the
+// one the reads one after another would have met: the first in order, not the first back.
+async function together<T extends readonly unknown[]>(
+  reads: readonly [...T],
+): Promise<{ -readonly [K in keyof T]: Awaited<T[K]> }> {
+  const settled = await Promise.allSettled(reads)
+  const failed = settled.find((read): read is PromiseRejectedResult => read.status === 'rejected')
+  if (failed) throw failed.reason
+  return settled.map((read) => (read as PromiseFulfilledResult<unknown>).value) as {
+    -readonly [K in keyof T]: Awaited<T[K]>
+  }
+}
+
 export async function loadSettings(): Promise<LoadedSettings> {
-  const s = await getSettingsStore()
-  const service = await getCredentialService()
-  const stored = await s.get<unknown>('settings')
-  const previousVersion = await s.get<string>('previousVersion')
+  const [s, service] = await together([getSettingsStore(), getCredentialService()])
+  const [stored, previousVersion] = await together([s.get<unknown>('settings'), s.get<string>('previousVersion')])
   if (!hasPharmacyRecord(stored)) return { settings: defaultSettings(), isFirstTime: true }
 
   const settings = mergeWithDefaults(stored)
-  settings.courier.apiKey = (await getCredential(service, courierKeyCredential)) ?? ''
   const pharmacy = settings.pharmacy
   const slot = isSoftwareId(pharmacy.currentSelection) ? pharmacySecrets[pharmacy.currentSelection] : undefined
-  if (slot) slot.fill(pharmacy.settings, (await getCredential(service, slot.name)) ?? '')
-  if (pharmacy.currentSelection === 'PioneerApi') pharmacy.settings.apiKey = await getPioneerVendorKey()
+  const [courierKey, pharmacySecret, vendorKey] = await together([
+    getCredential(service, courierKeyCredential),
+    slot && getCredential(service, slot.name),
+    pharmacy.currentSelection === 'PioneerApi' ? getPioneerVendorKey() : undefined,
+  ])
+  settings.courier.apiKey = courierKey ?? ''
+  if (slot) slot.fill(pharmacy.settings, pharmacySecret ?? '')
+  if (pharmacy.currentSelection === 'PioneerApi' && vendorKey !== undefined) pharmacy.settings.apiKey = vendorKey
   if (pharmacy.currentSelection === 'PrimeRX' || pharmacy.currentSelection === 'ComputerRX') {
     pharmacy.settings.locationDefaults ??= defaultLocationDefaults()
   }

@@ -34,8 +34,16 @@ async function mountApp(options: FakeShellOptions) {
   const router = createAppRouter()
   const wrapper = mount(App, { global: { plugins: [router, globalErrorHandlers] }, attachTo: document.body })
   mounted.push(wrapper)
+  await vi.waitFor(() => expect(useAppInit().state.value).not.toBe('loading'))
   await flushPromises()
   await router.isReady()
+  // The first-run screens load on first use, like the routes; their detections settle after.
+  if (useAppInit().state.value === 'setup') {
+    await vi.waitFor(() => expect(wrapper.find('#setup-wizard, #legacy-import').exists()).toBe(true), {
+      timeout: 10_000,
+    })
+    await flushPromises()
+  }
   return { wrapper, router }
 }
 
@@ -63,8 +71,14 @@ describe('App', () => {
     const wrapper = mount(App, { global: { plugins: [createAppRouter()] } })
     mounted.push(wrapper)
     expect(wrapper.text()).toBe('Loading...')
-    await flushPromises()
-    expect(wrapper.text()).not.toContain('Loading...')
+    await vi.waitFor(() => expect(wrapper.text()).not.toContain('Loading...'))
+  })
+
+  it('shows the toast of a start that fails at once in the toaster', async () => {
+    await mountApp({ failing: { 'plugin:sql|load': 'unable to open database file' } })
+    await vi.waitFor(() =>
+      expect(document.body.textContent).toContain('Application failed to load: unable to open database file.'),
+    )
   })
 
   it('first run: the header without navigation over the setup area', async () => {
