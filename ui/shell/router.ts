@@ -3,7 +3,7 @@ import { afterNextFrame } from './next-frame'
 
 // Memory history: the window's address is never read or changed, and every page load starts at "/".
 // Each screen is a chunk of its own, loaded when first shown, so start-up parses only the first one;
-// the home screen's is read after the first frame, so the header does not wait for it.
+// the home screen's is read after the first frame, so the first frame does not wait for it.
 export function createAppRouter(): Router {
   return createRouter({
     history: createMemoryHistory(),
