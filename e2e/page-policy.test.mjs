@@ -3,12 +3,11 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { writeFile } from 'node:fs/promises';
-import { join } from 'node:path';
 import { By, until } from 'selenium-webdriver';
 
-import { ARTIFACTS, makeAppHome } from './support/app.mjs';
+import { makeAppHome } from './support/app.mjs';
 import { startSession } from './support/driver.mjs';
+import { screenshot } from './support/page.mjs';
 
 const ELEMENT_TIMEOUT = 15_000;
 
@@ -39,8 +38,8 @@ describe('the page under its content security policy', () => {
     const { driver } = session;
     const logo = await driver.wait(until.elementLocated(By.css('header img')), ELEMENT_TIMEOUT);
     await driver.wait(async () => (await logo.getAttribute('naturalWidth')) !== '0', ELEMENT_TIMEOUT);
-    const png = Buffer.from(await driver.takeScreenshot(), 'base64');
-    await writeFile(join(ARTIFACTS, 'page-policy.png'), png);
+    // A header in the page is not yet a header on the screen: the shot waits for its frame.
+    await screenshot(driver, 'page-policy');
   });
 
   test('page script reaches no host directly, by fetch, image or script', async () => {

@@ -5,6 +5,10 @@ import { appFlags, useAppInit } from './app-init'
 import { fakePlugin } from './testing/fake-plugin'
 import { installFakeShell, type FakeShell, type FakeShellOptions } from './testing/fake-shell'
 import { recordToasts } from './testing/toasts'
+import { loadSetupScreen } from './setup-screen'
+
+// Stands in for the first-run chunk; notes whether the version had been asked for when it was loaded.
+vi.mock('./setup-screen', () => ({ loadSetupScreen: vi.fn(() => Promise.resolve({})) }))
 
 const stored = (currentSelection: string, previousVersion?: string) => ({
   'settings.json': {
@@ -32,6 +36,7 @@ beforeEach(() => {
       initialize: async () => ({ status: 'error', error: { type: 'connection', message: 'TCP error: timed out' } }),
     }).plugin,
   )
+  vi.mocked(loadSetupScreen).mockClear()
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => {})
   vi.spyOn(console, 'info').mockImplementation(() => {})
   vi.spyOn(console, 'warn').mockImplementation(() => {})
@@ -83,6 +88,22 @@ describe('initialize', () => {
       ['error', `Application failed to load: ${message}. If this persists, please reinstall the application.`],
     ])
     expect(consoleError.mock.calls[0][0]).toBe('Failed to initialize application:')
+  })
+
+  it.each([
+    ['a first start', {}, 'setup', 1],
+    ['stored settings whose adapter starts', { files: stored('CustomQR') }, 'ready', 0],
+    ['stored settings whose adapter fails', { files: stored('Liberty') }, 'setup', 0],
+    ['a store that cannot be read', { failing: { 'plugin:store|get': { message: 'store gone' } } }, 'setup', 0],
+  ])('loads the first-run screen before the version is read only on %s', async (_, options, expected, loads) => {
+    let versionAskedFirst: boolean | undefined
+    vi.mocked(loadSetupScreen).mockImplementation(() => {
+      versionAskedFirst = shell.commandsCalled('plugin:app|version').length > 0
+      return Promise.resolve({} as Awaited<ReturnType<typeof loadSetupScreen>>)
+    })
+    const { state } = await start(options)
+    expect([state, vi.mocked(loadSetupScreen).mock.calls.length]).toEqual([expected, loads])
+    if (loads) expect(versionAskedFirst).toBe(false)
   })
 
   it('goes to setup with valid settings when setup is forced', async () => {

@@ -7,6 +7,7 @@ import { AppSettings } from '../settings/app-settings'
 import { initAppDb } from '../shipping/app-db'
 import { getVersion } from './app-info'
 import { errorMessage } from './error-message'
+import { loadSetupScreen } from './setup-screen'
 
 export type AppInitState = 'loading' | 'setup' | 'ready'
 
@@ -36,6 +37,8 @@ async function initialize(): Promise<void> {
       )
       return
     }
+    // A first run's screens load while the version is read; a failed load is the screen's own to report.
+    if (AppSettings.isFirstTime) loadSetupScreen().catch(() => undefined)
     runningVersion.value = await getVersion()
     checkVersion(runningVersion.value)
     state.value = AppSettings.isValid() && !appFlags.forceSetup ? 'ready' : 'setup'
