@@ -32,8 +32,7 @@ class Service {
   virtual std::string_view name() const = 0;
   virtual std::expected<ServiceStart, std::string> initialize(App& app) = 0;
   // Waits for start-up work that initialize began and left running while the
-  // window opens (on a thread of its own); the page's calls wait for it. An error
-  // ends the start.
+  // window opens; the page calls in only after it. An error ends the start.
   virtual std::expected<void, std::string> finish_start(App&) { return {}; }
 };
 

@@ -12,7 +12,6 @@ struct BridgeContext {
   App* app;
   const ShellBuilder* builder;
   WebKitWebView* view;
-  StartGate* start;
 };
 
 class ScriptReply : public Reply {
@@ -82,19 +81,18 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     answer->reject(nlohmann::json("a call must be an object with cmd and args").dump());
     return TRUE;
   }
-  bridge->start->pass(
-      [bridge, name = text_of(message, "cmd"), args = json_of(message, "args"), answer = std::move(answer)]() mutable {
-        bridge->builder->call_handler()(*bridge->app, std::move(name), std::move(args), std::move(answer));
-      });
+  std::string name = text_of(message, "cmd");
+  std::string args = json_of(message, "args");
+  bridge->builder->call_handler()(*bridge->app, std::move(name), std::move(args), std::move(answer));
   return TRUE;
 }
 
 }  // namespace
 
-void install_bridge(App& app, const ShellBuilder& builder, WebKitWebView* view, StartGate& start) {
+void install_bridge(App& app, const ShellBuilder& builder, WebKitWebView* view) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bridge", nullptr);
-  auto* context = new BridgeContext{&app, &builder, view, &start};
+  auto* context = new BridgeContext{&app, &builder, view};
   g_signal_connect_data(
       content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), context,
       [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); }, GConnectFlags{});

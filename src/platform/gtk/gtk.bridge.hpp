@@ -3,13 +3,11 @@
 #include <webkit2/webkit2.h>
 
 #include "src/platform/shell.hpp"
-#include "src/platform/start_gate.hpp"
 
 namespace ve::platform::gtk {
 
 // The page posts {cmd, args} to window.webkit.messageHandlers.bridge and gets back
-// {ok: true, value} or {ok: false, error}. Calls from the app's own page go through
-// `start` to the call handler.
-void install_bridge(App& app, const ShellBuilder& builder, WebKitWebView* view, StartGate& start);
+// {ok: true, value} or {ok: false, error}.
+void install_bridge(App& app, const ShellBuilder& builder, WebKitWebView* view);
 
 }  // namespace ve::platform::gtk

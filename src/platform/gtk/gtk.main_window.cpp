@@ -7,7 +7,7 @@
 
 namespace ve::platform::gtk {
 
-MainWindow::MainWindow(App& app, const ShellBuilder& builder, Options options, StartGate& start)
+MainWindow::MainWindow(App& app, const ShellBuilder& builder, Options options)
     : app_(app), builder_(builder), label_(app.config().window.label) {
   const auto& ws = app.config().window;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -34,7 +34,7 @@ MainWindow::MainWindow(App& app, const ShellBuilder& builder, Options options, S
   g_object_unref(settings);
   g_object_unref(content);
   keep_view_on_own_pages(view_);
-  install_bridge(app, builder, view_, start);
+  install_bridge(app, builder, view_);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "src/platform/shell.hpp"
-#include "src/platform/start_gate.hpp"
 
 namespace ve::platform::gtk {
 
@@ -14,8 +13,7 @@ class MainWindow : public Window {
   struct Options {
     bool automation = false;  // the view may be driven by WebDriver
   };
-  // The page's calls wait at `start` until the start has finished.
-  MainWindow(App& app, const ShellBuilder& builder, Options options, StartGate& start);
+  MainWindow(App& app, const ShellBuilder& builder, Options options);
   ~MainWindow() override;
 
   std::string_view label() const override { return label_; }

@@ -1,6 +1,5 @@
 // ShellBuilder::run on GTK: services first (a second launch ends there), then
-// the window and the loop; the services' unfinished start and the start-up hook
-// complete while the loop runs, and the page's calls wait for them.
+// the window, the start-up hook once the loop runs, and the loop itself.
 #include <gtk/gtk.h>
 
 #include <thread>
@@ -13,7 +12,6 @@
 #include "src/platform/gtk/gtk.ui_thread.hpp"
 #include "src/platform/log.hpp"
 #include "src/platform/shell.hpp"
-#include "src/platform/start_gate.hpp"
 
 namespace ve::platform {
 namespace {
@@ -41,8 +39,8 @@ class GtkDesktop : public Desktop {
     });
   }
 
-  void open_main_window(App& app, const ShellBuilder& builder, bool automation, StartGate& start) {
-    main_ = std::make_unique<gtk::MainWindow>(app, builder, gtk::MainWindow::Options{automation}, start);
+  void open_main_window(App& app, const ShellBuilder& builder, bool automation) {
+    main_ = std::make_unique<gtk::MainWindow>(app, builder, gtk::MainWindow::Options{automation});
     main_->load_page();
   }
   int exit_status() const { return exit_status_; }
@@ -71,31 +69,27 @@ std::expected<int, ShellError> ShellBuilder::run(const config::AppConfiguration&
     return std::unexpected(ShellError{ShellError::Kind::Startup, "cannot open the display"});
   bool automation = build::automation_allowed && has_switch("--automation");
   GtkDesktop desktop(config.window.label);
-  StartGate start;
   app->attach_desktop(&desktop);
-  desktop.open_main_window(*app, *this, automation, start);
+  desktop.open_main_window(*app, *this, automation);
+  // The database's migrations ran while WebKit started its processes; the page
+  // calls in once the loop runs, after this.
+  if (auto ready = finish_services(*app); !ready) {
+    app->attach_desktop(nullptr);
+    return std::unexpected(ShellError{ShellError::Kind::Startup, ready.error()});
+  }
 
-  // WebKit hands its processes their first messages only from the main loop, so the
-  // loop runs while the database's migrations finish; the start-up hook follows them.
-  std::optional<ShellError> start_error;
-  std::thread finishing([&] {
-    auto ready = finish_services(*app);
-    gtk::queue_on_ui([&, ready] {
-      if (!ready) {
-        start_error = ShellError{ShellError::Kind::Startup, ready.error()};
-      } else if (auto done = setup_hook_ ? setup_hook_(*app) : std::expected<void, std::string>{}; !done) {
-        start_error = ShellError{ShellError::Kind::SetupHook, done.error()};
-      } else {
-        start.open();
-        return;
+  std::optional<std::string> setup_error;
+  if (setup_hook_) {
+    gtk::invoke_on_ui([&] {
+      if (auto done = setup_hook_(*app); !done) {
+        setup_error = done.error();
+        gtk_main_quit();
       }
-      gtk_main_quit();
     });
-  });
+  }
   gtk_main();
-  finishing.join();
   app->attach_desktop(nullptr);
-  if (start_error) return std::unexpected(*start_error);
+  if (setup_error) return std::unexpected(ShellError{ShellError::Kind::SetupHook, *setup_error});
   log::info(kTarget, "exiting");
   return desktop.exit_status();
 }
