@@ -25,6 +25,11 @@ export async function selectionOwner(selection) {
   return Number(stdout.trim());
 }
 
+export async function coloursIn(id) {
+  const { stdout } = await run(XWIN, ['colours', String(id)]);
+  return Number(stdout.trim());
+}
+
 export async function xdotool(...args) {
   await run('xdotool', args);
 }

@@ -5,6 +5,8 @@
                      toplevel, absolute x/y, width, height
   xwin.py close ID   ask window ID to close, the way a window manager does (WM_DELETE_WINDOW)
   xwin.py owner SEL  the window owning selection SEL (0 when none), e.g. _NET_SYSTEM_TRAY_S0
+  xwin.py colours ID how many colours a 16x16 grid of points over window ID shows
+                     (1 for a window nothing has drawn into but its background)
 """
 import json
 import sys
@@ -78,6 +80,20 @@ def close(d, win_id):
     d.sync()
 
 
+def colours(d, win_id, grid=16):
+    win = d.create_resource_object("window", win_id)
+    geo = win.get_geometry()
+    seen = set()
+    for row in range(grid):
+        y = (2 * row + 1) * geo.height // (2 * grid)
+        line = win.get_image(0, y, geo.width, 1, X.ZPixmap, 0xFFFFFFFF).data
+        step = len(line) // geo.width
+        for col in range(grid):
+            x = (2 * col + 1) * geo.width // (2 * grid)
+            seen.add(bytes(line[x * step:x * step + 3]))
+    return len(seen)
+
+
 def main(argv):
     d = display.Display()
     if argv[1:2] == ["list"]:
@@ -87,6 +103,8 @@ def main(argv):
     elif argv[1:2] == ["owner"] and len(argv) == 3:
         owner = d.get_selection_owner(atom(d, argv[2]))
         print(getattr(owner, "id", owner) or 0)
+    elif argv[1:2] == ["colours"] and len(argv) == 3:
+        print(colours(d, int(argv[2], 0)))
     else:
         sys.exit(__doc__)
 

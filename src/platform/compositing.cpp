@@ -13,6 +13,13 @@ constexpr const char* kForced = "VERUDORAZ_COMPOSITING";
 constexpr const char* kWebKitSwitch = "WEBKIT_DISABLE_COMPOSITING_MODE";
 constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
+bool has_render_node() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().starts_with("renderD")) return true;
+  return false;
+}
+
 }  // namespace
 
 Compositing choose_compositing(const char* forced, bool software_gl_only) {
@@ -28,10 +35,14 @@ bool paint_with_cpu(Compositing chosen, bool software_gl_only) {
 bool software_gl_only() {
   if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE"); software && *software && std::strcmp(software, "0"))
     return true;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end; it.increment(error))
-    if (it->path().filename().string().starts_with("renderD")) return false;
-  return true;
+  return !has_render_node();
+}
+
+std::vector<Switch> switches_without_gl(bool has_render_node) {
+  std::vector<Switch> switches{{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+  // A path that names no device: WebKit takes it as given instead of asking GL.
+  if (!has_render_node) switches.push_back({"WEBKIT_WEB_RENDER_DEVICE_FILE", "/nonexistent/no-gpu"});
+  return switches;
 }
 
 Compositing apply_compositing_choice() {
@@ -40,9 +51,10 @@ Compositing apply_compositing_choice() {
     const bool decided_by_user = forced && (!std::strcmp(forced, "on") || !std::strcmp(forced, "off"));
     const bool software = software_gl_only();
     const Compositing choice = choose_compositing(forced, !decided_by_user && software);
-    if (choice == Compositing::never)
+    if (choice == Compositing::never) {
       setenv(kWebKitSwitch, "1", 1);
-    else if (decided_by_user)
+      for (const auto& s : switches_without_gl(has_render_node())) setenv(s.name, s.value, 0);
+    } else if (decided_by_user)
       unsetenv(kWebKitSwitch);
     if (paint_with_cpu(choice, software)) setenv(kCpuPainting, "1", 0);
     return choice;

@@ -5,6 +5,7 @@
 // WebKit windows that stay blank or draw slowly.
 #pragma once
 #include <string_view>
+#include <vector>
 
 namespace ve::platform {
 
@@ -20,6 +21,18 @@ bool paint_with_cpu(Compositing chosen, bool software_gl_only);
 
 // True when no GPU can render here: LIBGL_ALWAYS_SOFTWARE is set, or /dev/dri has no render node.
 bool software_gl_only();
+
+// An environment variable and the value it gets unless the user set it already.
+struct Switch {
+  const char* name;
+  const char* value;
+};
+
+// Drawn without compositing, the page needs no GL in this process: GTK then makes no
+// GL context, and WebKit neither checks for DMA-BUF buffers nor asks GL for the GPU's
+// device, where there is none. Each of those loads the GL driver (with LLVM, for a
+// software one) into this process while WebKit's own processes start.
+std::vector<Switch> switches_without_gl(bool has_render_node);
 
 // Decides once and tells WebKit (through its own environment switch, which its
 // helper processes inherit). Call before the first WebKit call and before any

@@ -1,4 +1,5 @@
-// Hands work to the GTK main loop from any thread (runs at once when already on it).
+// Hands work to the GTK main loop from any thread (runs at once when called from the
+// loop itself).
 #pragma once
 #include <functional>
 
