@@ -1,5 +1,7 @@
 // The PrimeRx and ComputerRx previews: one procedure, two sets of settings.
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "src/legacy_import/document_facts.hpp"
@@ -51,25 +53,35 @@ const PreviewSettings kComputerRx{
 // A line as the one pass over the store met it. Whether it counts is known only
 // once the whole store is indexed: a later line may replace or delete its document.
 struct MetLine {
-  enum class Kind { unreadable, order, fault } kind;
+  enum class Kind : std::uint8_t { unreadable, order, fault } kind;
   std::size_t number = 0;
-  std::string text;         // order: its key; fault: the reader's error text
-  std::string document_id;  // order: the record's "_id"; fault: the document's, if any
+  std::size_t item = 0;  // order: its key's number in MetLines::keys; fault: its text's in MetLines::faults
+  Document document = kNoDocument;
+};
+
+struct MetLines {
+  std::vector<MetLine> lines;  // in file order; orders without a key are left out, they never count
+  TextSet keys;
+  std::vector<std::string> faults;  // the reader's error texts
 };
 
 // The line as met, and what it tells the store's index.
-MetLine meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer) {
+void meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer, MetLines& met) {
   auto order = keys.read(line.text);
   if (order) {
-    if (order->document) indexer.add(line.number, std::move(*order->document));
-    return {MetLine::Kind::order, line.number, std::move(order->key), std::move(order->document_id)};
+    Document document = order->document ? indexer.add(line.number, *order->document) : kNoDocument;
+    // A record in its array form still names the document a deletion may remove.
+    if (document == kNoDocument) document = indexer.name(order->document_id);
+    if (order->key.empty()) return;
+    met.lines.push_back({MetLine::Kind::order, line.number, met.keys.insert(order->key).first, document});
+    return;
   }
   // A line that is no record may still be a document the store removes: then it is
   // no parse error.
-  auto facts = scan_document(line.text);
-  std::string id = facts && facts->id ? *facts->id : std::string();
-  if (facts) indexer.add(line.number, std::move(*facts));
-  return {MetLine::Kind::fault, line.number, std::move(order.error()), std::move(id)};
+  const auto facts = scan_document(line.text);
+  const Document document = facts ? indexer.add(line.number, *facts) : kNoDocument;
+  met.lines.push_back({MetLine::Kind::fault, line.number, met.faults.size(), document});
+  met.faults.push_back(std::move(order.error()));
 }
 
 PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
@@ -92,40 +104,39 @@ PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
   if (!file) return std::unexpected(file_system_error(std::move(file.error())));
   const auto keys = s.keys();
   StoreIndexer indexer;
-  std::vector<MetLine> met;
+  MetLines met;
   auto read = for_each_line(*file, [&](const StoreLine& line) {
     if (line.readable) {
-      met.push_back(meet(*keys, line, indexer));
+      meet(*keys, line, indexer, met);
     } else {
       log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view());
-      met.push_back({MetLine::Kind::unreadable, line.number, {}, {}});
+      met.lines.push_back({MetLine::Kind::unreadable, line.number});
     }
     return true;
   });
   if (!read) return std::unexpected(file_system_error(std::move(read.error())));
 
   const StoreIndex index = std::move(indexer).finish();
-  TextSet taken;
-  for (auto& line : met) {
+  std::vector<bool> taken(met.keys.size());
+  for (const auto& line : met.lines) {
     switch (line.kind) {
       case MetLine::Kind::unreadable:
         ++preview.parse_errors;
         log.fault(s.pass2_read_text, kNotUtf8);
         continue;
       case MetLine::Kind::fault:
-        if (index.removes(line.number, &line.document_id)) continue;
+        if (index.removes(line.number, line.document)) continue;
         ++preview.parse_errors;
-        log.fault(s.parse_text, line.text);
+        log.fault(s.parse_text, met.faults[line.item]);
         continue;
       case MetLine::Kind::order:
         break;
     }
-    if (index.removes(line.number, &line.document_id) || line.text.empty()) continue;
-    const bool known = existing->contains(line.text);
-    if (!taken.insert(std::move(line.text)).second) continue;
+    if (index.removes(line.number, line.document) || taken[line.item]) continue;
+    taken[line.item] = true;
     ++preview.total_lines;
     ++preview.valid_rows;
-    ++(known ? preview.already_imported : preview.would_insert);
+    ++(existing->contains(met.keys.text(line.item)) ? preview.already_imported : preview.would_insert);
   }
   return preview;
 }
