@@ -1,5 +1,4 @@
 // The PrimeRx and ComputerRx previews: one procedure, two sets of settings.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,38 +49,53 @@ const PreviewSettings kComputerRx{
     .keys = computer_rx_key_reader,
 };
 
-// A line as the one pass over the store met it. Whether it counts is known only
-// once the whole store is indexed: a later line may replace or delete its document.
-struct MetLine {
-  enum class Kind : std::uint8_t { unreadable, order, fault } kind;
-  std::size_t number = 0;
-  std::size_t item = 0;  // order: its key's number in MetLines::keys; fault: its text's in MetLines::faults
-  Document document = kNoDocument;
-};
-
+// What the one pass over the store met, kept until the whole store is indexed: a
+// later line may replace or delete a line's document. An order counts once per key,
+// so only the faults need their order in the file, for the log.
 struct MetLines {
-  std::vector<MetLine> lines;  // in file order; orders without a key are left out, they never count
+  static constexpr std::size_t kNone = TextSet::npos;
   TextSet keys;
-  std::vector<std::string> faults;  // the reader's error texts
+  // By document: the key of its last line when that is an order with a key.
+  std::vector<std::size_t> last_key;
+  // Orders that are no state of a document: without "_id", or a record in its
+  // array form, which a deletion still removes by its "_id".
+  struct Loose {
+    std::size_t key;
+    Document document;
+  };
+  std::vector<Loose> loose;
+  struct Fault {
+    std::size_t number;
+    Document document;
+    std::optional<std::string> text;  // the reader's error text; none: not UTF-8
+  };
+  std::vector<Fault> faults;
+
+  void last_line_of(Document document, std::size_t key) {
+    if (document >= last_key.size()) last_key.resize(document + 1, kNone);
+    last_key[document] = key;
+  }
 };
 
 // The line as met, and what it tells the store's index.
 void meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer, MetLines& met) {
   auto order = keys.read(line.text);
   if (order) {
-    Document document = order->document ? indexer.add(line.number, *order->document) : kNoDocument;
-    // A record in its array form still names the document a deletion may remove.
-    if (document == kNoDocument) document = indexer.name(order->document_id);
-    if (order->key.empty()) return;
-    met.lines.push_back({MetLine::Kind::order, line.number, met.keys.insert(order->key).first, document});
+    const std::size_t key = order->key.empty() ? MetLines::kNone : met.keys.insert(order->key).first;
+    if (const Document document = order->document ? indexer.add(line.number, *order->document) : kNoDocument;
+        document != kNoDocument) {
+      met.last_line_of(document, key);
+    } else if (key != MetLines::kNone) {
+      met.loose.push_back({key, indexer.name(order->document_id)});
+    }
     return;
   }
   // A line that is no record may still be a document the store removes: then it is
   // no parse error.
   const auto facts = scan_document(line.text);
   const Document document = facts ? indexer.add(line.number, *facts) : kNoDocument;
-  met.lines.push_back({MetLine::Kind::fault, line.number, met.faults.size(), document});
-  met.faults.push_back(std::move(order.error()));
+  if (document != kNoDocument) met.last_line_of(document, MetLines::kNone);
+  met.faults.push_back({line.number, document, std::move(order.error())});
 }
 
 PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
@@ -110,33 +124,36 @@ PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
       meet(*keys, line, indexer, met);
     } else {
       log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view());
-      met.lines.push_back({MetLine::Kind::unreadable, line.number});
+      met.faults.push_back({line.number, kNoDocument, std::nullopt});
     }
     return true;
   });
   if (!read) return std::unexpected(file_system_error(std::move(read.error())));
 
   const StoreIndex index = std::move(indexer).finish();
-  std::vector<bool> taken(met.keys.size());
-  for (const auto& line : met.lines) {
-    switch (line.kind) {
-      case MetLine::Kind::unreadable:
-        ++preview.parse_errors;
-        log.fault(s.pass2_read_text, kNotUtf8);
-        continue;
-      case MetLine::Kind::fault:
-        if (index.removes(line.number, line.document)) continue;
-        ++preview.parse_errors;
-        log.fault(s.parse_text, met.faults[line.item]);
-        continue;
-      case MetLine::Kind::order:
-        break;
+  for (const auto& fault : met.faults) {
+    if (!fault.text) {
+      log.fault(s.pass2_read_text, kNotUtf8);
+    } else if (!index.removes(fault.number, fault.document)) {
+      log.fault(s.parse_text, *fault.text);
+    } else {
+      continue;
     }
-    if (index.removes(line.number, line.document) || taken[line.item]) continue;
-    taken[line.item] = true;
+    ++preview.parse_errors;
+  }
+  std::vector<bool> taken(met.keys.size());
+  const auto count = [&](std::size_t key) {
+    if (taken[key]) return;
+    taken[key] = true;
     ++preview.total_lines;
     ++preview.valid_rows;
-    ++(existing->contains(met.keys.text(line.item)) ? preview.already_imported : preview.would_insert);
+    ++(existing->contains(met.keys.text(key)) ? preview.already_imported : preview.would_insert);
+  };
+  for (Document document = 0; document < met.last_key.size(); ++document) {
+    if (met.last_key[document] != MetLines::kNone && !index.deleted(document)) count(met.last_key[document]);
+  }
+  for (const auto& order : met.loose) {
+    if (!index.deleted(order.document)) count(order.key);
   }
   return preview;
 }

@@ -7,17 +7,15 @@
 namespace ve::legacy_import {
 namespace {
 
-std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
-std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32); }
+std::uint32_t hash_of(std::string_view text) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text)); }
 
 }  // namespace
 
-std::size_t TextSet::probe(std::string_view text, std::size_t hash) const {
+std::size_t TextSet::probe(std::string_view text, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  const std::uint32_t tag = tag_of(hash);
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
-    if (slot.number == 0 || (slot.tag == tag && this->text(slot.number - 1) == text)) return at;
+    if (slot.number == 0 || (slot.hash == hash && this->text(slot.number - 1) == text)) return at;
   }
 }
 
@@ -29,25 +27,28 @@ std::size_t TextSet::find(std::string_view text) const {
 
 std::pair<std::size_t, bool> TextSet::insert(std::string_view text) {
   if (2 * (size() + 1) > slots_.size()) grow();
-  const std::size_t hash = hash_of(text);
+  const std::uint32_t hash = hash_of(text);
   Slot& slot = slots_[probe(text, hash)];
   if (slot.number != 0) return {slot.number - 1, false};
   const std::size_t number = size();
   if (number >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many texts for a TextSet");
   bytes_.append(text);
   ends_.push_back(bytes_.size());
-  hashes_.push_back(hash);
-  slot = {tag_of(hash), static_cast<std::uint32_t>(number + 1)};
+  slot = {hash, static_cast<std::uint32_t>(number + 1)};
   return {number, true};
 }
 
+// The old slots in their order land in the new table nearly in order too: the
+// growth walks memory instead of jumping about it.
 void TextSet::grow() {
-  slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), Slot{});
+  std::vector<Slot> old(slots_.empty() ? 8 : 2 * slots_.size());
+  old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t number = 0; number < size(); ++number) {
-    std::size_t at = hashes_[number] & mask;
+  for (const Slot& slot : old) {
+    if (slot.number == 0) continue;
+    std::size_t at = slot.hash & mask;
     while (slots_[at].number != 0) at = (at + 1) & mask;
-    slots_[at] = {tag_of(hashes_[number]), static_cast<std::uint32_t>(number + 1)};
+    slots_[at] = slot;
   }
 }
 

@@ -24,7 +24,7 @@ class TextSet {
   // The text's number, or npos.
   std::size_t find(std::string_view text) const;
   bool contains(std::string_view text) const { return find(text) != npos; }
-  std::size_t size() const { return hashes_.size(); }
+  std::size_t size() const { return ends_.size(); }
   std::string_view text(std::size_t number) const {
     const std::size_t begin = number == 0 ? 0 : ends_[number - 1];
     return std::string_view(bytes_).substr(begin, ends_[number] - begin);
@@ -32,17 +32,18 @@ class TextSet {
 
  private:
   struct Slot {
-    std::uint32_t tag = 0;     // the hash's high half, to pass over most other texts unread
+    // The low half of the text's hash: it places the text, passes over most other
+    // texts unread, and places it again when the table grows.
+    std::uint32_t hash = 0;
     std::uint32_t number = 0;  // the text's number plus one; 0: empty
   };
   // Where the text of this hash is, or the empty slot where it would go.
-  std::size_t probe(std::string_view text, std::size_t hash) const;
+  std::size_t probe(std::string_view text, std::uint32_t hash) const;
   void grow();
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::string bytes_;        // the texts one after another
   std::vector<std::size_t> ends_;
-  std::vector<std::size_t> hashes_;  // by number, for growing without hashing again
 };
 
 }  // namespace ve::legacy_import
