@@ -82,6 +82,15 @@ class Reader {
   }
   // The key, escapes resolved; the view lives until the next key or text is read.
   Read<std::string_view> read_key();
+  // Takes the key that next_member found when it is written exactly as `key`, which
+  // holds no quote, backslash or control character; otherwise leaves it for read_key.
+  // A record's keys mostly come in the order it expects, so it tries that one first.
+  bool take_key(std::string_view key) noexcept {
+    const std::size_t close = pos_ + 1 + key.size();
+    if (close >= text_.size() || text_[close] != '"' || text_.compare(pos_ + 1, key.size(), key) != 0) return false;
+    pos_ = close + 1;
+    return true;
+  }
   Read<> read_colon() {
     // Inline likewise when the colon follows at once.
     if (pos_ < text_.size() && text_[pos_] == ':') {
