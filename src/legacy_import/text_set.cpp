@@ -26,14 +26,16 @@ std::size_t TextSet::find(std::string_view text) const {
 }
 
 std::pair<std::size_t, bool> TextSet::insert(std::string_view text) {
-  if (2 * (size() + 1) > slots_.size()) grow();
+  if (4 * (size() + 1) > 3 * slots_.size()) grow();
   const std::uint32_t hash = hash_of(text);
   Slot& slot = slots_[probe(text, hash)];
   if (slot.number != 0) return {slot.number - 1, false};
   const std::size_t number = size();
-  if (number >= std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many texts for a TextSet");
+  if (number >= std::numeric_limits<std::uint32_t>::max() ||
+      text.size() > std::numeric_limits<std::uint32_t>::max() - bytes_.size())
+    throw std::length_error("too many texts for a TextSet");
   bytes_.append(text);
-  ends_.push_back(bytes_.size());
+  ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   slot = {hash, static_cast<std::uint32_t>(number + 1)};
   return {number, true};
 }

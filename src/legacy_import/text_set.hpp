@@ -26,7 +26,7 @@ class TextSet {
   bool contains(std::string_view text) const { return find(text) != npos; }
   std::size_t size() const { return ends_.size(); }
   std::string_view text(std::size_t number) const {
-    const std::size_t begin = number == 0 ? 0 : ends_[number - 1];
+    const std::uint32_t begin = number == 0 ? 0 : ends_[number - 1];
     return std::string_view(bytes_).substr(begin, ends_[number] - begin);
   }
 
@@ -41,9 +41,11 @@ class TextSet {
   std::size_t probe(std::string_view text, std::uint32_t hash) const;
   void grow();
 
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-  std::string bytes_;        // the texts one after another
-  std::vector<std::size_t> ends_;
+  // A power of two in size, at most three quarters full: the fresh pages a large
+  // table needs cost more than the longer probes.
+  std::vector<Slot> slots_;
+  std::string bytes_;  // the texts one after another, 4 GiB at most
+  std::vector<std::uint32_t> ends_;
 };
 
 }  // namespace ve::legacy_import
