@@ -6,7 +6,8 @@
 // Error points: a fault found by looking at a byte counts that byte (a stray
 // character, a wrong escape); a value of the wrong kind points at its own last byte,
 // or, for an array or object that is not read, at the last byte before it.
-// The text must be UTF-8; callers check that when they read a file or a line.
+// Strings must be UTF-8 and are checked as they are read; outside them the syntax
+// allows ASCII only. So a text that reads whole is UTF-8 throughout.
 #pragma once
 #include <concepts>
 #include <cstdint>

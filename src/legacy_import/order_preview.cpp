@@ -9,6 +9,7 @@
 #include "src/legacy_import/local_orders.hpp"
 #include "src/legacy_import/order_rows.hpp"
 #include "src/legacy_import/store_index.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::legacy_import {
 namespace {
@@ -77,8 +78,9 @@ struct MetLines {
   }
 };
 
-// The line as met, and what it tells the store's index.
-void meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer, MetLines& met) {
+// The line as met, and what it tells the store's index; false when the line is not
+// UTF-8, which only the record reader's refusal may show.
+bool meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer, MetLines& met) {
   auto order = keys.read(line.text);
   if (order) {
     const std::size_t key = order->key.empty() ? MetLines::kNone : met.keys.insert(order->key).first;
@@ -88,14 +90,16 @@ void meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer, Me
     } else if (key != MetLines::kNone) {
       met.loose.push_back({key, indexer.name(order->document_id)});
     }
-    return;
+    return true;
   }
+  if (!text::is_utf8(line.text)) return false;
   // A line that is no record may still be a document the store removes: then it is
   // no parse error.
   const auto facts = scan_document(line.text);
   const Document document = facts ? indexer.add(line.number, *facts) : kNoDocument;
   if (document != kNoDocument) met.last_line_of(document, MetLines::kNone);
   met.faults.push_back({line.number, document, std::move(order.error())});
+  return true;
 }
 
 PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
@@ -114,15 +118,13 @@ PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
   const LineLog log(read_verbose_flag(context.app));
 
   // One read of the store: each line is read once, and decided after the last.
-  auto file = StoreFile::open(*path);
+  auto file = StoreFile::open(*path, Utf8Check::by_caller);
   if (!file) return std::unexpected(file_system_error(std::move(file.error())));
   const auto keys = s.keys();
   StoreIndexer indexer;
   MetLines met;
   auto read = for_each_line(*file, [&](const StoreLine& line) {
-    if (line.readable) {
-      meet(*keys, line, indexer, met);
-    } else {
+    if (!meet(*keys, line, indexer, met)) {
       log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view());
       met.faults.push_back({line.number, kNoDocument, std::nullopt});
     }
