@@ -114,6 +114,12 @@ class Schema {
     }
     first_of_length_[kKeyLimit] = next;
     if (next != N) throw "a key is too long for the index by length";  // stops the constant evaluation
+    for (const auto& f : fields_) {
+      for (const char c : f.key) {
+        // Reader::take_key compares keys as written.
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) throw "a key needs an escape";
+      }
+    }
   }
 
   constexpr std::string_view name() const noexcept { return name_; }
@@ -162,9 +168,14 @@ Read<> read_members(Reader& reader, const Schema<R, N>& schema, R& record, Other
     const auto more = reader.next_member(first);
     if (!more) return std::unexpected(more.error());
     if (!*more) break;
-    const auto key = reader.read_key();
-    if (!key) return std::unexpected(key.error());
-    const Field<R>* f = next != end && next->key == *key ? next : schema.match(*key);
+    const Field<R>* f = next != end && reader.take_key(next->key) ? next : nullptr;
+    std::string_view key;
+    if (!f) {
+      const auto read = reader.read_key();
+      if (!read) return std::unexpected(read.error());
+      key = *read;
+      f = schema.match(key);
+    }
     if (f) {
       next = f + 1;
       const auto bit = std::uint64_t{1} << schema.index_of(*f);
@@ -173,7 +184,7 @@ Read<> read_members(Reader& reader, const Schema<R, N>& schema, R& record, Other
       seen |= bit;
     }
     if (auto colon = reader.read_colon(); !colon) return colon;
-    if (auto value = f ? f->read(reader, record) : other(reader, *key); !value) return value;
+    if (auto value = f ? f->read(reader, record) : other(reader, key); !value) return value;
   }
   for (const auto& f : schema.fields()) {
     if (f.presence == Presence::required && !(seen & (std::uint64_t{1} << schema.index_of(f)))) {

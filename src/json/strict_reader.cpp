@@ -33,11 +33,13 @@ constexpr std::string_view kInvalidEscape = "invalid escape";
 constexpr std::string_view kControlCharacter = "control character (\\u0000-\\u001F) found while parsing a string";
 constexpr std::string_view kEndOfHexEscape = "unexpected end of hex escape";
 constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escape";
+constexpr std::string_view kNotUtf8 = "invalid UTF-8 in a string";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Eight bytes of a string with no quote, backslash or control character among them.
+// Eight bytes of a string with no quote, backslash, control character or byte above
+// 0x7F among them.
 bool plain_word(const char* bytes) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
@@ -48,12 +50,13 @@ bool plain_word(const char* bytes) {
     return ((x - kOnes) & ~x & kHigh) != 0;
   };
   const bool has_control = ((word - kOnes * 0x20) & ~word & kHigh) != 0;
-  return !has_control && !has_byte('"') && !has_byte('\\');
+  return !(word & kHigh) && !has_control && !has_byte('"') && !has_byte('\\');
 }
 
-// How many of the `n` bytes at `p` come before a quote, a backslash or a control
-// character: the plain run of a string, looked at sixteen or eight bytes at a time
-// (the values are short, so the cost per string counts).
+// How many of the `n` bytes at `p` come before a quote, a backslash, a control
+// character or a byte above 0x7F: the plain ASCII run of a string, looked at sixteen
+// or eight bytes at a time (the values are short, so the cost per string counts).
+// UTF-8 beyond ASCII is checked where the run stops, so a line is walked once.
 std::size_t plain_run(const char* p, std::size_t n) {
   std::size_t i = 0;
 #ifdef __SSE2__
@@ -63,15 +66,16 @@ std::size_t plain_run(const char* p, std::size_t n) {
   for (; n - i >= 16; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, last_control), bytes);
-    const __m128i stop =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
+    // The bytes themselves give their high bits to the mask.
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                      _mm_or_si128(control, bytes));
     if (const int mask = _mm_movemask_epi8(stop)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
   while (n - i >= sizeof(std::uint64_t) && plain_word(p + i)) i += sizeof(std::uint64_t);
   for (; i < n; ++i) {
     const auto b = static_cast<unsigned char>(p[i]);
-    if (b == '"' || b == '\\' || b < 0x20) break;
+    if (b == '"' || b == '\\' || b < 0x20 || b > 0x7F) break;
   }
   return i;
 }
@@ -470,6 +474,15 @@ Read<std::string_view> Reader::scan_string(bool decode) {
       if (auto escape = decode ? decode_escape() : skip_escape(); !escape) return std::unexpected(escape.error());
       start = pos_;
       continue;
+    }
+    if (static_cast<unsigned char>(b) > 0x7F) {
+      const auto decoded = text::decode_utf8(text_.substr(pos_));
+      if (decoded.well_formed) {
+        pos_ += decoded.length;
+        continue;
+      }
+      ++pos_;
+      return std::unexpected(error_here(kNotUtf8));
     }
     ++pos_;
     return std::unexpected(error_here(kControlCharacter));

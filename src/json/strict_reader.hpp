@@ -6,7 +6,8 @@
 // Error points: a fault found by looking at a byte counts that byte (a stray
 // character, a wrong escape); a value of the wrong kind points at its own last byte,
 // or, for an array or object that is not read, at the last byte before it.
-// The text must be UTF-8; callers check that when they read a file or a line.
+// Strings must be UTF-8 and are checked as they are read; outside them the syntax
+// allows ASCII only. So a text that reads whole is UTF-8 throughout.
 #pragma once
 #include <concepts>
 #include <cstdint>
@@ -82,6 +83,15 @@ class Reader {
   }
   // The key, escapes resolved; the view lives until the next key or text is read.
   Read<std::string_view> read_key();
+  // Takes the key that next_member found when it is written exactly as `key`, which
+  // holds no quote, backslash or control character; otherwise leaves it for read_key.
+  // A record's keys mostly come in the order it expects, so it tries that one first.
+  bool take_key(std::string_view key) noexcept {
+    const std::size_t close = pos_ + 1 + key.size();
+    if (close >= text_.size() || text_[close] != '"' || text_.compare(pos_ + 1, key.size(), key) != 0) return false;
+    pos_ = close + 1;
+    return true;
+  }
   Read<> read_colon() {
     // Inline likewise when the colon follows at once.
     if (pos_ < text_.size() && text_[pos_] == ':') {

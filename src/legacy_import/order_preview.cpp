@@ -1,5 +1,6 @@
 // The PrimeRx and ComputerRx previews: one procedure, two sets of settings.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "src/legacy_import/document_facts.hpp"
@@ -8,6 +9,7 @@
 #include "src/legacy_import/local_orders.hpp"
 #include "src/legacy_import/order_rows.hpp"
 #include "src/legacy_import/store_index.hpp"
+#include "src/text/utf8.hpp"
 
 namespace ve::legacy_import {
 namespace {
@@ -48,28 +50,56 @@ const PreviewSettings kComputerRx{
     .keys = computer_rx_key_reader,
 };
 
-// A line as the one pass over the store met it. Whether it counts is known only
-// once the whole store is indexed: a later line may replace or delete its document.
-struct MetLine {
-  enum class Kind { unreadable, order, fault } kind;
-  std::size_t number = 0;
-  std::string text;         // order: its key; fault: the reader's error text
-  std::string document_id;  // order: the record's "_id"; fault: the document's, if any
+// What the one pass over the store met, kept until the whole store is indexed: a
+// later line may replace or delete a line's document. An order counts once per key,
+// so only the faults need their order in the file, for the log.
+struct MetLines {
+  static constexpr std::size_t kNone = TextSet::npos;
+  TextSet keys;
+  // By document: the key of its last line when that is an order with a key.
+  std::vector<std::size_t> last_key;
+  // Orders that are no state of a document: without "_id", or a record in its
+  // array form, which a deletion still removes by its "_id".
+  struct Loose {
+    std::size_t key;
+    Document document;
+  };
+  std::vector<Loose> loose;
+  struct Fault {
+    std::size_t number;
+    Document document;
+    std::optional<std::string> text;  // the reader's error text; none: not UTF-8
+  };
+  std::vector<Fault> faults;
+
+  void last_line_of(Document document, std::size_t key) {
+    if (document >= last_key.size()) last_key.resize(document + 1, kNone);
+    last_key[document] = key;
+  }
 };
 
-// The line as met, and what it tells the store's index.
-MetLine meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer) {
+// The line as met, and what it tells the store's index; false when the line is not
+// UTF-8, which only the record reader's refusal may show.
+bool meet(OrderKeyReader& keys, const StoreLine& line, StoreIndexer& indexer, MetLines& met) {
   auto order = keys.read(line.text);
   if (order) {
-    if (order->document) indexer.add(line.number, std::move(*order->document));
-    return {MetLine::Kind::order, line.number, std::move(order->key), std::move(order->document_id)};
+    const std::size_t key = order->key.empty() ? MetLines::kNone : met.keys.insert(order->key).first;
+    if (const Document document = order->document ? indexer.add(line.number, *order->document) : kNoDocument;
+        document != kNoDocument) {
+      met.last_line_of(document, key);
+    } else if (key != MetLines::kNone) {
+      met.loose.push_back({key, indexer.name(order->document_id)});
+    }
+    return true;
   }
+  if (!text::is_utf8(line.text)) return false;
   // A line that is no record may still be a document the store removes: then it is
   // no parse error.
-  auto facts = scan_document(line.text);
-  std::string id = facts && facts->id ? *facts->id : std::string();
-  if (facts) indexer.add(line.number, std::move(*facts));
-  return {MetLine::Kind::fault, line.number, std::move(order.error()), std::move(id)};
+  const auto facts = scan_document(line.text);
+  const Document document = facts ? indexer.add(line.number, *facts) : kNoDocument;
+  if (document != kNoDocument) met.last_line_of(document, MetLines::kNone);
+  met.faults.push_back({line.number, document, std::move(order.error())});
+  return true;
 }
 
 PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
@@ -88,44 +118,44 @@ PreviewOutcome run(const PreviewSettings& s, const ImportContext& context) {
   const LineLog log(read_verbose_flag(context.app));
 
   // One read of the store: each line is read once, and decided after the last.
-  auto file = StoreFile::open(*path);
+  auto file = StoreFile::open(*path, Utf8Check::by_caller);
   if (!file) return std::unexpected(file_system_error(std::move(file.error())));
   const auto keys = s.keys();
   StoreIndexer indexer;
-  std::vector<MetLine> met;
+  MetLines met;
   auto read = for_each_line(*file, [&](const StoreLine& line) {
-    if (line.readable) {
-      met.push_back(meet(*keys, line, indexer));
-    } else {
+    if (!meet(*keys, line, indexer, met)) {
       log.fault(s.pass1_read_text, s.pass1_logs_error_text ? kNotUtf8 : std::string_view());
-      met.push_back({MetLine::Kind::unreadable, line.number, {}, {}});
+      met.faults.push_back({line.number, kNoDocument, std::nullopt});
     }
     return true;
   });
   if (!read) return std::unexpected(file_system_error(std::move(read.error())));
 
   const StoreIndex index = std::move(indexer).finish();
-  TextSet taken;
-  for (auto& line : met) {
-    switch (line.kind) {
-      case MetLine::Kind::unreadable:
-        ++preview.parse_errors;
-        log.fault(s.pass2_read_text, kNotUtf8);
-        continue;
-      case MetLine::Kind::fault:
-        if (index.removes(line.number, &line.document_id)) continue;
-        ++preview.parse_errors;
-        log.fault(s.parse_text, line.text);
-        continue;
-      case MetLine::Kind::order:
-        break;
+  for (const auto& fault : met.faults) {
+    if (!fault.text) {
+      log.fault(s.pass2_read_text, kNotUtf8);
+    } else if (!index.removes(fault.number, fault.document)) {
+      log.fault(s.parse_text, *fault.text);
+    } else {
+      continue;
     }
-    if (index.removes(line.number, &line.document_id) || line.text.empty()) continue;
-    const bool known = existing->contains(line.text);
-    if (!taken.insert(std::move(line.text)).second) continue;
+    ++preview.parse_errors;
+  }
+  std::vector<bool> taken(met.keys.size());
+  const auto count = [&](std::size_t key) {
+    if (taken[key]) return;
+    taken[key] = true;
     ++preview.total_lines;
     ++preview.valid_rows;
-    ++(known ? preview.already_imported : preview.would_insert);
+    ++(existing->contains(met.keys.text(key)) ? preview.already_imported : preview.would_insert);
+  };
+  for (Document document = 0; document < met.last_key.size(); ++document) {
+    if (met.last_key[document] != MetLines::kNone && !index.deleted(document)) count(met.last_key[document]);
+  }
+  for (const auto& order : met.loose) {
+    if (!index.deleted(order.document)) count(order.key);
   }
   return preview;
 }

@@ -21,10 +21,10 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 17;
 
 }  // namespace
 
-std::expected<StoreFile, std::string> StoreFile::open(const std::filesystem::path& path) {
+std::expected<StoreFile, std::string> StoreFile::open(const std::filesystem::path& path, Utf8Check check) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(platform::os_error_text(errno));
-  StoreFile file(fd);
+  StoreFile file(fd, check);
   // A folder opens here but fails every read; report it as the open failing.
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::unexpected(platform::os_error_text(errno));
@@ -32,10 +32,11 @@ std::expected<StoreFile, std::string> StoreFile::open(const std::filesystem::pat
   return file;
 }
 
-StoreFile::StoreFile(int fd) : fd_(fd), buffer_(kBufferSize) {}
+StoreFile::StoreFile(int fd, Utf8Check check) : fd_(fd), check_(check), buffer_(kBufferSize) {}
 
 StoreFile::StoreFile(StoreFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      check_(other.check_),
       buffer_(std::move(other.buffer_)),
       begin_(other.begin_),
       end_(other.end_),
@@ -100,7 +101,7 @@ std::expected<std::optional<StoreLine>, std::string> StoreFile::next() {
     if (!raw) return std::unexpected(std::move(raw.error()));
     if (!*raw) return std::nullopt;
     const std::size_t number = next_number_++;
-    if (!text::is_utf8(**raw)) return StoreLine{number, {}, false};
+    if (check_ == Utf8Check::by_file && !text::is_utf8(**raw)) return StoreLine{number, {}, false};
     const auto text = text::trim_white_space(**raw);
     if (!text.empty()) return StoreLine{number, text, true};
   }

@@ -1,7 +1,8 @@
 // One read-only pass over a predecessor's store: a text file of one JSON document
 // per line. Lines end at LF (a CR before it belongs to the line end); the last line
-// needs none. Each line is checked for UTF-8 on its own and trimmed of Unicode white
-// space. Other programs may go on writing or deleting the file; no lock is taken.
+// needs none. Each line is checked for UTF-8 on its own (unless the caller's reader
+// checks it on its way) and trimmed of Unicode white space. Other programs may go on
+// writing or deleting the file; no lock is taken.
 //
 // A read error of the system ends the pass: it would fail again at the same place,
 // so going on with "the next line" would never end.
@@ -24,10 +25,19 @@ struct StoreLine {
   bool readable = true;    // false: not UTF-8, and `text` is empty
 };
 
+enum class Utf8Check {
+  by_file,
+  // Every line is readable: the caller reads it with a reader that refuses what is
+  // not UTF-8 and asks text::is_utf8 of the lines it refuses. Trimming keeps the
+  // bytes that are not UTF-8, so the trimmed line is UTF-8 exactly when the line is.
+  by_caller,
+};
+
 class StoreFile {
  public:
   // Fails with the system's text, also when the path names a folder.
-  static std::expected<StoreFile, std::string> open(const std::filesystem::path& path);
+  static std::expected<StoreFile, std::string> open(const std::filesystem::path& path,
+                                                    Utf8Check check = Utf8Check::by_file);
 
   StoreFile(StoreFile&& other) noexcept;
   StoreFile& operator=(StoreFile&&) = delete;
@@ -38,11 +48,12 @@ class StoreFile {
   std::expected<std::optional<StoreLine>, std::string> next();
 
  private:
-  explicit StoreFile(int fd);
+  StoreFile(int fd, Utf8Check check);
   std::expected<std::optional<std::string_view>, std::string> raw_line();
   std::expected<bool, std::string> fill();
 
   int fd_ = -1;
+  Utf8Check check_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -1,16 +1,28 @@
 #include "src/legacy_import/store_index.hpp"
 
+#include <utility>
+
 namespace ve::legacy_import {
 
-void StoreIndexer::add(std::size_t line, DocumentFacts facts) {
-  if (!facts.id || facts.id->empty()) return;  // names no document
-  std::string& id = *facts.id;
-  if (facts.deleted) index_.deleted_.insert(id);
-  if (index_.superseded_.size() <= line) index_.superseded_.resize(line + 1);
-  if (auto [at, fresh] = last_line_.try_emplace(std::move(id), line); !fresh) {
-    index_.superseded_[at->second] = true;
-    at->second = line;
+Document StoreIndexer::name(std::string_view id) {
+  if (id.empty()) return kNoDocument;  // names no document
+  const auto [document, fresh] = index_.ids_.insert(id);
+  if (fresh) {
+    index_.deleted_.push_back(false);
+    last_line_.push_back(kNoLine);
   }
+  return document;
+}
+
+Document StoreIndexer::add(std::size_t line, const DocumentFacts& facts) {
+  if (!facts.id) return kNoDocument;
+  const Document document = name(*facts.id);
+  if (document == kNoDocument) return document;
+  if (facts.deleted) index_.deleted_[document] = true;
+  if (index_.superseded_.size() <= line) index_.superseded_.resize(line + 1);
+  if (const std::size_t before = std::exchange(last_line_[document], line); before != kNoLine)
+    index_.superseded_[before] = true;
+  return document;
 }
 
 std::expected<StoreIndex, std::string> index_store(StoreFile& file, const std::function<void()>& unreadable) {
@@ -20,7 +32,7 @@ std::expected<StoreIndex, std::string> index_store(StoreFile& file, const std::f
       unreadable();
       return true;
     }
-    if (auto facts = scan_document(line.text)) indexer.add(line.number, std::move(*facts));
+    if (auto facts = scan_document(line.text)) indexer.add(line.number, *facts);
     return true;
   });
   if (!read) return std::unexpected(std::move(read.error()));

@@ -15,33 +15,45 @@
 
 namespace ve::legacy_import {
 
+// A document by its number in the index, for lines kept until the index is whole.
+using Document = std::size_t;
+inline constexpr Document kNoDocument = TextSet::npos;
+
 class StoreIndex {
  public:
   // The "_id" of a deletion line ("$$deleted" the literal true, "_id" a string).
-  bool deleted(std::string_view id) const { return deleted_.contains(id); }
+  bool deleted(std::string_view id) const { return deleted(ids_.find(id)); }
+  bool deleted(Document document) const { return document != kNoDocument && deleted_[document]; }
   // A later line carries the same non-empty "_id".
   bool superseded(std::size_t line) const { return line < superseded_.size() && superseded_[line]; }
   // The line at `line`, whose top-level "_id" is `id` (null: none), is no current
   // document. An empty "_id" names no document, as the imports see it.
   bool removes(std::size_t line, const std::string* id) const {
-    return superseded(line) || (id && !id->empty() && deleted(*id));
+    return superseded(line) || (id && deleted(std::string_view(*id)));
   }
+  bool removes(std::size_t line, Document document) const { return superseded(line) || deleted(document); }
 
  private:
   friend class StoreIndexer;
-  TextSet deleted_;
-  std::vector<bool> superseded_;
+  TextSet ids_;                   // every "_id" met, an empty one never
+  std::vector<bool> deleted_;     // by document
+  std::vector<bool> superseded_;  // by line
 };
 
 // Builds the index from the facts of the store's lines, given in file order.
 class StoreIndexer {
  public:
-  void add(std::size_t line, DocumentFacts facts);
+  // The document the line is a state of, or kNoDocument.
+  Document add(std::size_t line, const DocumentFacts& facts);
+  // A document a line names without being one of its states (a record in its array
+  // form), so that its deletion can be asked after the last line.
+  Document name(std::string_view id);
   StoreIndex finish() && { return std::move(index_); }
 
  private:
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
   StoreIndex index_;
-  TextMap<std::size_t> last_line_;
+  std::vector<std::size_t> last_line_;  // by document
 };
 
 // Reads the whole store; a line that is not JSON is passed over, one that cannot be

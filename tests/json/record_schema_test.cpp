@@ -74,6 +74,12 @@ TEST(RecordSchema, ReadsNestedRecordsByTheirTables) {
            {R"({"on":true,"hours":2,"days":3,"inner":{"name":"a"}})", "ok a/-/3/2.000000/on"},
            {R"({"inner":{"name":"a"},"days":1,"on":true,"days":2})", "duplicate field `days` at line 1 column 47"},
            {R"({"days":1,"inner":{"name":"a"},"days":2})", "duplicate field `days` at line 1 column 37"},
+           // The key expected next is taken as written; a longer one or one written with escapes is still read.
+           {R"({"inner":{"name":"a"},"daysX":1,"days":2})", "ok a/-/2/1.000000/off"},
+           {R"({"inner":{"name":"a"},"d\u0061ys":3,"hours":2})", "ok a/-/3/2.000000/off"},
+           {R"({"inner":{"name":"a"},"days)", "EOF while parsing a string at line 1 column 27"},
+           {R"({"inner":{"name":"a"},"day)", "EOF while parsing a string at line 1 column 26"},
+           {R"({"inner":{"name":"a"},"days")", "EOF while parsing an object at line 1 column 28"},
            // The array form must hold every element that is not defaulted.
            {R"({"inner":[]})", "invalid length 0, expected struct Inner with 2 elements at line 1 column 11"},
            {R"({"inner":["a"]})", "invalid length 1, expected struct Inner with 2 elements at line 1 column 14"},

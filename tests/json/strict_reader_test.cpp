@@ -196,6 +196,48 @@ TEST(StrictReader, EveryByteThatEndsAPlainRunIsFoundAtAnyOffset) {
   }
 }
 
+// Strings are checked for UTF-8 as they are read or skipped: a malformed sequence is
+// refused at its first byte wherever it falls in a block, and well-formed ones pass,
+// also when they straddle the end of a block.
+TEST(StrictReader, StringsThatAreNotUtf8AreRefusedAtAnyOffset) {
+  const std::vector<std::string> malformed = {
+      "\xff",              // never a lead byte
+      "\x80",              // a continuation byte alone
+      "\xc3\x28",          // a lead byte without its continuation
+      "\xc0\xaf",          // an overlong two-byte form
+      "\xe0\x80\xaf",      // an overlong three-byte form
+      "\xed\xa0\x80",      // a surrogate
+      "\xf4\x90\x80\x80",  // above U+10FFFF
+      "\xe2\x82\"",        // cut short by the closing quote
+  };
+  const std::string well_formed = "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";  // é € 😀
+  // A short tail leaves the last bytes to the eight-byte and single-byte steps.
+  for (const std::string after : {"bcdefghijklmnopqrstu", "bcdefghi"})
+    for (std::size_t at = 0; at < 40; ++at) {
+      SCOPED_TRACE(at);
+      const std::string before(at, 'a');
+      const std::string good = "\"" + before + well_formed + after + "\"";
+      Reader read_good(good);
+      EXPECT_EQ(outcome(read_good.read_text()), "ok " + before + well_formed + after);
+      const std::string member = "{\"" + before + well_formed + "\":" + good + "}";
+      Reader skip_good(member);
+      EXPECT_EQ(outcome(skip_good.skip_value()), "ok");
+      for (const auto& bad : malformed) {
+        SCOPED_TRACE(bad);
+        const std::string text = "\"" + before + bad + after + "\"";
+        const std::string fault = "invalid UTF-8 in a string at line 1 column " + std::to_string(at + 2);
+        Reader read(text);
+        EXPECT_EQ(outcome(read.read_text()), fault);
+        Reader skip(text);
+        EXPECT_EQ(outcome(skip.skip_value()), fault);
+        const std::string keyed = "{" + text + ":1}";
+        Reader skip_key(keyed);
+        EXPECT_EQ(outcome(skip_key.skip_value()),
+                  "invalid UTF-8 in a string at line 1 column " + std::to_string(at + 3));
+      }
+    }
+}
+
 TEST(StrictReader, FoundStringsStayOnOneLine) {
   Reader reader("\"a\\\"b\\\\c\\nd\"");
   EXPECT_EQ(reader.invalid_type("i32").message, R"(invalid type: string "a\"b\\c\nd", expected i32)");
