@@ -20,6 +20,13 @@ bool has_render_node() {
   return false;
 }
 
+// No GPU can render here: LIBGL_ALWAYS_SOFTWARE is set, or /dev/dri has no render node.
+bool software_gl_only(bool render_node) {
+  if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE"); software && *software && std::strcmp(software, "0"))
+    return true;
+  return !render_node;
+}
+
 }  // namespace
 
 Compositing choose_compositing(const char* forced, bool software_gl_only) {
@@ -30,12 +37,6 @@ Compositing choose_compositing(const char* forced, bool software_gl_only) {
 
 bool paint_with_cpu(Compositing chosen, bool software_gl_only) {
   return chosen == Compositing::webkit_default && software_gl_only;
-}
-
-bool software_gl_only() {
-  if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE"); software && *software && std::strcmp(software, "0"))
-    return true;
-  return !has_render_node();
 }
 
 std::vector<Switch> switches_without_gl(bool has_render_node) {
@@ -49,11 +50,12 @@ Compositing apply_compositing_choice() {
   static const Compositing chosen = [] {
     const char* forced = std::getenv(kForced);
     const bool decided_by_user = forced && (!std::strcmp(forced, "on") || !std::strcmp(forced, "off"));
-    const bool software = software_gl_only();
+    const bool render_node = has_render_node();
+    const bool software = software_gl_only(render_node);
     const Compositing choice = choose_compositing(forced, !decided_by_user && software);
     if (choice == Compositing::never) {
       setenv(kWebKitSwitch, "1", 1);
-      for (const auto& s : switches_without_gl(has_render_node())) setenv(s.name, s.value, 0);
+      for (const auto& s : switches_without_gl(render_node)) setenv(s.name, s.value, 0);
     } else if (decided_by_user)
       unsetenv(kWebKitSwitch);
     if (paint_with_cpu(choice, software)) setenv(kCpuPainting, "1", 0);

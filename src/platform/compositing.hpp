@@ -19,9 +19,6 @@ Compositing choose_compositing(const char* forced, bool software_gl_only);
 // layers are painted faster by the CPU than through software GL.
 bool paint_with_cpu(Compositing chosen, bool software_gl_only);
 
-// True when no GPU can render here: LIBGL_ALWAYS_SOFTWARE is set, or /dev/dri has no render node.
-bool software_gl_only();
-
 // An environment variable and the value it gets unless the user set it already.
 struct Switch {
   const char* name;

@@ -9,7 +9,7 @@
 namespace ve {
 namespace {
 
-// Runs the default main context on this thread until `done`, for at most a few seconds.
+// Turns the default main context on this thread until `done`, a thousand turns at most.
 template <class Done>
 void iterate_until(Done done) {
   for (int i = 0; i < 1000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
