@@ -12,7 +12,7 @@ import { startCourier } from './support/courier.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
-import { byId, choose, clickId, screenshot, textOf, valueOf, waitForToast } from './support/page.mjs';
+import { byId, choose, clickId, screenshot, textOf, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const run = promisify(execFile);
@@ -44,7 +44,12 @@ describe('search and ship with a custom QR code', () => {
   const orderPosts = (received) => received.filter((r) => r.method === 'POST' && r.path === '/api/Orders');
 
   // A keyboard-wedge scanner: every key at once into the page, no field focused.
-  async function scan(text) {
+  // Each scan starts from a cleared form, so one test's failure does not carry into
+  // the next; the burst waits for a settled page, as a stall would split it.
+  async function scanCustomer(text) {
+    await clickId(driver, 'clearAll');
+    await waitFor('the form to clear', async () => (await valueOf(driver, 'lastName')) === '');
+    await waitForQuietPage(driver);
     await driver.executeScript('document.activeElement?.blur()');
     await driver.actions().sendKeys(text).perform();
   }
@@ -85,7 +90,7 @@ describe('search and ship with a custom QR code', () => {
   });
 
   test('a scanned code fills the form and its ZIP is checked', async () => {
-    await scan(code('73301'));
+    await scanCustomer(code('73301'));
     await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
     const form = await Promise.all(['firstName', 'lastName', 'address', 'city', 'state', 'zipCode', 'phone', 'company']
       .map((id) => valueOf(driver, id)));
@@ -137,7 +142,7 @@ describe('search and ship with a custom QR code', () => {
   });
 
   test('an unserved ZIP is shown at the field and blocks creation', async () => {
-    await scan(code('99999'));
+    await scanCustomer(code('99999'));
     await waitForToast(driver, '99999 is not in your service area.');
     await waitFor('the ZIP message', async () => (await textOf(driver, '#zipCode-message')) === '99999 is not in your service area.');
     await clickId(driver, 'createShipment');
@@ -149,7 +154,7 @@ describe('search and ship with a custom QR code', () => {
 
   test('a courier 401 shows its message, books nothing and keeps the form', async () => {
     courier.script({ method: 'POST', path: '/api/Orders', status: 401, body: JSON.stringify({ Message: 'Authorization has been denied for this request.' }), headers: [['Content-Type', 'application/json']] });
-    await scan(code('73301'));
+    await scanCustomer(code('73301'));
     await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
     await clickId(driver, 'createShipment');
     await waitForToast(driver, 'Failed to create in courier order: Authorization has been denied for this request.');

@@ -1,5 +1,6 @@
 // Driving the page's own controls from a test: the kit's select, text fields,
 // check boxes, toasts, and a screenshot of what the user sees.
+import assert from 'node:assert/strict';
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { By, Key, until } from 'selenium-webdriver';
@@ -57,6 +58,29 @@ export const toasts = (driver) =>
 
 export async function waitForToast(driver, text) {
   return waitFor(`the toast "${text}"`, async () => (await toasts(driver)).some((t) => t.includes(text)), { timeout: ELEMENT_TIMEOUT });
+}
+
+// Resolves once the page's thread has run without a hitch for `quietMs`, as a
+// user would wait for a screen to settle before using it. Timing-sensitive input
+// (a scanner's burst) breaks on a stall of the start-up work.
+export async function waitForQuietPage(driver, { quietMs = 300, hitchMs = 15, timeoutMs = 10_000 } = {}) {
+  const settled = await driver.executeAsyncScript(
+    `const [quietMs, hitchMs, timeoutMs, done] = arguments;
+     const start = performance.now();
+     let last = start;
+     let quietSince = start;
+     const tick = setInterval(() => {
+       const now = performance.now();
+       if (now - last > hitchMs) quietSince = now;
+       last = now;
+       if (now - quietSince >= quietMs || now - start >= timeoutMs) {
+         clearInterval(tick);
+         done(now - quietSince >= quietMs);
+       }
+     }, 5);`,
+    quietMs, hitchMs, timeoutMs,
+  );
+  assert.ok(settled, `the page did not settle for ${quietMs} ms within ${timeoutMs} ms`);
 }
 
 export async function screenshot(driver, name) {
