@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { placeBarcode, printerDot, quietModules } from './barcode-placement'
 
-const room = { x: 12.5, y: 224, width: 263, height: 104 }
+const room = { x: 12.5, width: 263, height: 104 }
 const dots = (pt: number) => pt / printerDot
 
 describe('placeBarcode', () => {
@@ -12,14 +12,13 @@ describe('placeBarcode', () => {
     ['20 characters', 255, 44],
     ['30 characters', 365, 44],
   ])('%s: whole printer dots, ten modules clear on each side, centred', (_name, modules, high) => {
-    const { module, x, y } = placeBarcode(modules, high, room)
+    const { module, x } = placeBarcode(modules, high, room)
     expect(dots(module)).toBeCloseTo(Math.round(dots(module)), 9)
     expect(module).toBeGreaterThanOrEqual(printerDot)
     expect(x - room.x).toBeGreaterThanOrEqual(quietModules * module - 1e-9)
     expect(room.x + room.width - (x + modules * module)).toBeGreaterThanOrEqual(quietModules * module - 1e-9)
     expect(Math.abs(x + (modules * module) / 2 - (room.x + room.width / 2))).toBeLessThanOrEqual(printerDot / 2 + 1e-9)
     expect(high * module).toBeLessThanOrEqual(room.height)
-    expect(y + (high * module) / 2).toBeCloseTo(room.y + room.height / 2, 9)
   })
 
   it('keeps the quiet zone with modules thinner than a dot when a dot is too wide', () => {

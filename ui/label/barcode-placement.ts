@@ -7,13 +7,13 @@
 export const printerDot = 72 / 203
 export const quietModules = 10
 
-export type Area = { x: number; y: number; width: number; height: number }
-export type Placement = { module: number; x: number; y: number }
+export type Area = { x: number; width: number; height: number }
+export type Placement = { module: number; x: number }
 
 /**
- * The module width in points and the top-left corner of a symbol `modules` wide and
- * `heightModules` high, centred in `room` with its proportions kept and the quiet zone
- * inside `room`.
+ * The module width in points and the left edge of the bars of a symbol `modules` wide,
+ * centred across `room` with the quiet zone inside it; no wider than a symbol
+ * `heightModules` high with its proportions kept fits into the room's height.
  */
 export function placeBarcode(modules: number, heightModules: number, room: Area): Placement {
   let module = Math.min(room.width / (modules + 2 * quietModules), room.height / heightModules)
@@ -24,5 +24,5 @@ export function placeBarcode(modules: number, heightModules: number, room: Area)
   const onDot = Math.round(centred / printerDot) * printerDot
   const quiet = quietModules * module - 1e-9
   const fits = onDot - room.x >= quiet && room.x + room.width - (onDot + width) >= quiet
-  return { module, x: fits ? onDot : centred, y: room.y + (room.height - heightModules * module) / 2 }
+  return { module, x: fits ? onDot : centred }
 }

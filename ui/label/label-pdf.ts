@@ -192,23 +192,29 @@ function drawShipTo(label: Label, to: LabelAddress, top: number): number {
 function drawBarcode(label: Label, symbol: Code128Symbol, top: number): void {
   label.box(top, barcodeBox)
   // Inside the frame line; the symbol's height is fitted into the barcode's own room.
-  const room = {
-    x: left + 0.5,
-    y: top + (barcodeBox - barcodeFit.height) / 2,
-    width: contentWidth - 1,
-    height: barcodeFit.height,
-  }
-  const { module, x, y } = placeBarcode(symbol.width / symbol.scale, symbol.height / symbol.scale, room)
-  const k = module / symbol.scale
+  const room = { x: left + 0.5, width: contentWidth - 1, height: barcodeFit.height }
+  const { module, x } = placeBarcode(symbol.width / symbol.scale, symbol.height / symbol.scale, room)
+  const kx = module / symbol.scale
+  // The bars are as high as the symbol fitted whole into its room makes them, however
+  // thin the modules had to be; the text under them keeps its shape and the bars' width.
+  const ky = Math.min(barcodeFit.height / symbol.height, barcodeFit.width / symbol.width)
+  const barsBottom = Math.max(...symbol.bars.map((b) => b.y + b.height))
+  const textLeft = Math.min(...symbol.glyphs.map((g) => g.bitmap.left))
+  const textRight = Math.max(...symbol.glyphs.map((g) => g.bitmap.left + g.bitmap.width))
+  const kt = Math.min(ky, (symbol.width * kx) / (textRight - textLeft))
+  const height = barsBottom * ky + (symbol.height - barsBottom) * kt
+  const y = top + (barcodeBox - height) / 2
   const doc = label.doc
   doc.setFillColor(0, 0, 0)
-  for (const bar of symbol.bars) doc.rect(x + bar.x * k, y + bar.y * k, bar.width * k, bar.height * k, 'F')
+  for (const bar of symbol.bars) doc.rect(x + bar.x * kx, y + bar.y * ky, bar.width * kx, bar.height * ky, 'F')
+  const textX = (px: number) => x + (symbol.width * kx) / 2 + (px - (textLeft + textRight) / 2) * kt
+  const textY = (py: number) => y + barsBottom * ky + (py - barsBottom) * kt
   for (const glyph of symbol.glyphs) {
     if (glyph.segments.length === 0) continue
     for (const s of glyph.segments) {
-      if (s.type === 'C') doc.curveTo(x + s.x1 * k, y + s.y1 * k, x + s.x2 * k, y + s.y2 * k, x + s.x * k, y + s.y * k)
-      else if (s.type === 'M') doc.moveTo(x + s.x * k, y + s.y * k)
-      else doc.lineTo(x + s.x * k, y + s.y * k)
+      if (s.type === 'C') doc.curveTo(textX(s.x1), textY(s.y1), textX(s.x2), textY(s.y2), textX(s.x), textY(s.y))
+      else if (s.type === 'M') doc.moveTo(textX(s.x), textY(s.y))
+      else doc.lineTo(textX(s.x), textY(s.y))
     }
     doc.fill()
   }
