@@ -39,7 +39,7 @@ describe('search and ship with a custom QR code', () => {
 
   const shipments = () => JSON.parse(execFileSync('sqlite3', ['-json', db,
     'SELECT order_id, pharmacy_software, tracking_number, pharmacy_reference FROM shipments'], { encoding: 'utf8' }) || '[]');
-  const jobs = async () => (await run('lpstat', ['-W', 'all', '-o', PRINTER], { env: { ...process.env, ...cups.env } }))
+  const jobs = async (which = 'all') => (await run('lpstat', ['-W', which, '-o', PRINTER], { env: { ...process.env, ...cups.env } }))
     .stdout.split('\n').filter(Boolean).length;
   const orderPosts = (received) => received.filter((r) => r.method === 'POST' && r.path === '/api/Orders');
 
@@ -136,6 +136,13 @@ describe('search and ship with a custom QR code', () => {
       { order_id: '1001', pharmacy_software: 'CustomQR', tracking_number: 'TRK000001', pharmacy_reference: 'RX5512' },
     ]);
     await waitFor('two label jobs', async () => (await jobs()) === 2);
+    // The label as the print server handed it to the printer, at a label printer's
+    // 203 dpi, uncropped: what the courier scans.
+    await waitFor('the labels printed', async () => (await jobs('completed')) === 2);
+    const label = join(ARTIFACTS, 'label');
+    await run('pdftoppm', ['-r', '203', '-png', '-singlefile', cups.printedFile(PRINTER), label]);
+    const { stdout: scanned } = await run('zbarimg', ['-q', '--nodbus', `${label}.png`]);
+    assert.equal(scanned.trim(), 'CODE-128:TRK000001');
     assert.equal(await valueOf(driver, 'firstName'), '');
     assert.equal(await valueOf(driver, 'zipCode'), '');
     await screenshot(driver, 'direct-ship-booked');

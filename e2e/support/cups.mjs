@@ -59,6 +59,10 @@ export async function startCups() {
     async addQueue(name) {
       await run('lpadmin', ['-p', name, '-E', '-v', `file://${root}/out/${name}.pdf`, '-m', PDF_DRIVER], { env });
     },
+    /** The file a queue's last finished job was printed to, as the printer got it. */
+    printedFile(name) {
+      return join(root, 'out', `${name}.pdf`);
+    },
     async stop() {
       await stop(cupsd);
       await rm(root, { recursive: true, force: true });

@@ -11,8 +11,8 @@ export type Bar = { x: number; y: number; width: number; height: number }
 export type GlyphBitmap = { left: number; top: number; width: number; height: number; pixels: Uint8Array }
 export type Glyph = { segments: PathSegment[]; bitmap: GlyphBitmap }
 
-/** One symbol: its size in pixels (one module = `scale` pixels) and what to draw. */
-export type Code128Symbol = { width: number; height: number; bars: Bar[]; glyphs: Glyph[] }
+/** One symbol: its size in pixels, `scale` pixels to a module, and what to draw. */
+export type Code128Symbol = { width: number; height: number; scale: number; bars: Bar[]; glyphs: Glyph[] }
 
 const textFont = 'OCR-B'
 const textSize = 6
@@ -40,12 +40,13 @@ function checkEncodable(text: string): void {
 export function code128Symbol(text: string, targetWidth: number, barHeightMm: number): Code128Symbol {
   checkEncodable(text)
   const fonts = bwipjs.FontLib
-  const symbol: Code128Symbol = { width: 0, height: 0, bars: [], glyphs: [] }
+  const scale = code128Scale(text, targetWidth)
+  const symbol: Code128Symbol = { width: 0, height: 0, scale, bars: [], glyphs: [] }
   bwipjs.render(
     {
       bcid: 'code128',
       text,
-      scale: code128Scale(text, targetWidth),
+      scale,
       // The encoder draws at 72 pixels per inch before scaling.
       height: barHeightMm,
       includetext: true,

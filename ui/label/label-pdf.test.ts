@@ -8,13 +8,16 @@ import { code128Scale } from './code128'
 import type { LabelData, LabelOptions } from './label-data'
 import { generateLabelPdf, page } from './label-pdf'
 import { sampleLabel } from './sample-label'
-import { decodeBarcodes, readPdf, renderPng, textsOf, type PdfPage } from './testing/pdf-reader'
+import { decodeBarcodes, extractText, readPdf, renderPng, textsOf, wordBoxes, type PdfPage } from './testing/pdf-reader'
 
 // Real PDFs are written, parsed, rendered and scanned: slow on a busy machine.
 const slow = 30_000
 
 const logo = new Uint8Array(readFileSync(join(import.meta.dirname, '../public/images/print_logo_stacked.png')))
-const withLogo = { loadLogo: async () => logo }
+const fontFolder = join(import.meta.dirname, '../node_modules/dejavu-fonts-ttf/ttf')
+const unicodeFont = async (style: 'normal' | 'bold') =>
+  new Uint8Array(readFileSync(join(fontFolder, style === 'bold' ? 'DejaVuSans-Bold.ttf' : 'DejaVuSans.ttf')))
+const withLogo = { loadLogo: async () => logo, loadUnicodeFont: unicodeFont }
 const both: LabelOptions = { includeDescription: true, includeSpecialInstructions: true }
 
 // The sample label of the test print, with a pharmacy behind it.
@@ -80,9 +83,12 @@ function saveLook(name: string, png: Uint8Array) {
   writeFileSync(join(folder, name), png)
 }
 
-/** Reads the barcode inside its box, rendered at a thermal printer's 203 dpi. */
-const barcodeIn = (pdf: Uint8Array, boxTop: number) =>
-  decodeBarcodes(renderPng(pdf, 203, { x: 12.5, y: boxTop + 1, width: 263, height: 118 }))
+/**
+ * What a scanner reads on the whole label as a 203 and a 300 dpi printer prints it.
+ * The frame stays in the picture: a crop inside it would hide a missing quiet zone.
+ */
+const scanned = (pdf: Uint8Array) => [203, 300].map((dpi) => decodeBarcodes(renderPng(pdf, dpi)))
+const scansAs = (text: string) => [[`CODE-128:${text}`], [`CODE-128:${text}`]]
 
 describe('generateLabelPdf', { timeout: slow }, () => {
   it('lays out the sample label on one 4 x 6 inch page, font by font and baseline by baseline', async () => {
@@ -117,8 +123,8 @@ describe('generateLabelPdf', { timeout: slow }, () => {
         .map((t) => t.baseline),
     ).toEqual([365.2, 374.4])
     expect(at('SIGNATURE REQUIRED: YES')).toEqual(['Helvetica-Bold', 8, 18, 410])
-    expect(barcodeIn(pdf, 216)).toEqual(['CODE-128:A0000000000'])
-    saveLook('label.png', renderPng(pdf, 203))
+    expect(scanned(pdf)).toEqual(scansAs('A0000000000'))
+    saveLook('label-layout.png', renderPng(pdf, 203))
   })
 
   it('centres the band texts on the content width', async () => {
@@ -138,7 +144,7 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     expect(only(p, 'SHIP').baseline).toBe(112)
     expect(only(p, 'LABEL NOTES:').baseline).toBe(326)
     expect(only(p, 'SIGNATURE REQUIRED: YES').baseline).toBe(410)
-    expect(barcodeIn(pdf, 196)).toEqual(['CODE-128:A0000000000'])
+    expect(scanned(pdf)).toEqual(scansAs('A0000000000'))
   })
 
   it.each([
@@ -167,20 +173,23 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     ['no band, signature', false, true, 6],
     ['band, no signature', true, false, 6],
     ['band, signature', true, true, 4],
-  ])('keeps as many note lines as the box holds: %s', async (_name, refrigerated, signatureRequired, lines) => {
-    const data = label((d) => {
-      d.refrigerated = refrigerated
-      d.signatureRequired = signatureRequired
-      d.description = Array.from({ length: 12 }, (_, i) => `note ${i + 1}`).join('\n')
-    })
-    const { page: p } = await layout(data, { includeDescription: true })
-    expect(p.texts.filter((t) => t.text.startsWith('note ')).map((t) => t.text)).toEqual(
-      Array.from({ length: lines }, (_, i) => `note ${i + 1}`),
-    )
-  })
+  ])(
+    'keeps as many note lines as the box holds, the last cut with "…": %s',
+    async (_name, refrigerated, signatureRequired, lines) => {
+      const data = label((d) => {
+        d.refrigerated = refrigerated
+        d.signatureRequired = signatureRequired
+        d.description = Array.from({ length: 12 }, (_, i) => `note ${i + 1}`).join('\n')
+      })
+      const { page: p } = await layout(data, { includeDescription: true })
+      expect(p.texts.filter((t) => t.text.startsWith('note ')).map((t) => t.text)).toEqual(
+        Array.from({ length: lines }, (_, i) => `note ${i + 1}${i === lines - 1 ? '…' : ''}`),
+      )
+    },
+  )
 
   it('grows the ship-to box with wrapped lines and leaves out an empty company', async () => {
-    const longName = 'Maximiliana Konstantinopoulou Henderson'
+    const longName = 'Maximiliana Konstantinou Henderson'
     const longCompany = 'Northern Virginia Regional Community Health Services'
     const { pdf, page: p } = await layout(
       label((d) => {
@@ -197,7 +206,7 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     expect(rounded(companies).slice(0, 2)).toEqual([140, 152.65])
     // 16 + 14·2 + 13·2 + 13 + 14 + 13 + 4 = 114 points: the boxes below move down 14.
     expect(only(p, 'LABEL NOTES:').baseline).toBe(96 + 114 + 120 + 10)
-    expect(barcodeIn(pdf, 96 + 114)).toEqual(['CODE-128:A0000000000'])
+    expect(scanned(pdf)).toEqual(scansAs('A0000000000'))
 
     const { page: noCompany } = await layout(label((d) => ((d.refrigerated = false), (d.shipTo.company = ''))))
     expect(noCompany.texts.filter((t) => t.x === 52).map((t) => Math.round(t.baseline * 100) / 100)).toEqual([
@@ -219,11 +228,123 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     expect(p.pages).toBe(1)
     // The ship-to box stops where the barcode box and the signature line still fit.
     const barcodeTop = 420 - 16 - 120
-    expect(barcodeIn(pdf, barcodeTop)).toEqual(['CODE-128:A0000000000'])
+    expect(scanned(pdf)).toEqual(scansAs('A0000000000'))
     expect(only(p, 'SIGNATURE REQUIRED: YES').baseline).toBe(410)
     expect(p.texts.filter((t) => t.x === 52).every((t) => t.baseline <= barcodeTop - 4)).toBe(true)
     expect(textsOf(p, 'LABEL NOTES:')).toEqual([]) // no room for a note line: no heading either
   })
+
+  // Before, widths came kerned from rounded tables while the text was drawn unkerned by
+  // the font's real widths, so lines ran past their box and the band text sat off
+  // centre; the old checks compared against the same measure and could not see it.
+  it.each([
+    [
+      'long words everywhere',
+      (d: LabelData) => {
+        d.serviceType = 'Same Day Before Noon With Signature And Photo On Delivery'
+        d.shipFrom.company = 'Wolfeschlegelsteinhausenbergerdorff Apotheke und Sanitaetshaus'
+        d.shipFrom.address = '1234567890 Massachusetts Avenue Northwest Suite 4500'
+        d.shipTo.name = 'Maximiliana Wolfeschlegelsteinhausenbergerdorff-Konstantinopoulou'
+        d.shipTo.company = 'Pneumonoultramicroscopicsilicovolcanoconiosis Research Laboratories'
+        d.shipTo.address = '98765 WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW Boulevard Apartment 1234 Building 56'
+        d.shipTo.phone = '+1 (555) 555-0100 extension 4455 after 5 pm ask for the front desk'
+        d.description = 'Keep upright. MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM'
+      },
+    ],
+    ['a band text with kerning pairs', (d: LabelData) => (d.serviceType = 'Same Day')],
+  ])('keeps every word inside the frame and the band text centred: %s', async (_name, change) => {
+    const { pdf } = await layout(label(change))
+    const words = wordBoxes(pdf)
+    const outside = words.filter((w) => w.xMin < 12.5 || w.xMax > 275.5 || w.yMin < 12 || w.yMax > 420)
+    expect(outside).toEqual([])
+    // The ship-from lines stop before the logo.
+    expect(words.filter((w) => w.yMax < 72 && w.xMax > 220)).toEqual([])
+    const band = words.filter((w) => w.yMin > 72 && w.yMax < 96)
+    const centre = (Math.min(...band.map((w) => w.xMin)) + Math.max(...band.map((w) => w.xMax))) / 2
+    expect(Math.abs(centre - 144)).toBeLessThan(0.5)
+  })
+
+  it('cuts the texts that do not fit with "…" and still prints the city, ZIP and phone', async () => {
+    const address = Array.from({ length: 30 }, (_, i) => `Street${String(i).padStart(3, '0')}`).join(' ')
+    expect(address).toHaveLength(299)
+    const { pdf, page: p } = await layout(
+      label((d) => {
+        d.serviceType = 'Same Day Before Noon With Signature And Photo On Delivery'
+        d.shipFrom.company = 'Wolfeschlegelsteinhausenbergerdorff Apotheke und Sanitaetshaus'
+        d.shipTo.address = `${address}X`
+      }),
+    )
+    const lines = extractText(pdf).split('\n')
+    const addressLines = lines.filter((l) => l.startsWith('STREET'))
+    expect(addressLines.at(-1)).toMatch(/…$/)
+    expect(addressLines.join(' ')).not.toContain('STREET029')
+    expect(lines).toContain('ARLINGTON, VA 90210')
+    expect(lines).toContain('555-555-5555')
+    expect(lines.find((l) => l.startsWith('SAME DAY'))).toMatch(/^SAME DAY BEFORE NOON.*…$/)
+    expect(lines.find((l) => l.startsWith('WOLFE'))).toMatch(/…$/)
+    expect(scanned(pdf)).toEqual(scansAs('A0000000000'))
+    expect(only(p, 'SIGNATURE REQUIRED: YES').baseline).toBe(410)
+  })
+
+  it.each([
+    [
+      'Vietnamese',
+      'Nguyễn Thị Minh Khai',
+      'Số 12 Đường Lê Lợi, Bến Nghé',
+      'NGUYỄN THỊ MINH KHAI',
+      'SỐ 12 ĐƯỜNG LÊ LỢI, BẾN NGHÉ',
+    ],
+    ['Hebrew', 'דוד כהן', 'שדרות רוטשילד', 'דוד כהן', 'שדרות רוטשילד'],
+    // Zero-width spaces and joiners, a byte-order mark and direction marks print as nothing.
+    ['invisible characters', 'Ann\u200b Lee\u200d\ufeff', 'Elm\u00ad St\u200e', 'ANN LEE', 'ELM ST'],
+  ])('prints a %s name and address as the same characters', async (_name, name, address, shownName, shownAddress) => {
+    const { pdf } = await layout(
+      label((d) => {
+        d.shipTo.name = name
+        d.shipTo.address = address
+      }),
+    )
+    const lines = extractText(pdf).split('\n')
+    expect(lines).toContain(shownName)
+    expect(lines).toContain(shownAddress)
+  })
+
+  it('draws a character no font here has as a visible replacement, never as another character', async () => {
+    const { pdf, page: p } = await layout(label((d) => (d.shipTo.name = 'Zoë 😀 Lee')))
+    expect(extractText(pdf).split('\n')).toContain('ZOË \ufffd LEE')
+    expect(new Set(p.texts.map((t) => t.font))).toEqual(new Set(['Helvetica', 'Helvetica-Bold', 'DejaVuSans']))
+  })
+
+  it('draws every character of the standard encoding with Helvetica itself, fetching no font', async () => {
+    const characters = Array.from({ length: 224 }, (_, i) => String.fromCharCode(i + 32))
+      .concat(Array.from('€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ'))
+      .filter((c) => c !== '\x7f' && !/[\x80-\x9f\xa0\xad]/.test(c))
+    const text = Array.from({ length: Math.ceil(characters.length / 30) }, (_, i) =>
+      characters.slice(i * 30, i * 30 + 30).join(''),
+    ).join('\n')
+    const data = label((d) => {
+      d.refrigerated = false
+      d.signatureRequired = false
+      d.description = text
+      d.specialInstructions = ''
+    })
+    const pdf = await generateLabelPdf(data, both, {
+      loadLogo: async () => logo,
+      loadUnicodeFont: () => Promise.reject(new Error('no font is needed')),
+    })
+    const shown = extractText(pdf).replace(/\s/g, '')
+    expect(shown).toContain(text.replace(/\s/g, ''))
+  })
+
+  // Before, the bars came within six modules of the box's frame line, which a scanner
+  // takes for one more bar; the old check cropped inside the frame and never saw it.
+  it.each([['A7Q'], ['A0000000000'], ['QB20261216000000042X'], ['1ZX9Y8W7V6U5T4S3R2Q1P0N9M8L7K6']])(
+    'a tracking number of %s scans on the whole label at 203 and 300 dpi',
+    async (trackingNumber) => {
+      const { pdf } = await layout(label((d) => (d.trackingNumber = trackingNumber)))
+      expect(scanned(pdf)).toEqual(scansAs(trackingNumber))
+    },
+  )
 
   it.each([
     ['the logo cannot be read', async () => Promise.reject(new Error('404'))],

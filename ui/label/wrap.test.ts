@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { wrapText } from './wrap'
+import { cutToWidth, keepLines, wrapText } from './wrap'
 
 // One unit per character keeps the cases readable.
 const chars = (text: string) => Array.from(text).length
@@ -23,5 +23,24 @@ describe('wrapText', () => {
     const wide = (t: string) => Array.from(t).reduce((w, c) => w + (c === 'W' ? 3 : 1), 0)
     expect(wrapText('WW ii WW', 9, wide)).toEqual(['WW ii', 'WW'])
     expect(wrapText('WW ii WW', 9, chars)).toEqual(['WW ii WW'])
+  })
+})
+
+describe('texts cut to fit', () => {
+  it.each([
+    ['a text that fits stays whole', 'abcde', 5, 'abcde'],
+    ['a longer one ends with "…" inside the limit', 'abcdefgh', 5, 'abcd…'],
+    ['no space is left before the "…"', 'abc defgh', 5, 'abc…'],
+  ])('%s', (_name, text, limit, shown) => {
+    expect(cutToWidth(text, limit, chars)).toBe(shown)
+  })
+
+  it.each([
+    ['as many lines as allowed are kept whole', ['ab', 'cd'], 2, ['ab', 'cd']],
+    ['the last line kept shows that more was dropped', ['ab', 'cd', 'ef'], 2, ['ab', 'cd…']],
+    ['a full last line gives up a character for the "…"', ['abcde', 'fghij', 'k'], 2, ['abcde', 'fghi…']],
+    ['no room keeps no line', ['ab'], 0, []],
+  ])('%s', (_name, lines, most, kept) => {
+    expect(keepLines(lines, most, 5, chars)).toEqual(kept)
   })
 })

@@ -48,3 +48,29 @@ function breakWord(word: string, line: string | null, limit: number, width: Meas
     prefix = ''
   }
 }
+
+const ellipsis = '…'
+
+/** The longest start of `text` that fits within `limit` with "…" after it. */
+export function endWithEllipsis(text: string, limit: number, width: MeasureWidth): string {
+  const characters = Array.from(text)
+  for (let n = characters.length; n > 0; n--) {
+    const cut = characters.slice(0, n).join('').trimEnd() + ellipsis
+    if (width(cut) <= limit) return cut
+  }
+  return ellipsis
+}
+
+/** The text when it fits within `limit`, else cut so that "…" shows the cut. */
+export function cutToWidth(text: string, limit: number, width: MeasureWidth): string {
+  return width(text) <= limit ? text : endWithEllipsis(text, limit, width)
+}
+
+/** At most `most` lines; when some are dropped, the last one kept ends with "…". */
+export function keepLines(lines: string[], most: number, limit: number, width: MeasureWidth): string[] {
+  if (lines.length <= most) return lines
+  if (most <= 0) return []
+  const kept = lines.slice(0, most)
+  kept[most - 1] = endWithEllipsis(kept[most - 1]!, limit, width)
+  return kept
+}

@@ -48,17 +48,42 @@ function withFolder<T>(run: (folder: string) => T): T {
   }
 }
 
-/** Renders the page (or the part of it given in points) as a PNG at `dpi`. */
-export function renderPng(
-  pdf: Uint8Array,
-  dpi: number,
-  area?: { x: number; y: number; width: number; height: number },
-) {
+function withPdf<T>(pdf: Uint8Array, run: (file: string, folder: string) => T): T {
   return withFolder((folder) => {
     writeFileSync(join(folder, 'label.pdf'), pdf)
-    const px = (pt: number) => String(Math.round((pt * dpi) / 72))
-    const crop = area ? ['-x', px(area.x), '-y', px(area.y), '-W', px(area.width), '-H', px(area.height)] : []
-    execFileSync('pdftoppm', ['-r', String(dpi), '-png', '-singlefile', ...crop, 'label.pdf', 'label'], { cwd: folder })
+    return run('label.pdf', folder)
+  })
+}
+
+/** The page's text as poppler extracts it, without the direction marks it adds around right-to-left text. */
+export const extractText = (pdf: Uint8Array) =>
+  withPdf(pdf, (file, cwd) => execFileSync('pdftotext', [file, '-'], { cwd, encoding: 'utf8' })).replace(
+    /[\u202a-\u202e]/g,
+    '',
+  )
+
+export type WordBox = { word: string; xMin: number; yMin: number; xMax: number; yMax: number }
+
+/** Every word with its box in points from the top-left, by the fonts' own metrics (poppler's). */
+export function wordBoxes(pdf: Uint8Array): WordBox[] {
+  const html = withPdf(pdf, (file, cwd) => execFileSync('pdftotext', ['-bbox', file, '-'], { cwd, encoding: 'utf8' }))
+  const unescape = (t: string) =>
+    t
+      .replace(/&lt;/g, '<')
+      .replace(/&gt;/g, '>')
+      .replace(/&quot;/g, '"')
+      .replace(/&apos;/g, "'")
+      .replace(/&amp;/g, '&')
+  return Array.from(
+    html.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)<\/word>/g),
+    (m) => ({ word: unescape(m[5]!), xMin: Number(m[1]), yMin: Number(m[2]), xMax: Number(m[3]), yMax: Number(m[4]) }),
+  )
+}
+
+/** Renders the whole page as a PNG at `dpi`. */
+export function renderPng(pdf: Uint8Array, dpi: number) {
+  return withPdf(pdf, (file, folder) => {
+    execFileSync('pdftoppm', ['-r', String(dpi), '-png', '-singlefile', file, 'label'], { cwd: folder })
     return new Uint8Array(readFileSync(join(folder, 'label.png')))
   })
 }
