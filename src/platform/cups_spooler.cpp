@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "src/platform/cups_paper.hpp"
 #include "src/platform/pdf_document.hpp"
 #include "src/platform/print_spooler.hpp"
 
@@ -67,16 +68,6 @@ std::expected<std::string, PrintFailure> read_document(const std::filesystem::pa
   ::close(fd);
   if (!problem.empty()) return failed(Step::ReadFile, problem);
   return bytes;
-}
-
-// The queue's default media: what the printer has loaded when nobody asks otherwise.
-std::optional<PaperSize> default_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
-  cups_size_t size{};
-  if (!cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) || size.width <= 0 ||
-      size.length <= 0)
-    return std::nullopt;
-  constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
-  return PaperSize{size.width * kPointsPerHundredthMm, size.length * kPointsPerHundredthMm};
 }
 
 // The document drawn on the queue's paper; a queue that names no paper gets the

@@ -120,8 +120,14 @@ CupsServer::~CupsServer() {
   }
 }
 
-std::expected<void, std::string> CupsServer::add_queue(const std::string& name) {
-  return tool({"lpadmin", "-p", name, "-E", "-v", "file://" + root_ + "/out/" + name + ".pdf", "-m", kPdfDriver});
+std::expected<void, std::string> CupsServer::add_queue(const std::string& name) { return add_queue(name, kPdfDriver); }
+
+std::expected<void, std::string> CupsServer::add_queue(const std::string& name, const std::string& driver,
+                                                       const std::vector<std::string>& options) {
+  std::vector<std::string> argv{"lpadmin", "-p", name, "-E", "-v", "file://" + root_ + "/out/" + name + ".pdf"};
+  if (!driver.empty()) argv.insert(argv.end(), {"-m", driver});
+  for (const auto& option : options) argv.insert(argv.end(), {"-o", option});
+  return tool(argv);
 }
 
 std::expected<void, std::string> CupsServer::add_label_queue(const std::string& name) {

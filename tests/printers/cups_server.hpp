@@ -23,6 +23,10 @@ class CupsServer {
   // A queue for PDF printing through the cups-filters Generic PDF driver, on its
   // default paper, US Letter.
   std::expected<void, std::string> add_queue(const std::string& name);
+  // A queue on one of the drivers CUPS ships ("drv:///sample.drv/zebra.ppd"), with
+  // lpadmin options ("PageSize=A4"); with no driver, a raw queue.
+  std::expected<void, std::string> add_queue(const std::string& name, const std::string& driver,
+                                             const std::vector<std::string>& options = {});
   // The same driver with 4 x 6 inch labels as its default (and only borderless) paper.
   std::expected<void, std::string> add_label_queue(const std::string& name);
   // What the queue's device wrote: the output of its last job.

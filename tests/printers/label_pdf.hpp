@@ -43,4 +43,13 @@ inline std::vector<std::uint8_t> inked_label_pdf() {
   return label_document(1, [](cairo_t* cr, int) { cairo_paint(cr); });
 }
 
+// A blank label but for a black square an inch wide, half an inch in from its
+// top-left corner: where the square lands and how large shows how the label was scaled.
+inline std::vector<std::uint8_t> marked_label_pdf() {
+  return label_document(1, [](cairo_t* cr, int) {
+    cairo_rectangle(cr, 36, 36, 72, 72);
+    cairo_fill(cr);
+  });
+}
+
 }  // namespace ve::testing

@@ -1,18 +1,23 @@
 // Where a label lands on the printer's paper: the page scaled from the sheet's
-// top-left corner, aspect kept, as large as the paper allows, checked on the
-// output of a private cupsd's 4 x 6 inch and US Letter queues.
+// top-left corner, aspect kept, as large as the paper allows, onto the paper the
+// queue has loaded, checked on what a private cupsd's queues spooled and printed.
 #include <cairo.h>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <poppler.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "src/lib/page_calls.hpp"
+#include "src/platform/cups_paper.hpp"
 #include "src/platform/pdf_document.hpp"
 #include "tests/lib/commands/reply_log.hpp"
 #include "tests/printers/cups_server.hpp"
@@ -51,7 +56,7 @@ struct Ink {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-Ink ink_of(const std::string& pdf) {
+Ink ink_of(const std::string& pdf, double dots_per_point = 0.5) {
   GBytes* data = g_bytes_new(pdf.data(), pdf.size());
   PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
   g_bytes_unref(data);
@@ -59,7 +64,7 @@ Ink ink_of(const std::string& pdf) {
   if (!doc) return ink;
   PopplerPage* page = poppler_document_get_page(doc, 0);
   poppler_page_get_size(page, &ink.width, &ink.height);
-  constexpr double k = 0.5;  // 36 dots per inch is plenty for where the edges are
+  const double k = dots_per_point;
   const int w = static_cast<int>(std::ceil(ink.width * k)), h = static_cast<int>(std::ceil(ink.height * k));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(surface);
@@ -93,13 +98,24 @@ class PaperGeometry : public ::testing::Test {
     cups = std::move(*server);
   }
 
-  Ink print_on(const std::string& queue) {
+  void print(const std::string& queue, const std::vector<std::uint8_t>& label) {
     testing::ReplyLog log;
-    nlohmann::json args{{"pdfBytes", testing::inked_label_pdf()}, {"printerName", queue}};
+    nlohmann::json args{{"pdfBytes", label}, {"printerName", queue}};
     lib::route_page_call(*app.app, "print_pdf", args.dump(), log.reply());
     EXPECT_EQ(log.outcome(), R"(resolve {"status":"success","data":null})");
     EXPECT_TRUE(cups->wait_until_idle(queue));
+  }
+
+  Ink print_on(const std::string& queue) {
+    print(queue, testing::inked_label_pdf());
     return ink_of(cups->output(queue));
+  }
+
+  // The document of the queue's one job, as the server received it.
+  std::string spooled(const std::string& queue) {
+    const auto jobs = cups->jobs(queue);
+    EXPECT_EQ(jobs.size(), 1u);
+    return jobs.empty() ? std::string() : cups->document(jobs.front().id);
   }
 
   std::unique_ptr<CupsServer> cups;
@@ -125,6 +141,89 @@ TEST_F(PaperGeometry, TheLabelIsScaledFromTheSheetsTopLeftCornerOntoTheQueuesPap
                              std::pair(ink.x1, c.expected.x1), std::pair(ink.y1, c.expected.y1)})
       EXPECT_NEAR(got, want, 2);
   }
+}
+
+// Each queue gets the label on the paper it has loaded by default, whatever sizes
+// its driver also lists first or the client library would guess (Letter, then A4).
+// Only the inch square's place and size tell a label at its size from one enlarged
+// and cropped by the printer: both fill a 4 x 6 inch sheet with ink.
+TEST_F(PaperGeometry, TheLabelIsDrawnOnTheDefaultPaperOfEachQueue) {
+  ASSERT_TRUE(cups->add_label_queue("generic-4x6"));
+  ASSERT_TRUE(cups->add_queue("zebra", "drv:///sample.drv/zebra.ppd", {"PageSize=w288h432"}));
+  ASSERT_TRUE(cups->add_queue("dymo", "drv:///sample.drv/dymo.ppd"));
+  ASSERT_TRUE(cups->add_queue("letter"));
+  ASSERT_TRUE(cups->add_queue("a4", "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd", {"PageSize=A4"}));
+  ASSERT_TRUE(cups->add_queue("raw", ""));
+  constexpr double mm = 72 / 25.4;
+  const double dymo_width = 28.58 * mm;  // 28.58 x 88.9 mm address labels
+  struct Case {
+    const char* queue;
+    PaperSize paper;
+    double scale;
+  };
+  for (const auto& c : {
+           Case{"generic-4x6", {288, 432}, 1},                 // Letter is listed too
+           Case{"zebra", {288, 432}, 1},                       // 1.25 x 0.25 in is listed first
+           Case{"dymo", {dymo_width, 252}, dymo_width / 288},  // its default is not its first size
+           Case{"letter", {612, 792}, 792.0 / 432},            // enlarged until the height meets the edge
+           Case{"a4", {210 * mm, 297 * mm}, 297 * mm / 432},   // the size its name gives, not the driver's rounding
+           Case{"raw", {288, 432}, 1},                         // names no paper: the document as it is
+       }) {
+    SCOPED_TRACE(c.queue);
+    print(c.queue, testing::marked_label_pdf());
+    const Ink ink = ink_of(spooled(c.queue), 4);
+    EXPECT_NEAR(ink.width, c.paper.width, 0.05);
+    EXPECT_NEAR(ink.height, c.paper.height, 0.05);
+    for (auto [got, want] : {std::pair(ink.x0, 36 * c.scale), std::pair(ink.y0, 36 * c.scale),
+                             std::pair(ink.x1, 108 * c.scale), std::pair(ink.y1, 108 * c.scale)})
+      EXPECT_NEAR(got, want, 0.5);
+  }
+}
+
+// A queue may give its default only as a media-col collection, x across and y down
+// in hundredths of a millimetre; a range (a roll cut to length) is no paper size.
+TEST(MediaColSize, OnlyAWholeMediaSizeGivesPaper) {
+  struct Case {
+    const char* what;
+    std::function<void(ipp_t*)> add_dimensions;
+    std::optional<PaperSize> paper;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"4 x 6 in",
+            [](ipp_t* size) {
+              ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", 10160);
+              ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension", 15240);
+            },
+            PaperSize{288, 432}},
+           {"a roll",
+            [](ipp_t* size) {
+              ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", 10160);
+              ippAddRange(size, IPP_TAG_ZERO, "y-dimension", 2540, 50800);
+            },
+            std::nullopt},
+           {"no media-size", nullptr, std::nullopt},
+       }) {
+    SCOPED_TRACE(c.what);
+    ipp_t* media_col = ippNew();
+    ippAddInteger(media_col, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-top-margin", 0);
+    if (c.add_dimensions) {
+      ipp_t* size = ippNew();
+      c.add_dimensions(size);
+      ippAddCollection(media_col, IPP_TAG_ZERO, "media-size", size);
+      ippDelete(size);
+    }
+    ipp_t* printer = ippNew();
+    ipp_attribute_t* attribute = ippAddCollection(printer, IPP_TAG_PRINTER, "media-col-default", media_col);
+    ippDelete(media_col);
+    const auto paper = platform::media_col_size(attribute);
+    ASSERT_EQ(paper.has_value(), c.paper.has_value());
+    if (paper) {
+      EXPECT_DOUBLE_EQ(paper->width, c.paper->width);
+      EXPECT_DOUBLE_EQ(paper->height, c.paper->height);
+    }
+    ippDelete(printer);
+  }
+  EXPECT_FALSE(platform::media_col_size(nullptr));
 }
 
 TEST(DrawOntoPaper, EveryPageGetsASheetAndAnythingButAPdfIsRefused) {
