@@ -14,8 +14,10 @@ const isObject = (value: unknown): value is Fields =>
 // they are left out (built anew rather than deleted, which would slow every later read).
 function withoutAbsent(fields: Fields): Fields {
   const kept: Fields = {}
-  for (const [key, value] of Object.entries(fields))
+  for (const key in fields) {
+    const value = fields[key]
     if (value !== undefined) kept[key] = isObject(value) ? withoutAbsent(value) : value
+  }
   return kept
 }
 

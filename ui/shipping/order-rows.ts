@@ -71,8 +71,11 @@ const locationColumns: Array<[keyof PharmacyLocation, string]> = [
   ['latitudeLongitude', 'latitude_longitude'],
 ]
 
-const readLocation = (row: Row, prefix: string) =>
-  Object.fromEntries(locationColumns.map(([field, column]) => [field, row[`${prefix}${column}`]])) as PharmacyLocation
+function readLocation(row: Row, prefix: string): PharmacyLocation {
+  const location: Row = {}
+  for (const [field, column] of locationColumns) location[field] = row[prefix + column]
+  return location as PharmacyLocation
+}
 const locationValues = (location: PharmacyLocation) => locationColumns.map(([field]) => location[field])
 const locationAssignments = (prefix: string) => locationColumns.map(([, column]) => `${prefix}${column}`)
 
