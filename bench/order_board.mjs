@@ -9,11 +9,19 @@ import { startSession } from '../e2e/support/driver.mjs';
 import { startKeyring } from '../e2e/support/keyring.mjs';
 import { byId } from '../e2e/support/page.mjs';
 
-const orders = Number(process.argv[2]);
+const counts = process.argv.slice(2).map(Number);
 const RUNS = 5;
+// A patient's name typed whole, and an order number that narrows step by step.
+const SEARCHES = ['Patient 4321', 'PX10432'];
+
+// The two lists measured: the tab that shows them and the table status of their rows.
+const LISTS = {
+  new: { label: 'New', tab: 'newOrders', status: 0, tracking: "''", delivered: "''" },
+  delivered: { label: 'Delivered', tab: 'deliveredOrders', status: 2, tracking: "'TRK' || i", delivered: "'2026-12-15 10:30:00'" },
+};
 
 // Imported rows as the PrimeRx import leaves them; one in ten outside the service area.
-const seedSql = (count) => `
+const seedSql = (count, list) => `
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
 INSERT INTO prime (order_id, status, description, rx_list, comments, reference_number, price_set_id, price_set_text,
   declared_value, refrigerated, collection_signature_required, delivery_signature_required, suppress_user_notification,
@@ -26,25 +34,30 @@ INSERT INTO prime (order_id, status, description, rx_list, comments, reference_n
   delivery_location_address_line_2, delivery_location_city, delivery_location_state, delivery_location_postal_code,
   delivery_location_country, delivery_location_comments, delivery_location_email, delivery_location_phone,
   delivery_location_category, delivery_location_latitude_longitude)
-SELECT 'PX' || (100000 + i), 0, 'The Order Contains: ' || char(10) || 'RX' || i || char(10), 'RX' || i,
-  'Leave at the door ' || i, 'PX' || (100000 + i), '3', 'Same Day', '', 0, 0, 0, '', '', '2026-12-15 09:00:00', '', '',
+SELECT 'PX' || (100000 + i), ${list.status}, 'The Order Contains: ' || char(10) || 'RX' || i || char(10), 'RX' || i,
+  'Leave at the door ' || i, 'PX' || (100000 + i), '3', 'Same Day', '', 0, 0, 0, '', ${list.tracking},
+  '2026-12-15 09:00:00', ${list.delivered}, '',
   'Ann Lee', 'Main Street Pharmacy', '100 Main St', '', 'Austin', 'TX', '73301', 'USA', '', '', '512-555-0100', '', '',
   'Patient ' || i, '', i || ' Oak Ave', '', 'Austin', 'TX', CASE WHEN i % 10 = 0 THEN '99999' ELSE '73301' END,
   'USA', '', '', '512-555-' || printf('%04d', i % 10000), '', ''
 FROM n;`;
 
-// Runs in the window: from a click on Home until the New tab counts every order and
-// its first rows are drawn (two animation frames after they are in the page).
+// Runs in the window: from a click on Home until the tab counts every order and its
+// first rows are drawn (two animation frames after they are in the page). A tab other
+// than the first is opened as soon as the board counts its orders.
 const openBoard = `
-  const [count, done] = arguments;
+  const [tabId, count, done] = arguments;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   const home = [...document.querySelectorAll('header button')].find((b) => b.textContent.trim() === 'Home');
   const started = performance.now();
   home.click();
   (async () => {
     for (;;) {
-      const tab = document.getElementById('tab-newOrders');
-      if (tab && tab.textContent.includes('(' + count + ')') && document.querySelector('tr[data-order]')) break;
+      const tab = document.getElementById('tab-' + tabId);
+      if (tab && tab.textContent.includes('(' + count + ')')) {
+        if (tab.getAttribute('aria-selected') !== 'true') tab.click();
+        else if (document.querySelector('tr[data-order]')) break;
+      }
       await frame();
     }
     await frame();
@@ -55,21 +68,27 @@ const openBoard = `
   })();`;
 
 // Runs in the window: types the text into the search box a key at a time, each key
-// timed until the filtered table is drawn.
+// timed until the filtered table is laid out: the work the next frame has to hold.
+// (Waiting for two animation frames would add 17 to 33 ms of vsync to every key.)
 const typeSearch = `
   const [text, done] = arguments;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  const channel = new MessageChannel();
+  // A task after the page's own reaction to the input, which Vue runs as microtasks.
+  const settled = () => new Promise((r) => { channel.port1.onmessage = () => r(); channel.port2.postMessage(0); });
   const box = document.getElementById('barcode_search');
   (async () => {
     const times = [];
     for (const ch of text) {
+      await frame();
       const started = performance.now();
       box.value += ch;
       box.dispatchEvent(new Event('input', { bubbles: true }));
-      await frame();
-      await frame();
+      await settled();
+      document.body.getBoundingClientRect();
       times.push(performance.now() - started);
     }
+    await frame();
     const shown = document.querySelectorAll('tr[data-order]').length;
     box.value = '';
     box.dispatchEvent(new Event('input', { bubbles: true }));
@@ -77,53 +96,120 @@ const typeSearch = `
     done({ times, shown });
   })();`;
 
+// The peer of a keystroke, in the same page: the same records as plain objects, each
+// prefix of the text matched case-insensitively against the fields the tab searches.
+const plainFilter = `
+  const [records, fields, text] = arguments;
+  const times = [];
+  let shown = 0;
+  for (let i = 1; i <= text.length; i++) {
+    const started = performance.now();
+    const wanted = text.slice(0, i).toLowerCase();
+    shown = records.filter((r) => fields.some((f) => String(r[f] ?? '').toLowerCase().includes(wanted))).length;
+    times.push(performance.now() - started);
+  }
+  return { times, shown };`;
+
+// What each tab searches, as the table's columns.
+const SEARCHED = {
+  new: ['order_id', 'delivery_location_company_name', 'delivery_location_contact_name', 'price_set_text', 'created_date',
+    'description', 'comments'],
+  delivered: ['order_id', 'delivery_location_company_name', 'delivery_location_contact_name', 'tracking_number',
+    'delivery_date'],
+};
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const ms = (value) => `${value.toFixed(0).padStart(5)} ms`;
+const ms = (value) => `${value.toFixed(value < 10 ? 1 : 0).padStart(6)} ms`;
+const ratio = (ours, peer) => `${(ours / peer).toFixed(1).padStart(5)}x`;
+
+function timed(job) {
+  const started = process.hrtime.bigint();
+  const result = job();
+  return [Number(process.hrtime.bigint() - started) / 1e6, result];
+}
 
 const courier = await startCourier({ log: join(process.env.ARTIFACTS, 'courier.log') });
 courier.catalog([{ ID: 3, Name: 'Same', ServiceLevel: 'Same Day' }, { ID: 7, Name: 'Early', ServiceLevel: 'Next Day Early' }], ['73301']);
-const home = await makeAppHome();
-const keyring = await startKeyring(home);
-await keyring.store(IDENTIFIER, 'courier-api-key', 'ck_bench');
-const folder = join(home.home, 'prime-in');
-await mkdir(folder, { recursive: true });
-await writeStoredSettings(home, {
-  currentSelection: 'PrimeRX',
-  settings: {
-    primeImportPath: folder, primeExportPath: folder, createNewLine: false, verboseLogging: false,
-    locationDefaults: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 60, deliveryHistory: 7 },
-  },
-}, { courier: { apiUrl: courier.origin, apiKey: '' } });
-const session = await startSession({ ...home, env: { ...home.env, SSL_CERT_FILE: courier.caFile } }, { logName: 'webdriver-bench.log' });
-try {
-  const { driver } = session;
-  await byId(driver, 'tab-newOrders');
-  const db = join(home.env.XDG_DATA_HOME, IDENTIFIER, 'verudoraz-evoruduz.db');
-  execFileSync('sqlite3', [db, seedSql(orders)]);
-  await driver.manage().setTimeouts({ script: 300_000 });
 
-  const opens = [];
-  let drawn = 0;
-  for (let run = 0; run < RUNS; run++) {
-    const settings = (await driver.findElements({ css: 'header button' })).at(-1);
-    await settings.click();
-    await driver.wait(async () => (await driver.findElements({ id: 'tab-newOrders' })).length === 0, 15_000);
-    const { elapsed, rows } = await driver.executeAsyncScript(openBoard, orders);
-    opens.push(elapsed);
-    drawn = rows;
+// One app run over `count` orders of one list: openings, searches and their peers.
+async function measure(count, name) {
+  const list = LISTS[name];
+  const home = await makeAppHome();
+  const keyring = await startKeyring(home);
+  await keyring.store(IDENTIFIER, 'courier-api-key', 'ck_bench');
+  const folder = join(home.home, 'prime-in');
+  await mkdir(folder, { recursive: true });
+  await writeStoredSettings(home, {
+    currentSelection: 'PrimeRX',
+    settings: {
+      primeImportPath: folder, primeExportPath: folder, createNewLine: false, verboseLogging: false,
+      locationDefaults: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 60, deliveryHistory: 7 },
+    },
+  }, { courier: { apiUrl: courier.origin, apiKey: '' } });
+  const session = await startSession({ ...home, env: { ...home.env, SSL_CERT_FILE: courier.caFile } }, { logName: 'webdriver-bench.log' });
+  try {
+    const { driver } = session;
+    await byId(driver, 'tab-newOrders');
+    const db = join(home.env.XDG_DATA_HOME, IDENTIFIER, 'verudoraz-evoruduz.db');
+    execFileSync('sqlite3', [db, seedSql(count, list)]);
+    await driver.manage().setTimeouts({ script: 600_000 });
+
+    const opens = [];
+    let drawn = 0;
+    for (let run = 0; run < RUNS; run++) {
+      const settings = (await driver.findElements({ css: 'header button' })).at(-1);
+      await settings.click();
+      await driver.wait(async () => (await driver.findElements({ id: 'tab-newOrders' })).length === 0, 15_000);
+      const { elapsed, rows } = await driver.executeAsyncScript(openBoard, list.tab, count);
+      opens.push(elapsed);
+      drawn = rows;
+    }
+    const query = `SELECT * FROM prime WHERE status = ${list.status}`;
+    const reads = [];
+    let records = [];
+    for (let run = 0; run < RUNS; run++) {
+      const [elapsed, json] = timed(() => execFileSync('sqlite3', ['-json', db, query], { encoding: 'utf8', maxBuffer: 1 << 30 }));
+      reads.push(elapsed);
+      records = JSON.parse(json);
+    }
+    const searches = [];
+    for (const text of SEARCHES) {
+      const ours = await driver.executeAsyncScript(typeSearch, text);
+      const peer = await driver.executeScript(plainFilter, records, SEARCHED[name], text);
+      searches.push({ text, ours, peer });
+    }
+    return { count, list, opens, drawn, reads, searches };
+  } finally {
+    await session.stop();
+    await keyring.stop();
+    await home.remove();
   }
-  // A patient's name typed whole, and an order number that narrows step by step.
-  const searches = [];
-  for (const text of ['Patient 4321', 'PX10432']) searches.push([text, await driver.executeAsyncScript(typeSearch, text)]);
+}
 
-  console.log(`page: the order board with ${orders} new PrimeRx orders (${RUNS} openings)`);
-  console.log(`  Home to the drawn New tab        median ${ms(median(opens))}   max ${ms(Math.max(...opens))}   (${drawn} rows drawn)`);
-  for (const [text, { times, shown }] of searches) {
-    console.log(`  search "${text}" per keystroke`.padEnd(34) + `median ${ms(median(times))}   max ${ms(Math.max(...times))}   (${shown} rows shown at the end)`);
+try {
+  const results = [];
+  for (const count of counts) for (const name of Object.keys(LISTS)) results.push(await measure(count, name));
+  const load = () => `(load average ${execFileSync('cut', ['-d', ' ', '-f1-3', '/proc/loadavg'], { encoding: 'utf8' }).trim()})`;
+  console.log(`page: the order board over PrimeRx orders, ${RUNS} openings each; medians, worst in brackets ${load()}`);
+  console.log('  peers: sqlite3 -json reading the same rows whole from the same file; a plain filter over the same records in the page');
+  for (const { count, list, opens, drawn, reads, searches } of results) {
+    console.log(`  ${count} ${list.label.toLowerCase()} orders`);
+    console.log(`    Home to the drawn ${list.label} tab`.padEnd(40) + `${ms(median(opens))} (${ms(Math.max(...opens)).trim()})   `
+      + `peer ${ms(median(reads))}   ${ratio(median(opens), median(reads))}   (${drawn} rows drawn)`);
+    for (const { text, ours, peer } of searches) {
+      console.log(`    search "${text}" per keystroke`.padEnd(40) + `${ms(median(ours.times))} (${ms(Math.max(...ours.times)).trim()})   `
+        + `peer ${ms(median(peer.times))}   ${ratio(median(ours.times), Math.max(median(peer.times), 0.1))}   `
+        + `(${ours.shown} rows shown, peer found ${peer.shown})`);
+    }
+  }
+  // Growth of the opening with the backlog, against a straight line through the smallest.
+  for (const name of Object.keys(LISTS)) {
+    const of = results.filter((r) => r.list === LISTS[name]);
+    for (const r of of.slice(1)) {
+      const grown = median(r.opens) / median(of[0].opens);
+      console.log(`  ${LISTS[name].label} tab opening, ${of[0].count} -> ${r.count} orders: ${grown.toFixed(2)}x the time for ${(r.count / of[0].count).toFixed(1)}x the orders`);
+    }
   }
 } finally {
-  await session.stop();
-  await keyring.stop();
-  await home.remove();
   await courier.stop();
 }

@@ -3,7 +3,7 @@ import { AppSettings } from '../settings/app-settings'
 import { ComputerRXPlugin } from './computer-rx'
 import { OrderTabStatus, type PharmacyOrder } from './plugin'
 import { importTimeText, PrimeRXPlugin } from './prime-rx'
-import { startBoardRig, type BoardAdapter, type BoardRig, type BoardSystem } from './testing/board-fixtures'
+import { startBoardRig, tableOf, type BoardAdapter, type BoardRig, type BoardSystem } from './testing/board-fixtures'
 
 let rig: BoardRig | undefined
 beforeEach(() => {
@@ -114,6 +114,45 @@ describe.each(systems)('%s rows as board orders', (system) => {
     )
     expect(await plugin.fetchOrdersByIds([])).toEqual({ status: 'success', data: [] })
     expect(await plugin.fetchOrdersByStatus('archived' as OrderTabStatus)).toEqual({ status: 'success', data: [] })
+  })
+
+  it('lists a tab from fewer columns and completes a listed order from its row to save or book it', async () => {
+    rig = await startBoardRig(system)
+    rig.seed('A', 0)
+    rig.seed('B', 0, { collection_signature_required: 1, declared_value: '12.50' })
+    const plugin = adapterOf(rig)
+    const orders = async (read: ReturnType<BoardAdapter['fetchOrdersByStatus']>) => {
+      const answer = await read
+      return answer.status === 'success' ? answer.data : []
+    }
+    const whole = await orders(plugin.fetchOrdersByStatus(OrderTabStatus.New))
+    const [a, b] = await orders(plugin.listOrdersByStatus(OrderTabStatus.New))
+    expect([a.orderId, b.orderId, b.collectionLocation?.contactName, 'collectionSignatureRequired' in b]).toEqual([
+      'A',
+      'B',
+      undefined,
+      false,
+    ])
+
+    a.deliveryLocation.city = 'Round Rock'
+    expect(await plugin.updateOrder(a)).toEqual({ status: 'success', data: undefined })
+    expect(a).toEqual({ ...whole[0], deliveryLocation: { ...whole[0].deliveryLocation, city: 'Round Rock' } })
+    expect(rig.row('A')).toMatchObject({
+      delivery_location_city: 'Round Rock',
+      rx_list: 'RX-A',
+      collection_location_company_name: 'Main Street Pharmacy',
+    })
+    await plugin.createNewOrder(whole[1])
+    await plugin.createNewOrder(b)
+    const [fromWhole, fromListed] = rig.orderPosts()
+    expect([b, fromListed]).toEqual([whole[1], fromWhole])
+
+    const [gone] = await orders(plugin.listOrdersByStatus(OrderTabStatus.New))
+    rig.sqlite.execute(`DELETE FROM ${tableOf(system)}`)
+    expect([await plugin.updateOrder(gone), await plugin.createNewOrder(gone)]).toEqual([
+      { status: 'error', error: { type: 'validation', message: 'Update failed: no order found with id A' } },
+      { status: 'error', error: { type: 'notFound', message: 'no order found with id A' } },
+    ])
   })
 
   it('marks an order in progress in one statement and answers it as stored', async () => {

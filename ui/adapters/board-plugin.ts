@@ -15,6 +15,7 @@ import {
   type PluginResult,
   type PriceSetRef,
 } from './plugin'
+import { complete, isListed, listedOrder } from './listed-order'
 import { logIfVerbose } from './verbose-log'
 
 export const OrderStatus = { Canceled: -1, New: 0, InProgress: 1, Delivered: 2 } as const
@@ -33,6 +34,8 @@ export const toOrderStatus = (tab: string): OrderStatus | undefined => statusOfT
 /** One system's table as the adapter reads and writes it, keyed by the order's id. */
 export interface BoardTable<R> {
   byStatus(status: OrderStatus | undefined): Promise<R[]>
+  /** Records of the listed columns only. */
+  listByStatus(status: OrderStatus | undefined): Promise<R[]>
   byIds(ids: string[]): Promise<R[]>
   byId(id: string): Promise<R | null>
   update(record: R, verbose: boolean): Promise<ObjectUpdate>
@@ -50,6 +53,7 @@ export const notConfiguredRecord = (details: string) =>
   }) as unknown as PluginResult<never>
 
 const notConfigured = () => failed('connection', 'Plugin not configured')
+const noOrder = (id: string) => `no order found with id ${id}`
 
 /** An empty declared value is no value; "12.50" is 12.5. */
 const declaredValueOf = (text: string | undefined): number => (text === undefined || text === '' ? 0 : Number(text))
@@ -139,6 +143,11 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
 
   async createNewOrder(order: PharmacyOrder): Promise<PluginResult<Record<string, unknown>>> {
     if (!this.settings) return notConfiguredRecord('Settings must be initialized before creating an order')
+    if (isListed(order)) {
+      const stored = await this.table().byId(order.orderId)
+      if (!stored) return failed('notFound', noOrder(order.orderId))
+      complete(order, this.toPharmacyOrder(stored))
+    }
     this.log(`Creating new order for reference number: ${order.referenceNumber}`)
     const result = await CourierApi.createShipmentWithRecord(this.courierOrder(order), this.settings.verboseLogging)
     if (result.status === 'success')
@@ -148,11 +157,22 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
   }
 
   async fetchOrdersByStatus(tab: OrderTabStatus): Promise<PluginResult<PharmacyOrder[]>> {
+    return this.ordersOfTab(tab, false)
+  }
+
+  /** The orders of a tab as the board lists them; saving or booking one reads the rest. */
+  async listOrdersByStatus(tab: OrderTabStatus): Promise<PluginResult<PharmacyOrder[]>> {
+    return this.ordersOfTab(tab, true)
+  }
+
+  private async ordersOfTab(tab: OrderTabStatus, listed: boolean): Promise<PluginResult<PharmacyOrder[]>> {
     if (!this.settings) return notConfigured()
     this.log(`Fetching ${this.texts.label} orders with status: ${tab}`)
-    const records = await this.table().byStatus(toOrderStatus(tab))
+    const table = this.table()
+    const status = toOrderStatus(tab)
+    const records = await (listed ? table.listByStatus(status) : table.byStatus(status))
     this.log(`Found ${records.length} orders with status: ${tab}`)
-    return succeeded(records.map((r) => this.toPharmacyOrder(r)))
+    return succeeded(records.map((r) => (listed ? listedOrder(this.toPharmacyOrder(r)) : this.toPharmacyOrder(r))))
   }
 
   async fetchOrdersByIds(ids: string[]): Promise<PluginResult<PharmacyOrder[]>> {
@@ -168,6 +188,10 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
     this.log(`Updating ${this.texts.label} order: ${order.orderId}`)
     const table = this.table()
     const stored = await table.byId(order.orderId)
+    if (isListed(order)) {
+      if (!stored) return failed('validation', `Update failed: ${noOrder(order.orderId)}`)
+      complete(order, this.toPharmacyOrder(stored))
+    }
     const result = await table.update(this.toRecord(order, stored), this.settings.verboseLogging ?? false)
     if (!result.success) return failed('validation', result.data)
     this.log(`Successfully updated order: ${order.orderId}`)

@@ -19,6 +19,7 @@ const computerTable = (): BoardTable<ComputerOrderRecord> => {
   const db = getAppDb()
   return {
     byStatus: async (status) => (status === undefined ? [] : db.fetchComputerOrdersByStatus(status)),
+    listByStatus: async (status) => (status === undefined ? [] : db.listComputerOrdersByStatus(status)),
     byIds: (ids) => db.fetchComputerOrdersByIds(ids),
     byId: (id) => db.fetchComputerOrderById(id),
     update: (record, verbose) => db.updateComputerOrderObject(record, verbose),

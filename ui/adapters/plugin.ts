@@ -100,6 +100,8 @@ export interface PharmacyPlugin {
   createNewOrder?(order: PharmacyOrder): Promise<PluginResult<Record<string, unknown>>>
   fetchOrdersByStatus?(status: OrderTabStatus): Promise<PluginResult<PharmacyOrder[]>>
   fetchOrdersByIds?(ids: string[]): Promise<PluginResult<PharmacyOrder[]>>
+  /** As fetchOrdersByStatus with only what a board list shows; the adapter reads the rest when it saves or books one. */
+  listOrdersByStatus?(status: OrderTabStatus): Promise<PluginResult<PharmacyOrder[]>>
   updateOrder?(order: PharmacyOrder): Promise<PluginResult>
   cancelOrder?(id: string): Promise<PluginResult>
   syncOrders?(): Promise<PluginResult>

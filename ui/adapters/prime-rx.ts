@@ -29,6 +29,7 @@ const primeTable = (): BoardTable<PrimeOrderRecord> => {
   const db = getAppDb()
   return {
     byStatus: async (status) => (status === undefined ? [] : db.fetchPrimeOrdersByStatus(status)),
+    listByStatus: async (status) => (status === undefined ? [] : db.listPrimeOrdersByStatus(status)),
     byIds: (ids) => db.fetchPrimeOrdersByIds(ids),
     byId: (id) => db.fetchPrimeOrderById(id),
     update: (record, verbose) => db.updatePrimeOrderObject(record, verbose),

@@ -48,6 +48,12 @@ const noAdapter: Array<[string, (b: Bundle) => Promise<unknown>, unknown, string
     [],
     'This plugin does not support order fetching',
   ],
+  [
+    'listOrdersByStatus',
+    (b) => b.listOrdersByStatus(OrderTabStatus.New),
+    [],
+    'This plugin does not support order fetching',
+  ],
   ['fetchOrdersByIds', (b) => b.fetchOrdersByIds(['1']), [], 'This plugin does not support order fetching'],
   ['updateOrder', (b) => b.updateOrder(order), false, 'This plugin does not support order updates'],
   ['cancelOrder', (b) => b.cancelOrder('1'), false, 'This plugin does not support order cancellation'],

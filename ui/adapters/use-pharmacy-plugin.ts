@@ -103,6 +103,11 @@ export function usePharmacyPlugin() {
         p.fetchOrdersByStatus!(status),
       ),
 
+    listOrdersByStatus: (status: OrderTabStatus): Promise<PharmacyOrder[]> =>
+      boardCall('listOrdersByStatus', 'This plugin does not support order fetching', [], (p) =>
+        p.listOrdersByStatus!(status),
+      ),
+
     fetchOrdersByIds: (ids: string[]): Promise<PharmacyOrder[]> =>
       boardCall('fetchOrdersByIds', 'This plugin does not support order fetching', [], (p) => p.fetchOrdersByIds!(ids)),
 

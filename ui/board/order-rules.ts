@@ -35,11 +35,36 @@ export function validateOrder(order: PharmacyOrder): FieldErrors {
 
 export type SearchField = (order: PharmacyOrder) => string | undefined
 
-/** Orders with the text in one of the fields, ignoring case; a blank text keeps all. */
-export function filterOrders(orders: PharmacyOrder[], query: string, fields: SearchField[]): PharmacyOrder[] {
-  if (query.trim() === '') return orders
-  const wanted = query.toLowerCase()
-  return orders.filter((order) => fields.some((field) => (field(order) ?? '').toLowerCase().includes(wanted)))
+type Prepared = { values: Array<string | undefined>; text: string }
+
+// Between two fields, a character that a search text typed into the field does not hold.
+const fieldBreak = '\0'
+
+/**
+ * The filter of one tab: orders with the text in one of the fields, ignoring case; a
+ * blank text keeps all. Each order's fields are lower-cased once into one text, made
+ * again only when one of them changed (the editor changes orders in place).
+ */
+export function orderSearch(fields: SearchField[]) {
+  const prepared = new WeakMap<PharmacyOrder, Prepared>()
+  function textOf(order: PharmacyOrder): string {
+    const known = prepared.get(order)
+    if (known && fields.every((field, at) => field(order) === known.values[at])) return known.text
+    const values = fields.map((field) => field(order))
+    const text = values
+      .map((value) => value ?? '')
+      .join(fieldBreak)
+      .toLowerCase()
+    prepared.set(order, { values, text })
+    return text
+  }
+  return (orders: PharmacyOrder[], query: string): PharmacyOrder[] => {
+    if (query.trim() === '') return orders
+    const wanted = query.toLowerCase()
+    if (wanted.includes(fieldBreak))
+      return orders.filter((order) => fields.some((field) => (field(order) ?? '').toLowerCase().includes(wanted)))
+    return orders.filter((order) => textOf(order).includes(wanted))
+  }
 }
 
 export const searchFields = {

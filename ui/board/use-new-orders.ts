@@ -9,7 +9,7 @@ import { errorMessage } from '../shell/error-message'
 import type { PriceSet } from '../shipping/courier-types'
 import { boardTime } from './board-time'
 import { toLabelData } from './order-label'
-import { filterOrders, hasValidPhone, isInServiceArea, isValidPhone, searchFields, validateOrder } from './order-rules'
+import { hasValidPhone, isInServiceArea, isValidPhone, orderSearch, searchFields, validateOrder } from './order-rules'
 
 export type NewOrdersProps = { searchQuery: string; orders: PharmacyOrder[]; zipCodes: string[]; priceSets: PriceSet[] }
 export type NewOrdersEmit = {
@@ -22,7 +22,7 @@ export type NewOrdersEmit = {
 // courier order, so they stay unbookable for as long as the page runs.
 const bookedUnsaved = reactive(new Set<string>())
 
-const newSearch = [
+const newSearchFields = [
   searchFields.orderId,
   searchFields.company,
   searchFields.contact,
@@ -41,7 +41,8 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
   const updatedAt = ref(boardTime(new Date()))
   const inRun = reactive(new Set<string>())
 
-  const filtered = computed(() => filterOrders(props.orders, props.searchQuery, newSearch))
+  const search = orderSearch(newSearchFields)
+  const filtered = computed(() => search(props.orders, props.searchQuery))
   const selected = computed(() => new Set(selectedOrderIds.value))
   const allSelected = computed(
     () => filtered.value.length > 0 && filtered.value.every((o) => selected.value.has(o.orderId)),

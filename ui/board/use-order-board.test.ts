@@ -237,9 +237,9 @@ describe('loading and subscriptions', () => {
     rig = await startBoardRig('PrimeRX')
     rig.seed('P1', 1)
     const plugin = rig.plugin
-    const fetch = plugin.fetchOrdersByStatus.bind(plugin)
+    const fetch = plugin.listOrdersByStatus.bind(plugin)
     let fired = false
-    vi.spyOn(plugin, 'fetchOrdersByStatus').mockImplementation(async (status) => {
+    vi.spyOn(plugin, 'listOrdersByStatus').mockImplementation(async (status) => {
       const answer = await fetch(status)
       if (!fired) {
         fired = true

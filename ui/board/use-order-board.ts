@@ -4,7 +4,8 @@
 //
 // A list is replaced, never changed in place, and holds plain orders: a backlog of
 // thousands is not made reactive field by field. The New tab makes the orders it
-// shows reactive for its editor.
+// shows reactive for its editor. Orders loaded from the tables carry only the listed
+// columns; the adapter reads the rest of one when it is saved or booked.
 import { computed, ref, shallowRef, toRaw, type Ref } from 'vue'
 import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
@@ -98,7 +99,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
   }
 
   async function onProcessed() {
-    appendAbsent(newOrders, await plugin.fetchOrdersByStatus(OrderTabStatus.New))
+    appendAbsent(newOrders, await plugin.listOrdersByStatus(OrderTabStatus.New))
   }
 
   function handled<T>(name: string, handler: (payload: T) => unknown) {
@@ -137,7 +138,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
 
   async function loadOrders() {
     const statuses = [OrderTabStatus.New, OrderTabStatus.InProgress, OrderTabStatus.Delivered, OrderTabStatus.Canceled]
-    const [fresh, booked, done, dropped] = await Promise.all(statuses.map((s) => plugin.fetchOrdersByStatus(s)))
+    const [fresh, booked, done, dropped] = await Promise.all(statuses.map((s) => plugin.listOrdersByStatus(s)))
     if (stopped) return
     newOrders.value = fresh
     inProgress.value = booked

@@ -1,8 +1,9 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it } from 'vitest'
-import { defineComponent, h, ref } from 'vue'
+import { defineComponent, h, ref, type Component, type Ref } from 'vue'
 import Field from './Field.vue'
 import Input from './Input.vue'
+import LazySelect from './LazySelect.vue'
 import Select from './Select.vue'
 
 afterEach(() => {
@@ -39,6 +40,20 @@ describe('Field and Input', () => {
   })
 })
 
+// A select of the kit bound to `chosen`, as a screen binds it.
+const mountBound = (select: Component, chosen: Ref<string | undefined>, props: Record<string, unknown>) =>
+  mount(
+    defineComponent(
+      () => () =>
+        h(select, {
+          ...props,
+          modelValue: chosen.value,
+          'onUpdate:modelValue': (v: unknown) => (chosen.value = v as string),
+        }),
+    ),
+    { attachTo: document.body },
+  )
+
 describe('Select', () => {
   it('shows the chosen option and the placeholder before a choice', async () => {
     const chosen = ref<string | undefined>(undefined)
@@ -46,23 +61,33 @@ describe('Select', () => {
       { value: 'RX', label: 'RX' },
       { value: 'BZQ', label: 'BZQ' },
     ]
-    const wrapper = mount(
-      defineComponent(
-        () => () =>
-          h(Select, {
-            id: 'libertySearch',
-            options,
-            placeholder: 'Select...',
-            modelValue: chosen.value,
-            'onUpdate:modelValue': (v: unknown) => (chosen.value = v as string),
-          }),
-      ),
-      { attachTo: document.body },
-    )
+    const wrapper = mountBound(Select, chosen, { id: 'libertySearch', options, placeholder: 'Select...' })
     expect(wrapper.get('#libertySearch').text()).toContain('Select...')
     chosen.value = 'BZQ'
     await flushPromises()
     expect(wrapper.get('#libertySearch').text()).toContain('BZQ')
+    wrapper.unmount()
+  })
+})
+
+describe('LazySelect', () => {
+  it('stands in with the chosen option until clicked, then opens the select, which changes the choice', async () => {
+    const chosen = ref<string | undefined>('3')
+    const options = [
+      { value: '3', label: 'Same Day' },
+      { value: '7', label: 'Next Day' },
+    ]
+    const wrapper = mountBound(LazySelect, chosen, { id: 'price-A', options })
+    const listed = () => [...document.querySelectorAll('[role="option"]')].map((o) => o.textContent?.trim())
+    expect([wrapper.get('#price-A').text(), listed()]).toEqual(['Same Day', []])
+    await wrapper.get('#price-A').trigger('click')
+    await flushPromises()
+    expect(listed()).toEqual(['Same Day', 'Next Day'])
+    document
+      .querySelectorAll('[role="option"]')[1]
+      .dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+    await flushPromises()
+    expect([chosen.value, wrapper.get('#price-A').text()]).toEqual(['7', 'Next Day'])
     wrapper.unmount()
   })
 })

@@ -5,6 +5,7 @@ import type { PharmacySelection } from '../settings/model'
 import { loadDatabase, type ExecuteResult, type SqlDatabase } from '../shell/sql'
 import {
   computerRowUpdate,
+  listedColumns,
   mapComputerRow,
   mapPrimeRow,
   primeRowUpdate,
@@ -52,6 +53,30 @@ export class AppDb {
 
   private async computer(where: string, values: unknown[]): Promise<ComputerOrderRecord[]> {
     return (await this._db.select(`SELECT * FROM computer WHERE ${where}`, values)).map(mapComputerRow)
+  }
+
+  // SQLite writes the whole list as one JSON text of rows as arrays: the service then
+  // carries one value instead of an object per row that repeats every column's name.
+  private async listed(table: string, key: string, status: OrderStatus): Promise<Record<string, unknown>[]> {
+    const columns = [key, ...listedColumns]
+    const [answer] = await this._db.select<{ rows: string }>(
+      `SELECT json_group_array(json_array(${columns.join(', ')})) AS rows FROM ${table} WHERE status = ?`,
+      [status],
+    )
+    return (JSON.parse(answer.rows) as unknown[][]).map((values) => {
+      const row: Record<string, unknown> = {}
+      columns.forEach((column, at) => (row[column] = values[at]))
+      return row
+    })
+  }
+
+  /** The orders of a status with only the listed columns. */
+  async listPrimeOrdersByStatus(status: OrderStatus) {
+    return (await this.listed('prime', 'order_id', status)).map(mapPrimeRow)
+  }
+
+  async listComputerOrdersByStatus(status: OrderStatus) {
+    return (await this.listed('computer', 'ticket_number', status)).map(mapComputerRow)
   }
 
   fetchPrimeOrdersByStatus(status: OrderStatus) {

@@ -29,6 +29,31 @@ export type ComputerOrderRecord = { ticketNumber: string } & OrderFields
 
 type Row = Record<string, unknown>
 
+/**
+ * The columns a board list reads of each order besides its key: what the tabs show,
+ * search and check, the editor's fields and the label's. The rest of the row is read
+ * when the order is saved or booked.
+ */
+export const listedColumns = [
+  'description',
+  'comments',
+  'price_set_id',
+  'price_set_text',
+  'declared_value',
+  'refrigerated',
+  'delivery_signature_required',
+  'tracking_number',
+  'created_date',
+  'delivery_date',
+  'delivery_location_contact_name',
+  'delivery_location_company_name',
+  'delivery_location_address_line_1',
+  'delivery_location_city',
+  'delivery_location_state',
+  'delivery_location_postal_code',
+  'delivery_location_phone',
+]
+
 // The thirteen location fields by column suffix, in the order the updates write them.
 const locationColumns: Array<[keyof PharmacyLocation, string]> = [
   ['contactName', 'contact_name'],
@@ -46,8 +71,11 @@ const locationColumns: Array<[keyof PharmacyLocation, string]> = [
   ['latitudeLongitude', 'latitude_longitude'],
 ]
 
-const readLocation = (row: Row, prefix: string) =>
-  Object.fromEntries(locationColumns.map(([field, column]) => [field, row[`${prefix}${column}`]])) as PharmacyLocation
+function readLocation(row: Row, prefix: string): PharmacyLocation {
+  const location: Row = {}
+  for (const [field, column] of locationColumns) location[field] = row[prefix + column]
+  return location as PharmacyLocation
+}
 const locationValues = (location: PharmacyLocation) => locationColumns.map(([field]) => location[field])
 const locationAssignments = (prefix: string) => locationColumns.map(([, column]) => `${prefix}${column}`)
 
@@ -63,7 +91,9 @@ export function readComputerFlag(column: string, value: unknown): boolean {
 // Both tables store yes/no as INTEGER 0/1, which every reader of the backend decodes.
 const flagValue = (flag: boolean) => (flag ? 1 : 0)
 
-function readShared(row: Row, flag: (column: string) => boolean): OrderFields {
+// A column the row does not carry reads as absent, not as "no".
+function readShared(row: Row, readFlag: (column: string) => boolean): OrderFields {
+  const flag = (column: string) => (column in row ? readFlag(column) : undefined) as boolean
   return {
     description: row.description as string,
     rxList: row.rx_list as string,
