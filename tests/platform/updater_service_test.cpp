@@ -305,6 +305,7 @@ TEST_F(Updater, OnlyAPackageSignedForTheOfferedVersionIsKept) {
       EXPECT_TRUE(done.resolved) << show(done);
       EXPECT_TRUE(install.resolved) << show(install);
       EXPECT_EQ(installed.size(), 1u);
+      std::filesystem::remove_all(downloads->path() / "updates");  // so the next case starts empty
       continue;
     }
     EXPECT_EQ(done.value, "The downloaded update was refused and deleted: " + c.refusal + ".") << show(done);
