@@ -1,8 +1,10 @@
 // What page script may reach from the real window: its own scheme, and the network
-// only through the shell's HTTP service.
+// only through the shell's HTTP service; the web view itself opens no connection,
+// not even one the content security policy does not govern (preconnect, DNS prefetch).
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
+import { createServer as createTcpServer } from 'node:net';
 import { By, until } from 'selenium-webdriver';
 
 import { makeAppHome } from './support/app.mjs';
@@ -17,7 +19,24 @@ describe('the page under its content security policy', () => {
   let server;
   const heard = [];
 
+  // Loopback hosts outside the page, by address, over TLS and by host name; each counts
+  // the TCP connections it is offered.
+  const listeners = [
+    { scheme: 'http', host: '127.0.0.1', name: '127.0.0.1' },
+    { scheme: 'https', host: '127.0.0.2', name: '127.0.0.2' },
+    { scheme: 'http', host: '127.0.0.1', name: 'localhost' },
+  ];
+
   before(async () => {
+    for (const listener of listeners) {
+      listener.connections = 0;
+      listener.server = createTcpServer((socket) => {
+        listener.connections += 1;
+        socket.destroy();
+      });
+      await new Promise((resolve) => listener.server.listen(0, listener.host, resolve));
+      listener.url = `${listener.scheme}://${listener.name}:${listener.server.address().port}`;
+    }
     server = createServer((request, response) => {
       heard.push(request.url);
       response.setHeader('Access-Control-Allow-Origin', '*');
@@ -32,6 +51,7 @@ describe('the page under its content security policy', () => {
     await session?.stop();
     await home?.remove();
     server?.close();
+    for (const listener of listeners) listener.server?.close();
   });
 
   test('the embedded page still runs and draws its images', async () => {
@@ -70,5 +90,44 @@ describe('the page under its content security policy', () => {
       inlineRan: false,
     });
     assert.deepEqual(heard, [], 'the loopback host was reached');
+  });
+
+  test('page script makes the web view connect to no host outside the page, by any road', async () => {
+    const urls = listeners.map((listener) => listener.url);
+    // Resource hints, loads the policy governs, and a click on a link the view refuses
+    // to follow (WebKit preconnects to its host while the view decides).
+    await session.driver.executeScript(
+      `const [urls] = arguments;
+       const link = (rel, href, more = {}) => {
+         const element = Object.assign(document.createElement('link'), { rel, href }, more);
+         document.head.appendChild(element);
+       };
+       const attempt = (road) => { try { road(); } catch {} };
+       for (const url of urls) {
+         link('preconnect', url);
+         link('preconnect', url + '/anonymous', { crossOrigin: 'anonymous' });
+         link('dns-prefetch', url);
+         link('prefetch', url + '/prefetch');
+         link('preload', url + '/preload.png', { as: 'image' });
+         link('modulepreload', url + '/module.js');
+         link('icon', url + '/favicon.ico');
+         link('stylesheet', url + '/style.css');
+         new Image().src = url + '/image.png';
+         fetch(url + '/fetch').catch(() => {});
+         fetch(url + '/no-cors', { mode: 'no-cors' }).catch(() => {});
+         attempt(() => navigator.sendBeacon(url + '/beacon', 'x'));
+         attempt(() => new WebSocket(url.replace(/^http/, 'ws') + '/socket'));
+         const anchor = Object.assign(document.createElement('a'), { href: url + '/away', ping: url + '/ping' });
+         document.body.appendChild(anchor);
+         anchor.click();
+         anchor.remove();
+       }`,
+      urls,
+    );
+    await new Promise((resolve) => setTimeout(resolve, 5_000));
+    assert.deepEqual(
+      listeners.map(({ url, connections }) => ({ url, connections })),
+      urls.map((url) => ({ url, connections: 0 })),
+    );
   });
 });

@@ -29,8 +29,13 @@ function makeCertificates(dir) {
   return { ca: f('ca.pem'), cert: f('server.pem'), key: f('server.key') };
 }
 
-// Publishes `version` with a package of `size` bytes; returns what the app needs in its environment.
-export async function startUpdateSource(home, { version, size = 512 * 1024, platform = 'linux-x86_64-deb' }) {
+let sourcesStarted = 0;
+
+// Publishes `version` with a package of `size` bytes, signed with `trustedComment` (as a
+// release is signed by default); returns what the app needs in its environment.
+export async function startUpdateSource(home, {
+  version, size = 512 * 1024, platform = 'linux-x86_64-deb', trustedComment = `version:${version}`,
+}) {
   const dir = join(home.home, 'update-source');
   const root = join(dir, 'root');
   await mkdir(join(root, 'updates'), { recursive: true });
@@ -38,9 +43,10 @@ export async function startUpdateSource(home, { version, size = 512 * 1024, plat
   run('minisign', ['-G', '-W', '-f', '-p', join(dir, 'release.pub'), '-s', join(dir, 'release.key')]);
   const packageFile = join(root, `verudoraz-evoruduz_${version}.deb`);
   await writeFile(packageFile, Buffer.alloc(size, 7));
-  run('minisign', ['-S', '-s', join(dir, 'release.key'), '-m', packageFile, '-t', `version:${version}`]);
+  run('minisign', ['-S', '-s', join(dir, 'release.key'), '-m', packageFile, '-t', trustedComment]);
 
-  const log = join(ARTIFACTS, 'update-source.log');
+  // Its own log: the port is read from the first line.
+  const log = join(ARTIFACTS, `update-source-${++sourcesStarted}.log`);
   const server = launch('python3', [SERVER, certs.cert, certs.key, root], { log });
   const port = await waitFor('the update source to print its port', async () => {
     const first = (await readFile(log, 'utf8').catch(() => '')).split('\n')[0];

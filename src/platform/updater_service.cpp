@@ -64,6 +64,26 @@ Result make_private_dir(const std::filesystem::path& dir) {
   return {};
 }
 
+// Releases sign "version:x.y.z" into the trusted comment: a genuine package of an
+// older release must not pass for the version the manifest offers.
+Result check_signed_version(std::string_view trusted_comment, const std::string& offered) {
+  constexpr std::string_view kField = "version:";
+  std::optional<std::string_view> named;
+  while (!trusted_comment.empty()) {
+    const auto end = trusted_comment.find_first_of(" \t");
+    const auto field = trusted_comment.substr(0, end);
+    trusted_comment.remove_prefix(end == trusted_comment.npos ? trusted_comment.size() : end + 1);
+    if (!field.starts_with(kField)) continue;
+    if (named) return std::unexpected(std::string("the package's signature names more than one version"));
+    named = field.substr(kField.size());
+  }
+  if (!named || named->empty())
+    return std::unexpected(std::string("the package's signature does not say which version it is for"));
+  if (*named != offered)
+    return std::unexpected("the package is signed for version " + std::string(*named) + ", not " + offered);
+  return {};
+}
+
 void remove_quietly(const std::filesystem::path& file) {
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
@@ -189,6 +209,13 @@ class UpdaterService : public PageService {
                         {"body", kept->update.notes}};
   }
 
+  // The package is genuine and was signed for the version it is offered as.
+  static Result verify_package(const MinisignKey& key, const Offer& offer, const std::filesystem::path& package) {
+    auto comment = verify_minisign(key, offer.update.signature_file, package);
+    if (!comment) return std::unexpected(comment.error());
+    return check_signed_version(*comment, offer.update.version);
+  }
+
   std::filesystem::path package_path(const Offer& offer) const {
     return config_.download_dir / (std::string(config::package_name) + "_" + offer.update.version + ".deb");
   }
@@ -261,7 +288,7 @@ class UpdaterService : public PageService {
     if (!started) start(0);
     report();
 
-    if (auto verified = verify_minisign(*k, offer.update.signature_file, part); !verified)
+    if (auto verified = verify_package(*k, offer, part); !verified)
       return fail("The downloaded update was refused and deleted: " + verified.error() + ".");
     std::error_code ec;
     std::filesystem::rename(part, final_path, ec);
@@ -285,7 +312,7 @@ class UpdaterService : public PageService {
     auto k = key();
     if (!k) return std::unexpected(k.error());
     // The file sat on disk since its download: check it again right before it is handed on.
-    if (auto verified = verify_minisign(*k, offer.update.signature_file, *package); !verified) {
+    if (auto verified = verify_package(*k, offer, *package); !verified) {
       remove_quietly(*package);
       std::lock_guard lock(offer.m);
       offer.package.reset();

@@ -8,7 +8,8 @@
 //                                  the install step and ends the program
 //   download_and_install {rid, channel}
 // Every failure rejects with a text for the user. A package whose signature does
-// not verify against the built-in key is deleted and never installed.
+// not verify against the built-in key, or whose signed trusted comment names another
+// version than the one offered ("version:x.y.z"), is deleted and never installed.
 #pragma once
 #include <cstddef>
 #include <expected>

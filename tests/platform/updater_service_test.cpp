@@ -70,9 +70,10 @@ class Updater : public ::testing::Test {
 
   // Puts a package under the source's root and returns its signature file, Base64.
   std::string publish_package(const std::string& name, const std::string& content, bool legacy = false,
-                              const testing::MinisignKeys* signer = nullptr) {
+                              const testing::MinisignKeys* signer = nullptr,
+                              const std::string& trusted_comment = "version:1.0.8") {
     testing::write_text(root() / name, content);
-    auto signature = (signer ? signer : keys)->sign(root() / name, legacy);
+    auto signature = (signer ? signer : keys)->sign(root() / name, legacy, trusted_comment);
     return testing::MinisignKeys::base64_of_file(signature);
   }
   void publish_manifest(const std::string& text) { testing::write_text(root() / "updates" / "update.json", text); }
@@ -274,6 +275,43 @@ TEST_F(Updater, RefusesAndDeletesAPackageThatDoesNotVerify) {
     EXPECT_EQ(install.value, "The update has not been downloaded yet.") << show(install);
     EXPECT_TRUE(installed.empty());
     EXPECT_FALSE(fake.desktop.exit_status);
+  }
+}
+
+TEST_F(Updater, OnlyAPackageSignedForTheOfferedVersionIsKept) {
+  struct Case {
+    std::string trusted_comment, refusal;  // no refusal: the package is kept
+  };
+  const Case cases[] = {
+      {"version:1.0.8", ""},
+      {"timestamp:1765800000\tversion:1.0.8\thashed", ""},
+      // The genuine package of an older release, replayed under a newer version.
+      {"version:1.0.6", "the package is signed for version 1.0.6, not 1.0.8"},
+      {"version:1.0.80", "the package is signed for version 1.0.80, not 1.0.8"},
+      {"version:", "the package's signature does not say which version it is for"},
+      // minisign's own trusted comment, as a release signed without -t has it
+      {"timestamp:1765800000\tfile:old.deb\thashed", "the package's signature does not say which version it is for"},
+      {"release 1.0.8", "the package's signature does not say which version it is for"},
+      {"version:1.0.8 version:1.0.6", "the package's signature names more than one version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trusted_comment);
+    installed.clear();
+    offer("1.0.8", "/signed.deb", publish_package("signed.deb", "release", false, nullptr, c.trusted_comment));
+    auto rid = found_update();
+    Answer done = download(rid);
+    Answer install = call("install", {{"rid", rid}});
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(done.resolved) << show(done);
+      EXPECT_TRUE(install.resolved) << show(install);
+      EXPECT_EQ(installed.size(), 1u);
+      std::filesystem::remove_all(downloads->path() / "updates");  // so the next case starts empty
+      continue;
+    }
+    EXPECT_EQ(done.value, "The downloaded update was refused and deleted: " + c.refusal + ".") << show(done);
+    EXPECT_TRUE(download_folder_is_empty());
+    EXPECT_EQ(install.value, "The update has not been downloaded yet.") << show(install);
+    EXPECT_TRUE(installed.empty());
   }
 }
 

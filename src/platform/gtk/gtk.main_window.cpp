@@ -27,6 +27,7 @@ MainWindow::MainWindow(App& app, const ShellBuilder& builder, Options options)
   webkit_settings_set_enable_developer_extras(settings, app.config().dev_tools);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.config().dev_tools);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  keep_settings_off_the_network(settings);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "settings", settings, "is-controlled-by-automation",

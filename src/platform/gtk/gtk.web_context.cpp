@@ -66,6 +66,19 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 
 }  // namespace
 
+void keep_settings_off_the_network(WebKitSettings* settings) {
+  // The content security policy does not govern preconnect: with it page script (or a
+  // click on a link the view will refuse to follow) makes WebKit look up any name and
+  // connect to any host and port.
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::string_view(webkit_feature_get_identifier(feature)) == "LinkPreconnect")
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 bool is_own_page(const char* uri) {
   if (!uri) return false;
   std::string_view u(uri);
