@@ -26,11 +26,15 @@ describe('toast', () => {
     toast[kind](message, description === undefined ? undefined : { description })
     expect(shown()).toEqual([[kind, message]])
     for (const [method, spy] of Object.entries(spies)) {
-      if (method !== logged) expect(spy, method).not.toHaveBeenCalled()
-      else
-        expect(spy).toHaveBeenCalledWith(
-          `The toast shows only the start of: ${[message, description].filter(Boolean).join('\n')}`,
-        )
+      if (method !== logged) {
+        expect(spy, method).not.toHaveBeenCalled()
+        continue
+      }
+      // Each line small enough for the log to keep whole, and together the whole text.
+      const lines = spy.mock.calls.map(([line]) => String(line))
+      expect(lines.every((line) => new TextEncoder().encode(line).length < 64 * 1024)).toBe(true)
+      const parts = lines.map((line) => line.replace(/^The toast shows only the start of( \(part \d+ of \d+\))?: /, ''))
+      expect(parts.join('')).toBe([message, description].filter(Boolean).join('\n'))
     }
   })
 })

@@ -10,10 +10,23 @@ export const shownInFull = { characters: 200, lines: 4 }
 
 const cutShort = (text: string) => text.length > shownInFull.characters || text.split('\n').length > shownInFull.lines
 
+// The log keeps a line of up to 64 KB whole; a longer text goes in numbered parts.
+const partLength = 16_000
+
+function logWhole(log: (text: string) => void, text: string) {
+  const points = [...text]
+  const parts = Math.ceil(points.length / partLength)
+  if (parts <= 1) return log(`The toast shows only the start of: ${text}`)
+  for (let i = 0; i < parts; i++)
+    log(
+      `The toast shows only the start of (part ${i + 1} of ${parts}): ${points.slice(i * partLength, (i + 1) * partLength).join('')}`,
+    )
+}
+
 function loggedWhenLong(log: (text: string) => void, show: Show): Show {
   return (message, data) => {
     const texts = [message, data?.description].filter((t): t is string => typeof t === 'string')
-    if (texts.some(cutShort)) log(`The toast shows only the start of: ${texts.join('\n')}`)
+    if (texts.some(cutShort)) logWhole(log, texts.join('\n'))
     return show(message, data)
   }
 }
