@@ -141,6 +141,9 @@ describe('search and ship with the PioneerRx API', () => {
   const searchesMade = () => pioneer.received().map((r) => JSON.parse(r.body).MethodName)
     .filter((name) => name !== 'ShipmentAdd');
   test('one burst, one search, whichever element has the focus', async () => {
+    // As over a network: the search field stays disabled while the search runs.
+    pioneer.answer(PATH, { results: { saleTransactionSearchResults: [{ saleTransactionID: 90017 }] } },
+      { method: 'SaleTransactionSearch', delay: 0.4 });
     const rows = [
       // [focused element, a customer already loaded, PioneerRx calls]; no courier order in any row
       ['barcode_search', false, ['SaleTransactionSearch', 'SaleTransactionAddressGet']],
