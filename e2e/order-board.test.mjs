@@ -15,7 +15,7 @@ import { startCourier } from './support/courier.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
-import { byId, clickId, screenshot, textOf, waitForToast } from './support/page.mjs';
+import { byId, clickId, screenshot, textOf, toasts, waitForToast } from './support/page.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const run = promisify(execFile);
@@ -180,7 +180,7 @@ const pickup = (comments) => ({
   Category: '', LatitudeLongitude: '',
 });
 
-boardRoad({
+const primeRx = {
   system: 'PrimeRX',
   tag: 'prime',
   table: 'prime',
@@ -221,6 +221,43 @@ boardRoad({
     const text = await waitFor('the export line', () => readFile(join(f.out, 'export.csv'), 'utf8').catch(() => ''));
     assert.match(text, new RegExp(`^PX1001,${tracking},[^\n]+\n$`));
   },
+};
+boardRoad(primeRx);
+
+// An order whose id holds a line break can never have its export line: the courier
+// reports it delivered at every sync, and the staff are told once.
+describe('the order board for PrimeRX with an order export.csv cannot take', () => {
+  let app;
+  before(async () => {
+    app = await openBoard(primeRx, 'order-board-prime-refused');
+    app.sql("INSERT INTO prime (order_id, tracking_number, status) VALUES ('PX' || char(10) || '77', 'TRK-LB77', 1)");
+    courier.script({ method: 'GET', path: '/api/Orders/TRK-LB77', status: 200, body: deliveredAnswer('TRK-LB77'),
+      headers: [['Content-Type', 'application/json']] });
+    courier.received();
+  });
+  after(async () => app?.close());
+
+  test('two syncs: one notice, the order still in progress, no export line', async () => {
+    const { driver } = app;
+    const notice = 'Order "PX\\n77" was delivered, but it cannot be written to export.csv: the order id holds a line break.';
+    await showTab(driver, 'deliveredOrders');
+    for (let sync = 1; sync <= 2; sync++) {
+      await clickId(driver, 'syncOrders');
+      // The pass sends its events before its clean-up, which it logs.
+      await waitFor(`sync ${sync} to end`, async () =>
+        (await app.home.readLog()).split('PrimeRX poller: removed ').length > sync, { timeout: 20_000 });
+      if (sync === 1) await waitForToast(driver, notice);
+    }
+    // The notice stays until closed; the two sync toasts go by themselves.
+    const shown = await waitFor('the sync toasts to go', async () => {
+      const texts = await toasts(driver);
+      return texts.length === 1 && texts;
+    }, { timeout: 20_000 });
+    assert.match(shown[0], /^Order "PX\\n77" was delivered/);
+    await screenshot(driver, 'order-board-prime-export-refused');
+    assert.deepEqual(app.sql("SELECT status FROM prime WHERE tracking_number = 'TRK-LB77'"), [{ status: 1 }]);
+    assert.equal(await readFile(join(app.folders.out, 'export.csv'), 'utf8').catch(() => ''), '');
+  });
 });
 
 // A ComputerRx order file: one line per item, the delivery address on each.

@@ -16,7 +16,7 @@ import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import { startPioneer } from './support/pioneer.mjs';
-import { byId, clickId, screenshot, typeInto, valueOf, waitForToast } from './support/page.mjs';
+import { byId, clickId, screenshot, typeInto, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
 import { startSshd } from './support/sshd.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -134,6 +134,61 @@ describe('search and ship with the PioneerRx API', () => {
       pharmacy_reference: 'B-0012', sale_transaction_id: '90017',
     }]);
     assert.ok(!(await screen.home.readLog()).includes(SHARED_KEY), 'the shared key reached the log');
+  });
+
+  // A keyboard-wedge scanner ends its burst with Enter, wherever the focus is: the
+  // field's own Enter or the page's scan detector acts, never both.
+  const searchesMade = () => pioneer.received().map((r) => JSON.parse(r.body).MethodName)
+    .filter((name) => name !== 'ShipmentAdd');
+  test('one burst, one search, whichever element has the focus', async () => {
+    // As over a network: the search field stays disabled while the search runs.
+    pioneer.answer(PATH, { results: { saleTransactionSearchResults: [{ saleTransactionID: 90017 }] } },
+      { method: 'SaleTransactionSearch', delay: 0.4 });
+    const rows = [
+      // [focused element, a customer already loaded, PioneerRx calls]; no courier order in any row
+      ['barcode_search', false, ['SaleTransactionSearch', 'SaleTransactionAddressGet']],
+      [null, false, ['SaleTransactionSearch', 'SaleTransactionAddressGet']],
+      ['createShipment', true, []],
+    ];
+    for (const [focus, loaded, calls] of rows) {
+      if (!loaded) {
+        await clickId(screen.driver, 'clearAll');
+        await waitFor('the form to clear', async () => (await valueOf(screen.driver, 'lastName')) === '');
+      }
+      await waitForQuietPage(screen.driver);
+      screen.courier.received();
+      pioneer.received();
+      await screen.driver.executeScript(
+        'const id = arguments[0]; id ? document.getElementById(id).focus() : document.activeElement?.blur()', focus);
+      await screen.driver.actions().sendKeys(`B-0012${Key.ENTER}`).perform();
+      await waitFor('the form to be filled', async () => (await valueOf(screen.driver, 'lastName')) === 'SMITH');
+      // Past the detector's quiet time and any request it would start.
+      await waitForQuietPage(screen.driver, { quietMs: 600 });
+      assert.deepEqual(searchesMade(), calls, `focus on ${focus}`);
+      assert.equal(screen.orderPosts().length, 0, `focus on ${focus}`);
+    }
+    await screenshot(screen.driver, 'pioneer-api-ship-scanned');
+  });
+
+  test('a 100 KB courier refusal shows a few lines, leaves Create Shipment free and is logged whole', async () => {
+    const message = `Invalid order ${'field-refused '.repeat(7500)}end-of-refusal`;
+    screen.courier.script({ method: 'POST', path: '/api/Orders', status: 400, body: JSON.stringify({ Message: message }),
+      headers: [['Content-Type', 'application/json']] });
+    await clickId(screen.driver, 'createShipment');
+    await waitForToast(screen.driver, 'Failed to create in courier order: Invalid order field-refused');
+    const [toast, covering] = await screen.driver.executeScript(`
+      const shown = [...document.querySelectorAll('[data-sonner-toast]')].at(-1).getBoundingClientRect();
+      const button = document.getElementById('createShipment').getBoundingClientRect();
+      const atButton = document.elementFromPoint(button.x + button.width / 2, button.y + button.height / 2);
+      return [{ height: shown.height, bottom: shown.bottom }, atButton.closest('#createShipment') ? null : atButton.outerHTML.slice(0, 80)];`);
+    await screenshot(screen.driver, 'pioneer-api-ship-long-refusal');
+    assert.ok(toast.height < 160, `the toast is ${toast.height} px high`);
+    assert.equal(covering, null, 'Create Shipment is covered');
+    // The log keeps a line of up to 64 KB; the toast layer writes a longer text in parts.
+    const prefix = /^.*?The toast shows only the start of(?: \(part \d+ of \d+\))?: /;
+    await waitFor('the whole refusal in the log', async () => (await screen.home.readLog()).split('\n')
+      .filter((line) => prefix.test(line)).map((line) => line.replace(prefix, '')).join('')
+      .includes(`Failed to create in courier order: ${message}`));
   });
 });
 

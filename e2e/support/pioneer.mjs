@@ -10,9 +10,9 @@ export async function startPioneer({ log }) {
   return {
     origin: peer.origin,
     caFile: peer.caFile,
-    /** Answers later POSTs to `path` (only those calling `method`, when given) with `body`. */
-    answer: (path, body, { method, status = 200 } = {}) =>
-      control('POST', '/__script', { path, method, status, headers: [['Content-Type', 'application/json']], body_bytes: bytes(body) }),
+    /** Answers later POSTs to `path` (only those calling `method`, when given) with `body`, after `delay` seconds. */
+    answer: (path, body, { method, status = 200, delay = 0 } = {}) =>
+      control('POST', '/__script', { path, method, status, delay, headers: [['Content-Type', 'application/json']], body_bytes: bytes(body) }),
     /** The requests since the last call: {method, target, headers: [[name, value]], body (text)}. */
     received: () =>
       JSON.parse(control('GET', '/__log')).map((r) => ({ ...r, body: Buffer.from(r.body).toString('utf8') })),

@@ -8,6 +8,18 @@
 namespace ve::prime_rx {
 void ExportedLine::take_back() const { platform::take_back(file_, piece_); }
 
+std::optional<std::string> unexportable(std::string_view order_id, std::string_view tracking_number,
+                                        std::string_view date) {
+  // Quoting keeps a comma in its field, but a line break would still split the
+  // line, and the pharmacy system reads one order per line.
+  const std::pair<std::string_view, std::string_view> fields[] = {
+      {"order id", order_id}, {"tracking number", tracking_number}, {"delivery date", date}};
+  for (const auto& [name, value] : fields)
+    if (value.find_first_of("\r\n") != std::string_view::npos)
+      return "the " + std::string(name) + " holds a line break";
+  return std::nullopt;
+}
+
 std::string export_line(std::string_view order_id, std::string_view tracking_number, std::string_view date) {
   const std::string_view fields[] = {order_id, tracking_number, date};
   std::string line;
@@ -19,13 +31,8 @@ std::expected<ExportedLine, std::string> append_export_line(const std::filesyste
                                                             std::string_view order_id, std::string_view tracking_number,
                                                             std::string_view date, bool verbose) {
   if (folder.empty()) return std::unexpected(std::string("export path not configured"));
-  // Quoting keeps a comma in its field, but a line break would still split the
-  // line, and the pharmacy system reads one order per line.
-  const std::pair<std::string_view, std::string_view> fields[] = {
-      {"order id", order_id}, {"tracking number", tracking_number}, {"delivery date", date}};
-  for (const auto& [name, value] : fields)
-    if (value.find_first_of("\r\n") != std::string_view::npos)
-      return std::unexpected("Failed to write to export.csv: the " + std::string(name) + " holds a line break");
+  if (auto refused = unexportable(order_id, tracking_number, date))
+    return std::unexpected("Failed to write to export.csv: " + *refused);
   const log::VerboseLog log(kPollerTarget, verbose);
   const auto file = folder / "export.csv";
   log.info("Filepath for Export: " + text::debug_quoted(file.string()));

@@ -7,6 +7,7 @@
 #pragma once
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ class ExportedLine {
   std::filesystem::path file_;
   platform::AppendedBytes piece_;
 };
+
+// Why export.csv can never take this order's line ("the order id holds a line
+// break"), or nothing when it can. An order's id and tracking number do not
+// change and its date is checked to be a date first, so every later pass would
+// be refused the same way.
+std::optional<std::string> unexportable(std::string_view order_id, std::string_view tracking_number,
+                                        std::string_view date);
 
 // The line as it is written, line feed included.
 std::string export_line(std::string_view order_id, std::string_view tracking_number, std::string_view date);

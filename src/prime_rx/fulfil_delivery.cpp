@@ -31,9 +31,10 @@ std::expected<db::PrimeRecord, std::string> mark_delivered(db::sqlite::Connectio
 
 }  // namespace
 
-std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const InProgressOrder& order,
-                                             const std::vector<poller::StatusUpdate>& updates,
-                                             const std::filesystem::path& export_folder, const log::VerboseLog& log) {
+std::expected<db::PrimeRecord, NotDelivered> deliver_order(db::sqlite::Connection& pool, const InProgressOrder& order,
+                                                           const std::vector<poller::StatusUpdate>& updates,
+                                                           const std::filesystem::path& export_folder,
+                                                           const log::VerboseLog& log) {
   const auto date = delivery_date(updates, std::chrono::system_clock::now());
   if (date.refused)
     log.warn(fmt::format("PrimeRX poller: order {} delivery date {} from the courier is not a date", order.order_id,
@@ -42,8 +43,15 @@ std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const
       fmt::format("PrimeRX poller: order {} delivery date: {} (source: {})", order.order_id, date.date, date.source));
   auto not_marked = [&](const std::string& why) {
     log.error(fmt::format("PrimeRX poller: failed to mark order {} as delivered - {}", order.order_id, why));
-    return std::nullopt;
+    return std::unexpected(NotDelivered{});
   };
+  auto not_written = [&](const std::string& why) {
+    log.error(fmt::format("PrimeRX poller: failed to write order {} to export.csv - {}", order.order_id, why));
+  };
+  if (auto refused = unexportable(order.order_id, order.tracking_number, date.date)) {
+    not_written("Failed to write to export.csv: " + *refused);
+    return std::unexpected(NotDelivered{std::move(refused)});
+  }
 
   auto transaction = db::sqlite::Transaction::begin(pool);
   if (!transaction) return not_marked(transaction.error().message);
@@ -55,8 +63,8 @@ std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const
   auto line = append_export_line(export_folder, order.order_id, order.tracking_number, date.date, log.verbose());
   if (!line) {
     // The transaction rolls back: the order stays in progress for the next pass.
-    log.error(fmt::format("PrimeRX poller: failed to write order {} to export.csv - {}", order.order_id, line.error()));
-    return std::nullopt;
+    not_written(line.error());
+    return std::unexpected(NotDelivered{});
   }
   log.info(fmt::format("PrimeRX poller: successfully wrote order {} to export.csv", order.order_id));
 

@@ -2,10 +2,13 @@
 // line in export.csv, all or nothing. The status change is committed only once
 // the line is written, so an order the pharmacy system has not been told of stays
 // in progress and is tried again at the next pass; a line whose commit fails is
-// taken back, so a retry never writes a second one.
+// taken back, so a retry never writes a second one. An order whose line can never
+// be written says so, so that the staff can be told.
 #pragma once
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "src/db/order_records.hpp"
@@ -16,9 +19,15 @@
 
 namespace ve::prime_rx {
 
-// The order as stored once delivered, or nothing when any step failed (logged).
-std::optional<db::PrimeRecord> deliver_order(db::sqlite::Connection& pool, const InProgressOrder& order,
-                                             const std::vector<poller::StatusUpdate>& updates,
-                                             const std::filesystem::path& export_folder, const log::VerboseLog& log);
+struct NotDelivered {
+  // Why no later pass can deliver it either: export.csv cannot take its line.
+  std::optional<std::string> for_good;
+};
+
+// The order as stored once delivered, or why not (logged).
+std::expected<db::PrimeRecord, NotDelivered> deliver_order(db::sqlite::Connection& pool, const InProgressOrder& order,
+                                                           const std::vector<poller::StatusUpdate>& updates,
+                                                           const std::filesystem::path& export_folder,
+                                                           const log::VerboseLog& log);
 
 }  // namespace ve::prime_rx

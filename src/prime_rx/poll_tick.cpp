@@ -21,6 +21,8 @@ namespace {
 struct Outcome {
   std::vector<db::PrimeRecord> delivered;
   std::vector<std::string> canceled;
+  // Delivered at the courier, but export.csv can never take them: {"orderId", "reason"}.
+  nlohmann::ordered_json unexportable = nlohmann::ordered_json::array();
 };
 
 void cancel_order(db::sqlite::Connection& pool, const InProgressOrder& order, Outcome& outcome,
@@ -58,8 +60,11 @@ void check_order(db::sqlite::Connection& pool, const settings::CourierSettings& 
   if (code == poller::courier_status::canceled) {
     cancel_order(pool, order, outcome, log);
   } else if (code == poller::courier_status::delivered) {
-    if (auto record = deliver_order(pool, order, status->status_updates, export_folder, log))
+    auto record = deliver_order(pool, order, status->status_updates, export_folder, log);
+    if (record)
       outcome.delivered.push_back(std::move(*record));
+    else if (record.error().for_good)
+      outcome.unexportable.push_back({{"orderId", order.order_id}, {"reason", *record.error().for_good}});
   } else {
     log.info(fmt::format("PrimeRX poller: order {} is {}, no action taken", order.order_id, name));
   }
@@ -86,6 +91,9 @@ void check_orders(platform::App& app, db::sqlite::Connection& pool, const settin
              nlohmann::ordered_json(db::DeliveredOrdersPayload<db::PrimeRecord>{std::move(outcome.delivered)}));
   if (!outcome.canceled.empty())
     app.emit("prime-orders-canceled", nlohmann::ordered_json(db::OrderIdsPayload{std::move(outcome.canceled)}));
+  // Sent at every pass they are refused in; the page tells the staff once.
+  if (!outcome.unexportable.empty())
+    app.emit("prime-orders-export-refused", nlohmann::ordered_json{{"orders", std::move(outcome.unexportable)}});
 }
 
 void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {

@@ -16,7 +16,9 @@ namespace ve::prime_rx {
 
 // Events: "prime-orders-delivered" {"orders":[…]} and "prime-orders-canceled"
 // {"orderIds":[…]} when the pass had any; "delivered-orders-deleted-prime"
-// {"orderIds":[…]} after every clean-up that succeeded, an empty one included.
+// {"orderIds":[…]} after every clean-up that succeeded, an empty one included;
+// "prime-orders-export-refused" {"orders":[{"orderId","reason"}]} for delivered
+// orders whose line export.csv can never take, at every pass, as they stay in progress.
 // Callers hold the PrimeRx pass lock, so two passes never work on the same orders at once.
 void run_prime_rx_tick(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
                        const std::filesystem::path& export_folder, std::int64_t days);

@@ -168,6 +168,29 @@ TEST_F(PollTick, AFailedExportLeavesTheOrderInProgressUntilALaterPassWritesItOnc
                                          "delivered-orders-deleted-prime", "delivered-orders-deleted-prime"));
 }
 
+// A line export.csv can never take is refused before anything changes, and the
+// page hears of it at every pass that meets it, beside the orders that went through.
+TEST_F(PollTick, AnOrderExportCsvCanNeverTakeStaysInProgressAndThePageHearsWhy) {
+  courier->answer("TRK-LB", 3, {{testing::today_at("11:00:00"), "Delivered"}});
+  courier->answer("TRK-OK", 3, {{testing::today_at("11:30:00"), "Delivered"}});
+  bench.seed("X\nY", "TRK-LB", 1);
+  bench.seed("OK1", "TRK-OK", 1);
+  testing::LogCapture log;
+
+  tick();
+  tick();
+
+  EXPECT_EQ(bench.rows()["X\nY"], std::make_pair(1, std::string()));
+  EXPECT_EQ(testing::read_text(bench.export_file()), "OK1,TRK-OK," + testing::today_at("11:30:00") + "\n");
+  const std::string refused = R"({"orders":[{"orderId":"X\nY","reason":"the order id holds a line break"}]})";
+  EXPECT_THAT(bench.events(), ElementsAre(Pair("prime-orders-delivered", delivered_payload("order_id = 'OK1'")),
+                                          Pair("prime-orders-export-refused", refused),
+                                          Pair("delivered-orders-deleted-prime", R"({"orderIds":[]})"),
+                                          Pair("prime-orders-export-refused", refused),
+                                          Pair("delivered-orders-deleted-prime", R"({"orderIds":[]})")));
+  EXPECT_THAT(log.text(), HasSubstr(" to export.csv - Failed to write to export.csv: the order id holds a line break"));
+}
+
 // The line is written before the status change commits; when the commit cannot
 // happen (another connection holds a read lock past the busy wait), the line is
 // taken back, so the retry that follows writes it only once.

@@ -1,8 +1,15 @@
-// The backend's four events of each file-based system, and the delivered orders
-// they carry as flat records.
+// The backend's four events of each file-based system (PrimeRx also names the
+// delivered orders export.csv cannot take), and the delivered orders they carry
+// as flat records.
 import type { PharmacyLocation, PharmacyOrder } from '../adapters/plugin'
 
-export type BoardEvents = { delivered: string; deliveredDeleted: string; canceled: string; processed: string }
+export type BoardEvents = {
+  delivered: string
+  deliveredDeleted: string
+  canceled: string
+  processed: string
+  exportRefused?: string
+}
 
 const eventsOf: Record<string, BoardEvents> = {
   PrimeRX: {
@@ -10,6 +17,7 @@ const eventsOf: Record<string, BoardEvents> = {
     deliveredDeleted: 'delivered-orders-deleted-prime',
     canceled: 'prime-orders-canceled',
     processed: 'prime-csv-processed',
+    exportRefused: 'prime-orders-export-refused',
   },
   ComputerRX: {
     delivered: 'computer-orders-delivered',

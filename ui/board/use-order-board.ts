@@ -20,6 +20,7 @@ import {
   type DeliveredOrdersPayload,
   type OrderIdsPayload,
 } from './board-events'
+import { tellExportRefused } from './export-refusals'
 
 export type BoardTabId = 'newOrders' | 'inProgressOrders' | 'deliveredOrders' | 'canceledOrders'
 
@@ -123,6 +124,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
       [events.canceled, onCanceled],
       [events.processed, onProcessed],
     ]
+    if (events.exportRefused) subscriptions.push([events.exportRefused, tellExportRefused])
     for (const [name, handler] of subscriptions) {
       const unsubscribe = await listen(name, handled(name, handler))
       if (stopped) unsubscribe()

@@ -394,6 +394,69 @@ describe('DirectShipView per system', () => {
     expect(wrapper.find('#extraPrescriptions').exists()).toBe(false)
   })
 
+  // A scanner's keys as the browser takes them: into the focused field, and its
+  // Enter to that field, or to a focused button as a press. Searches started
+  // meanwhile wait for `answered`, as a real one waits for the pharmacy system.
+  async function scanInto(id: string | null, text: string, answered: () => void) {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+    if (id) (document.getElementById(id) as HTMLElement).focus()
+    else (document.activeElement as HTMLElement | null)?.blur()
+    for (const key of [...text, 'Enter']) {
+      vi.advanceTimersByTime(5)
+      const focused = document.activeElement as HTMLElement
+      const down = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true })
+      focused.dispatchEvent(down)
+      if (key !== 'Enter' && focused instanceof HTMLInputElement) {
+        focused.value += key
+        focused.dispatchEvent(new Event('input', { bubbles: true }))
+      }
+      if (key === 'Enter' && !down.defaultPrevented && focused instanceof HTMLButtonElement) focused.click()
+      focused.dispatchEvent(new KeyboardEvent('keyup', { key, bubbles: true }))
+      await flushPromises()
+      // A field disabled by its own Enter (the search under way) gives up the
+      // focus, as in the browser; happy-dom blurs only an enabled one.
+      if (focused instanceof HTMLInputElement && focused.disabled) {
+        focused.disabled = false
+        focused.blur()
+        focused.disabled = true
+      }
+    }
+    vi.advanceTimersByTime(150)
+    vi.useRealTimers()
+    answered()
+    await flushPromises()
+  }
+
+  // [focused field, customer loaded first, searches, tags, courier orders]
+  it.each<[string | null, boolean, number, string[], number]>([
+    ['barcode_search', false, 1, [], 0],
+    [null, false, 1, [], 0],
+    ['createShipment', false, 1, [], 0],
+    ['barcode_search', true, 2, [], 0],
+    ['extraPrescriptions', true, 1, ['RX7788'], 0],
+    [null, true, 1, ['RX7788'], 0],
+    ['createShipment', true, 1, ['RX7788'], 0],
+  ])('a scan with the focus on %s (customer loaded: %s) acts once', async (id, loaded, searches, tags, orders) => {
+    const queries: string[] = []
+    let answered = () => {}
+    const held = { until: Promise.resolve() }
+    const { plugin } = fakePlugin('any', {
+      searchCustomer: async (query) => {
+        queries.push(query)
+        await held.until
+        return (await found().searchCustomer!(query))!
+      },
+    })
+    await show(plugin, 'Database', { verboseLogging: false })
+    if (loaded) await search('RX1')
+    if (id === 'barcode_search') await wrapper.find('#barcode_search').setValue('')
+    held.until = new Promise<void>((resolve) => (answered = resolve))
+    await scanInto(id, 'RX7788', answered)
+    expect(queries).toHaveLength(searches)
+    expect(orderPosts()).toHaveLength(orders)
+    expect(wrapper.findAll('[data-testid="extra-prescription"]').map((t) => t.text())).toEqual(tags)
+  })
+
   it('stars the stored default, which Clear All then selects', async () => {
     vi.spyOn(AppSettings, 'setDefaultService').mockImplementation(async (id) => {
       AppSettings.current.defaults = { defaultService: id }

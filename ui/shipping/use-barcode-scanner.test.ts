@@ -12,12 +12,32 @@ let scans: string[]
 let owner: ReturnType<typeof mount>
 let defaultsPrevented: string[]
 
+function disableOnEnter(event: KeyboardEvent) {
+  if (event.key !== 'Enter') return
+  const field = event.target as HTMLInputElement
+  field.disabled = true
+  field.blur()
+}
+
 beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 })
   scans = []
   defaultsPrevented = []
   owner = mount(
-    defineComponent({ setup: () => (useBarcodeScanner({ onScan: (text) => scans.push(text) }), () => h('input')) }),
+    defineComponent({
+      setup: () => (
+        useBarcodeScanner({ onScan: (text) => scans.push(text) }),
+        () =>
+          h('div', [
+            h('input', { id: 'search' }),
+            // Like the search field, whose Enter disables it while the search runs.
+            h('input', { id: 'disabling', onKeydown: disableOnEnter }),
+            h('textarea', { id: 'notes' }),
+            h('input', { id: 'signature', type: 'checkbox' }),
+            h('button', { id: 'create' }),
+          ])
+      ),
+    }),
     {
       attachTo: document.body,
     },
@@ -33,7 +53,7 @@ async function press(presses: Press[]) {
   for (const [gap, key] of presses) {
     await vi.advanceTimersByTimeAsync(gap)
     const event = new KeyboardEvent('keydown', { key, cancelable: true, bubbles: true })
-    owner.element.dispatchEvent(event)
+    document.activeElement!.dispatchEvent(event)
     if (event.defaultPrevented) defaultsPrevented.push(key)
   }
   await vi.advanceTimersByTimeAsync(1000)
@@ -60,6 +80,22 @@ describe('useBarcodeScanner', () => {
   ])('%s', async (_, presses, expected) => {
     await press(presses)
     expect(scans).toEqual(expected)
+  })
+
+  // [focused element, presses, scans reported, whether the Enter's own action was stopped]
+  it.each<[string, Press[], string[], boolean]>([
+    ['nothing', [...burst('A1B2C3'), [10, 'Enter']], ['A1B2C3'], true],
+    ['search', [...burst('A1B2C3'), [10, 'Enter']], [], false],
+    ['disabling', [...burst('A1B2C3'), [10, 'Enter']], [], false],
+    ['notes', [...burst('A1B2C3'), [10, 'Enter']], [], false],
+    ['signature', [...burst('A1B2C3'), [10, 'Enter']], ['A1B2C3'], true],
+    ['create', [...burst('A1B2C3'), [10, 'Enter']], ['A1B2C3'], true],
+    ['create', [...burst('ABCDEFGH', 80), [10, 'Enter']], [], false],
+  ])('a burst with the focus on %s: one action, the field’s or the scan’s', async (id, presses, expected, stopped) => {
+    if (id !== 'nothing') (document.getElementById(id) as HTMLElement).focus()
+    await press(presses)
+    expect(scans).toEqual(expected)
+    expect(defaultsPrevented.includes('Enter')).toBe(stopped)
   })
 
   it('keeps the focus on a Tab inside a burst, and leaves a Tab on its own alone', async () => {

@@ -1,6 +1,17 @@
 // Tells a keyboard-wedge scanner's burst of key presses from typing, by timing
-// alone, and hands the scanned text to the owner wherever the focus is.
+// alone, and hands the scanned text to the owner. A burst into a text field is
+// that field's own input, and its Enter acts there: one burst, one action.
 import { onMounted, onUnmounted } from 'vue'
+
+const notForText = new Set(['button', 'checkbox', 'color', 'file', 'image', 'radio', 'range', 'reset', 'submit'])
+
+/** Whether key presses go into the focused element as text. */
+export function focusTakesText(): boolean {
+  const focused = document.activeElement
+  if (focused instanceof HTMLTextAreaElement) return true
+  if (focused instanceof HTMLInputElement) return !notForText.has(focused.type)
+  return focused instanceof HTMLElement && focused.isContentEditable
+}
 
 export type BarcodeScannerOptions = {
   onScan: (text: string) => void
@@ -31,10 +42,21 @@ export function createScanDetector({
   }
 
   const onKeyDown = (event: KeyboardEvent) => {
+    // Asked at every key, not when the burst ends: the field's Enter may have
+    // disabled it (a search under way) and so moved the focus away.
+    if (focusTakesText()) {
+      buffer = ''
+      return
+    }
     const now = Date.now()
     if (now - lastKeyTime > maxTimeBetweenChars && buffer) buffer = ''
     // Every key keeps a burst alive, also the Shift of a scanner's capital letters.
     lastKeyTime = now
+    if (event.key === 'Enter') {
+      // The scanner's Enter would also press a focused button (Create Shipment).
+      if (buffer.length >= minLength) event.preventDefault()
+      return
+    }
     if (event.key === 'Tab') {
       if (!buffer) return
       event.preventDefault()

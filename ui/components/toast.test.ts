@@ -1,0 +1,40 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { recordToasts } from '../shell/testing/toasts'
+import { toast } from './toast'
+
+afterEach(() => vi.restoreAllMocks())
+
+const refusal = `Failed to create in courier order: ${'Field is invalid. '.repeat(5600)}`
+const lines = (n: number) => Array.from({ length: n }, (_, i) => `Order ${i + 1}: refused`).join('\n')
+
+describe('toast', () => {
+  // [case, kind, message, description, console method that gets the whole text]
+  it.each<
+    [string, 'error' | 'warning' | 'info' | 'success', string, string | undefined, 'error' | 'warn' | 'info' | null]
+  >([
+    ['a 100 KB courier refusal', 'error', refusal, undefined, 'error'],
+    ['a short refusal', 'error', 'Failed to create in courier order: Invalid API key', undefined, null],
+    ['five lines', 'error', lines(5), undefined, 'error'],
+    ['four lines', 'error', lines(4), undefined, null],
+    ['a long description', 'warning', 'Imported', 'x'.repeat(201), 'warn'],
+    ['200 characters', 'info', 'y'.repeat(200), undefined, null],
+    ['a long success', 'success', 'z'.repeat(300), undefined, 'info'],
+  ])('%s: shown as passed, logged whole only when it may be cut short', (_, kind, message, description, logged) => {
+    const spies = { error: vi.fn(), warn: vi.fn(), info: vi.fn() }
+    for (const [method, spy] of Object.entries(spies)) vi.spyOn(console, method as 'error').mockImplementation(spy)
+    const shown = recordToasts()
+    toast[kind](message, description === undefined ? undefined : { description })
+    expect(shown()).toEqual([[kind, message]])
+    for (const [method, spy] of Object.entries(spies)) {
+      if (method !== logged) {
+        expect(spy, method).not.toHaveBeenCalled()
+        continue
+      }
+      // Each line small enough for the log to keep whole, and together the whole text.
+      const lines = spy.mock.calls.map(([line]) => String(line))
+      expect(lines.every((line) => new TextEncoder().encode(line).length < 64 * 1024)).toBe(true)
+      const parts = lines.map((line) => line.replace(/^The toast shows only the start of( \(part \d+ of \d+\))?: /, ''))
+      expect(parts.join('')).toBe([message, description].filter(Boolean).join('\n'))
+    }
+  })
+})
