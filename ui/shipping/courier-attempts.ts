@@ -58,9 +58,16 @@ export async function clearAttempt(db: SqlDatabase, id: number): Promise<void> {
   await db.execute('DELETE FROM courier_attempts WHERE id = ?', [id])
 }
 
-/** The order's answer is stored: none of its attempts stands any longer. */
+/**
+ * The order's answer is stored: none of its attempts stands any longer. A failure
+ * only leaves a question for later, so it is logged and not thrown.
+ */
 export async function clearAttempts(db: SqlDatabase, key: AttemptKey): Promise<void> {
-  await db.execute(`DELETE FROM courier_attempts WHERE ${sameKey}`, keyValues(key))
+  try {
+    await db.execute(`DELETE FROM courier_attempts WHERE ${sameKey}`, keyValues(key))
+  } catch (err) {
+    console.error(`The courier attempts of ${key.orderRef} could not be cleared:`, err)
+  }
 }
 
 export async function markBookedWithoutTracking(db: SqlDatabase, id: number, courierOrderId: string): Promise<void> {
