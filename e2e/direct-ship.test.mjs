@@ -177,7 +177,7 @@ describe('search and ship with a custom QR code', () => {
   // the courier made, the `shipments` rows, the standing attempts and the label jobs.
   const press = () => clickId(driver, 'createShipment');
   const answered = async (text, timeout = 20_000) =>
-    waitFor(`the toast "${text}"`, async () => (await toasts(driver)).some((t) => t.includes(text)), { timeout });
+    waitFor(`the toast "${text}"`, async () => (await toasts(driver)).some((t) => (typeof text === 'string' ? t.includes(text) : text.test(t))), { timeout });
   async function askedAgain(accept) {
     const alert = await driver.wait(until.alertIsPresent(), 10_000);
     assert.match(await alert.getText(), /^The courier may already have this order from \d\d:\d\d\. Book it again\?$/);
@@ -196,8 +196,8 @@ describe('search and ship with a custom QR code', () => {
       name: 'reset after the order is made, then asked twice: no, then yes', rx: 'RX6003', fault: ['reset-after'],
       told: 'The order may already exist at the courier', made: 1, recorded: 0, standing: [null],
       async then() {
-        assert.match(await textOf(driver, '[data-testid="standing-attempt"]'),
-          /^This order may already be booked at the courier \(attempt at \d\d:\d\d\)\./);
+        await waitFor('the notice', async () => /^This order may already be booked at the courier \(attempt at \d\d:\d\d\)\./
+          .test(await textOf(driver, '[data-testid="standing-attempt"]') ?? ''));
         await screenshot(driver, 'direct-ship-standing-attempt');
         await press();
         await askedAgain(false);
@@ -211,7 +211,8 @@ describe('search and ship with a custom QR code', () => {
     },
     {
       name: 'hang 75 s', rx: 'RX6004', fault: ['hold', { seconds: 75 }], wait: 70_000,
-      told: 'The courier did not answer within 60 seconds. The order may already exist', made: 1, recorded: 0, standing: [null],
+      // The page's limit or the native one, whichever ends first: both say the order may exist.
+      told: 'The order may already exist at the courier', made: 1, recorded: 0, standing: [null],
     },
     {
       name: '200 without TrackingNumber', rx: 'RX6005', fault: ['no-tracking'],
@@ -233,7 +234,10 @@ describe('search and ship with a custom QR code', () => {
 
   for (const row of faults) {
     test(`courier fault: ${row.name}`, async () => {
+      courier.unscript('POST', '/api/Orders');
       const name = `Row ${row.rx}`;
+      // What the user is told is read from the toasts, so the last row's are let go first.
+      await waitFor('the toasts to go', async () => (await toasts(driver)).length === 0, { timeout: 30_000 });
       const before = { orders: courier.orders(), shipments: shipments().length, jobs: await jobs() };
       row.before = before.orders.length;
       await scanCustomer(code('73301', row.rx, name));

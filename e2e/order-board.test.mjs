@@ -293,7 +293,7 @@ describe('the order board for PrimeRX against courier faults', () => {
   const stored = (id) => app.sql(`SELECT status, tracking_number FROM prime WHERE order_id = '${id}'`)[0];
   const create = (id) => clickIn(driver(), id, 'create');
   const answered = (text, timeout = 20_000) =>
-    waitFor(`the toast "${text}"`, async () => (await toasts(driver())).some((t) => t.includes(text)), { timeout });
+    waitFor(`the toast "${text}"`, async () => (await toasts(driver())).some((t) => (typeof text === 'string' ? t.includes(text) : text.test(t))), { timeout });
   async function askedAgain(accept) {
     const alert = await driver().wait(until.alertIsPresent(), 10_000);
     assert.match(await alert.getText(), /^The courier may already have this order from \d\d:\d\d\. Book it again\?$/);
@@ -333,7 +333,7 @@ describe('the order board for PrimeRX against courier faults', () => {
         return { made: 2, status: 1, standing: [], jobs: 1 };
       } },
     { id: 'PX3004', name: 'hang 75 s', fault: ['hold', { seconds: 75 }], wait: 70_000,
-      told: 'Order PX3004: The courier did not answer within 60 seconds', made: 1, status: 0, standing: [null] },
+      told: /^Order PX3004: .*The order may already exist at the courier/, made: 1, status: 0, standing: [null] },
     { id: 'PX3005', name: '200 without TrackingNumber', fault: ['no-tracking'],
       told: 'but sent no tracking number, so no label was printed', made: 1, status: 1, tracking: '', standing: ['courier'] },
     { id: 'PX3006', name: 'double click', told: '1 order(s) created', made: 1, status: 1, standing: [], jobs: 1,
@@ -349,6 +349,8 @@ describe('the order board for PrimeRX against courier faults', () => {
   for (const row of rows) {
     test(`courier fault: ${row.name}`, async () => {
       const jobsBefore = await jobs();
+      // What the user is told is read from the toasts, so the last row's are let go first.
+      await waitFor('the toasts to go', async () => (await toasts(driver())).length === 0, { timeout: 30_000 });
       if (row.fault) courier.fault(...row.fault);
       await (row.act ?? (() => create(row.id)))();
       await answered(row.told, row.wait);
@@ -365,7 +367,7 @@ describe('the order board for PrimeRX against courier faults', () => {
       await driver().sleep(300);
       assert.equal((await jobs()) - jobsBefore, expected.jobs ?? 0, 'label jobs');
       if (expected.standing[0] === null && status === 0)
-        assert.match(await notice(row.id) ?? '', /^may already be booked at the courier/);
+        await waitFor('the row notice', async () => /^may already be booked at the courier/.test(await notice(row.id) ?? ''));
       await screenshot(driver(), `order-board-fault-${row.id}`);
     });
   }
@@ -385,7 +387,7 @@ describe('the order board for PrimeRX against courier faults', () => {
     assert.match(listed, /Order PX3005: booked as courier order \d+ without a tracking number/);
     await waitForRow(driver(), 'PX3008', 'the order still New');
     await screenshot(driver(), 'order-board-restart-standing');
-    assert.match(await notice('PX3008') ?? '', /^may already be booked at the courier/);
+    await waitFor('the row notice', async () => /^may already be booked at the courier/.test(await notice('PX3008') ?? ''));
     await create('PX3008');
     await askedAgain(false);
     await driver().sleep(500);

@@ -10,7 +10,8 @@ Control requests (not logged):
                    "body": text, "body_bytes": [0..255, ...], "delay": seconds}
                    answers every later request whose raw path is P (and whose method
                    is M, when the script names one) that way; a P ending in "*"
-                   answers every path that starts with the rest
+                   answers every path that starts with the rest; {"path": P, "method": M,
+                   "remove": true} drops that script again
   POST /__catalog  body {"priceSets": [...], "serviceAreas": ["75001", ...]}: from then
                    on the page's own calls are answered from it where no script is:
                    GET /api/PriceSets, GET /api/ServiceAreas, GET /api/ServiceAreas/{zip}
@@ -125,7 +126,10 @@ class Handler(BaseHTTPRequestHandler):
         if self.path == "/__script":
             script = json.loads(self.read_body())
             with lock:
-                scripts[(script.get("method"), script["path"])] = script
+                if script.get("remove"):
+                    scripts.pop((script.get("method"), script["path"]), None)
+                else:
+                    scripts[(script.get("method"), script["path"])] = script
             return self.send(204, b"")
         if self.path == "/__catalog":
             with lock:

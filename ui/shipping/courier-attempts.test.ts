@@ -35,12 +35,12 @@ describe('what a standing attempt says', () => {
       attempt({ pharmacySoftware: 'CustomQR', orderRef: 'RX9', customer: 'Ann Lee' }),
       ...Array.from({ length: 5 }, (_, i) => attempt({ orderRef: `PX${i + 2}` })),
     ]
-    const lines = standingAttemptsText(many).split('\n')
-    expect(lines).toHaveLength(8)
-    expect(lines.slice(1, 3)).toEqual([
-      'Order PX1: booked as courier order 77 without a tracking number',
+    const lines = standingAttemptsText(many).split('; ')
+    expect(lines).toHaveLength(6)
+    expect(lines.slice(0, 2)).toEqual([
+      'The courier may already have these orders, sent without a stored answer: Order PX1: booked as courier order 77 without a tracking number',
       expect.stringMatching(/^Ann Lee, RX9: attempt at /),
     ])
-    expect(lines.at(-2)).toBe('and 2 more')
+    expect(lines.at(-1)).toBe('and 2 more. Check them at the courier before booking them again.')
   })
 })

@@ -16,7 +16,7 @@ const line = (a: CourierAttempt) =>
 export function standingAttemptsText(attempts: CourierAttempt[]): string {
   const shown = attempts.slice(0, shownAtMost).map(line)
   if (attempts.length > shownAtMost) shown.push(`and ${attempts.length - shownAtMost} more`)
-  return `The courier may already have these orders, sent without a stored answer:\n${shown.join('\n')}\nCheck them at the courier before booking them again.`
+  return `The courier may already have these orders, sent without a stored answer: ${shown.join('; ')}. Check them at the courier before booking them again.`
 }
 
 export async function listStandingAttemptsOnce(): Promise<void> {
