@@ -245,6 +245,11 @@ describe('search and ship with a custom QR code', () => {
       if (row.fault) courier.fault(...row.fault);
       await (row.act ?? press)();
       await answered(row.told, row.wait);
+      // Never a courier order the app keeps no record of, until the user answers yes to a second.
+      const recorded = () => new Set(sql('SELECT order_id FROM shipments').map((r) => r.order_id));
+      const standingNow = attempts().filter((a) => a.order_ref === row.rx).length;
+      for (const order of courier.orders().slice(before.orders.length))
+        assert.ok(recorded().has(String(order.ID)) || standingNow > 0, `courier order ${order.ID} unrecorded`);
       const expected = (await row.then?.()) ?? row;
       const made = courier.orders().slice(before.orders.length);
       assert.equal(made.length, expected.made, 'orders the courier made');
@@ -253,9 +258,6 @@ describe('search and ship with a custom QR code', () => {
       assert.deepEqual(mine.map((a) => (a.courier_order_id === null ? null : 'courier')), expected.standing, 'standing attempts');
       for (const a of mine) assert.equal(a.customer, `Row ${row.rx}`);
       if (expected.standing[0] === 'courier') assert.equal(mine[0].courier_order_id, String(made[0].ID));
-      // Never a courier order the app keeps no record of.
-      const recordedIds = new Set(sql('SELECT order_id FROM shipments').map((r) => r.order_id));
-      for (const order of made) assert.ok(recordedIds.has(String(order.ID)) || mine.length > 0, `courier order ${order.ID} unrecorded`);
       await waitFor('the label jobs', async () => (await jobs()) - before.jobs === (expected.jobs ?? 0));
       await driver.sleep(300);
       assert.equal((await jobs()) - before.jobs, expected.jobs ?? 0, 'label jobs');
