@@ -57,10 +57,12 @@ describe('the page courier client against the courier stand-in', () => {
         const notServed = await m.CourierApi.checkZipCode('99999');
         const refused = await m.CourierApi.checkZipCode('75001/../../Orders');
         const zips = await m.CourierApi.getZipCodes();
-        const created = await m.CourierApi.createShipment(customer, shipment, customer, true);
+        // A booking is recorded as an attempt first, so the database opens before it.
+        await m.initAppDb();
+        const created = await m.CourierApi.createShipment(customer, shipment, customer, true,
+          { pharmacySoftware: 'CustomQR', orderRef: customer.searchedValue, customer: 'probe' });
         m.pluginRegistry.register({ id: 'CustomQR', name: 'probe' });
         m.pluginRegistry.setActive(m.pluginRegistry.get('CustomQR'));
-        await m.initAppDb();
         const recorded = await m.getAppDb().insertShipment(created.data, customer,
           { currentSelection: 'CustomQR', settings: { verboseLogging: true, delimiterSelect: '3' } });
         m.AppSettings.current.courier = { apiUrl: 'https://api.localhost:9', apiKey };

@@ -1,6 +1,7 @@
 // The search-and-ship screen in the real window with the custom QR system: a code
 // typed at scanner speed fills the form, Create Shipment books one courier order,
-// records it, prints one label per package on a private cupsd, and clears.
+// records it, prints one label per package on a private cupsd, and clears. Then a
+// table of courier faults, each on a customer of its own.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
@@ -12,7 +13,9 @@ import { startCourier } from './support/courier.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
-import { byId, choose, clickId, screenshot, textOf, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
+import { Key, until } from 'selenium-webdriver';
+
+import { byId, choose, clickId, screenshot, textOf, toasts, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const run = promisify(execFile);
@@ -22,7 +25,7 @@ const QR_SETTINGS = {
   delimiterSelect: '3', verboseLogging: false, uniqueIdentifierPosition: 1, fullNamePosition: 2, addressOnePosition: 3,
   cityPosition: 4, statePosition: 5, zipCodePosition: 6, phonePosition: 7, companyPosition: 8,
 };
-const code = (zip) => `RX5512|Mara Quill|42 Birch Lane|Austin|TX|${zip}|512-555-0142|`;
+const code = (zip, rx = 'RX5512', name = 'Mara Quill') => `${rx}|${name}|42 Birch Lane|Austin|TX|${zip}|512-555-0142|`;
 const LOCATION = {
   address1: '100 Main St', company: 'Main Street Pharmacy', suite: '', city: 'Austin', state: 'TX',
   zipCode: '73301', contact: 'Ann Lee', phoneNumber: '512-555-0100',
@@ -42,6 +45,10 @@ describe('search and ship with a custom QR code', () => {
   const jobs = async (which = 'all') => (await run('lpstat', ['-W', which, '-o', PRINTER], { env: { ...process.env, ...cups.env } }))
     .stdout.split('\n').filter(Boolean).length;
   const orderPosts = (received) => received.filter((r) => r.method === 'POST' && r.path === '/api/Orders');
+  const sql = (query) => JSON.parse(execFileSync('sqlite3', ['-json', db, query], { encoding: 'utf8' }) || '[]');
+  const attempts = () => sql('SELECT order_ref, customer, courier_order_id FROM courier_attempts ORDER BY id');
+  const appSession = (logName) => startSession(
+    { ...home, env: { ...home.env, ...cups.env, SSL_CERT_FILE: courier.caFile } }, { logName });
 
   // A keyboard-wedge scanner: every key at once into the page, no field focused.
   // Each scan starts from a cleared form, so one test's failure does not carry into
@@ -74,8 +81,7 @@ describe('search and ship with a custom QR code', () => {
       printer: { selectedPrinter: PRINTER, includeDescription: false, includeSpecialInstructions: false },
     });
     db = join(home.env.XDG_DATA_HOME, IDENTIFIER, 'verudoraz-evoruduz.db');
-    session = await startSession({ ...home, env: { ...home.env, ...cups.env, SSL_CERT_FILE: courier.caFile } },
-      { logName: 'webdriver-direct-ship.log' });
+    session = await appSession('webdriver-direct-ship.log');
     ({ driver } = session);
     await byId(driver, 'barcode_search');
     await waitFor('the service levels', () => courier.received().some((r) => r.path === '/api/PriceSets'));
@@ -170,5 +176,128 @@ describe('search and ship with a custom QR code', () => {
     assert.equal(await valueOf(driver, 'firstName'), 'Mara');
     assert.ok(await (await byId(driver, 'createShipment')).isEnabled());
     await screenshot(driver, 'direct-ship-courier-refused');
+  });
+
+
+  // One row a fault at the courier's order POST; each row ships to a customer of its own,
+  // so a standing attempt of one row never asks in another. Counted per row: the orders
+  // the courier made, the `shipments` rows, the standing attempts and the label jobs.
+  const press = () => clickId(driver, 'createShipment');
+  const answered = async (text, timeout = 20_000) =>
+    waitFor(`the toast "${text}"`, async () => (await toasts(driver)).some((t) => (typeof text === 'string' ? t.includes(text) : text.test(t))), { timeout });
+  async function askedAgain(accept) {
+    const alert = await driver.wait(until.alertIsPresent(), 10_000);
+    assert.match(await alert.getText(), /^The courier may already have this order from \d\d:\d\d\. Book it again\?$/);
+    await (accept ? alert.accept() : alert.dismiss());
+  }
+  const faults = [
+    {
+      name: '500', rx: 'RX6001', fault: ['status', { status: 500, message: 'Server is down' }],
+      told: 'Failed to create in courier order: Server is down', made: 0, recorded: 0, standing: [],
+    },
+    {
+      name: 'reset before the order is made', rx: 'RX6002', fault: ['reset-before'],
+      told: 'The order may already exist at the courier', made: 0, recorded: 0, standing: [null],
+    },
+    {
+      name: 'reset after the order is made, then asked twice: no, then yes', rx: 'RX6003', fault: ['reset-after'],
+      told: 'The order may already exist at the courier', made: 1, recorded: 0, standing: [null],
+      async then() {
+        await waitFor('the notice', async () => /^This order may already be booked at the courier \(attempt at \d\d:\d\d\)\./
+          .test(await textOf(driver, '[data-testid="standing-attempt"]') ?? ''));
+        await screenshot(driver, 'direct-ship-standing-attempt');
+        await press();
+        await askedAgain(false);
+        await driver.sleep(500);
+        assert.equal(courier.orders().length, this.before + 1, 'no second order without a yes');
+        await press();
+        await askedAgain(true);
+        await answered('Order has been created');
+        return { made: 2, recorded: 1, standing: [], jobs: 1 };
+      },
+    },
+    {
+      name: 'hang 75 s', rx: 'RX6004', fault: ['hold', { seconds: 75 }], wait: 70_000,
+      // The page's limit or the native one, whichever ends first: both say the order may exist.
+      told: 'The order may already exist at the courier', made: 1, recorded: 0, standing: [null],
+    },
+    {
+      name: '200 without TrackingNumber', rx: 'RX6005', fault: ['no-tracking'],
+      told: 'but sent no tracking number, so no label was printed', made: 1, recorded: 0, standing: ['courier'],
+    },
+    {
+      name: 'double click', rx: 'RX6006', act: async () => driver.actions().doubleClick(await byId(driver, 'createShipment')).perform(),
+      told: 'Order has been created', made: 1, recorded: 1, standing: [], jobs: 1,
+    },
+    {
+      name: 'Enter twice', rx: 'RX6007',
+      async act() {
+        await driver.executeScript("document.getElementById('createShipment').focus()");
+        await driver.actions().sendKeys(Key.ENTER).sendKeys(Key.ENTER).perform();
+      },
+      told: 'Order has been created', made: 1, recorded: 1, standing: [], jobs: 1,
+    },
+  ];
+
+  for (const row of faults) {
+    test(`courier fault: ${row.name}`, async () => {
+      courier.unscript('POST', '/api/Orders');
+      const name = `Row ${row.rx}`;
+      // What the user is told is read from the toasts, so the last row's are let go first.
+      await waitFor('the toasts to go', async () => (await toasts(driver)).length === 0, { timeout: 30_000 });
+      const before = { orders: courier.orders(), shipments: shipments().length, jobs: await jobs() };
+      row.before = before.orders.length;
+      await scanCustomer(code('73301', row.rx, name));
+      await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === row.rx);
+      if (row.fault) courier.fault(...row.fault);
+      await (row.act ?? press)();
+      await answered(row.told, row.wait);
+      // Never a courier order the app keeps no record of, until the user answers yes to a second.
+      const recorded = () => new Set(sql('SELECT order_id FROM shipments').map((r) => r.order_id));
+      const standingNow = attempts().filter((a) => a.order_ref === row.rx).length;
+      for (const order of courier.orders().slice(before.orders.length))
+        assert.ok(recorded().has(String(order.ID)) || standingNow > 0, `courier order ${order.ID} unrecorded`);
+      const expected = (await row.then?.()) ?? row;
+      const made = courier.orders().slice(before.orders.length);
+      assert.equal(made.length, expected.made, 'orders the courier made');
+      assert.equal(shipments().length - before.shipments, expected.recorded, 'shipments recorded');
+      const mine = attempts().filter((a) => a.order_ref === row.rx);
+      assert.deepEqual(mine.map((a) => (a.courier_order_id === null ? null : 'courier')), expected.standing, 'standing attempts');
+      for (const a of mine) assert.equal(a.customer, `Row ${row.rx}`);
+      if (expected.standing[0] === 'courier') assert.equal(mine[0].courier_order_id, String(made[0].ID));
+      await waitFor('the label jobs', async () => (await jobs()) - before.jobs === (expected.jobs ?? 0));
+      await driver.sleep(300);
+      assert.equal((await jobs()) - before.jobs, expected.jobs ?? 0, 'label jobs');
+      await screenshot(driver, `direct-ship-fault-${row.rx}`);
+    });
+  }
+
+  test('courier fault: kill -9 after the courier made the order, then a restart lists it and asks', async () => {
+    const rx = 'RX6008';
+    const before = { orders: courier.orders().length, shipments: shipments().length, jobs: await jobs() };
+    await scanCustomer(code('73301', rx, `Row ${rx}`));
+    await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === rx);
+    courier.fault('hold', { seconds: 30 });
+    await press();
+    await waitFor('the courier to make the order', () => courier.orders().length === before.orders + 1);
+    assert.deepEqual(attempts().filter((a) => a.order_ref === rx).length, 1, 'recorded before the answer came');
+    process.kill(session.appPid, 'SIGKILL');
+    await session.stop();
+    session = await appSession('webdriver-direct-ship-restart.log');
+    ({ driver } = session);
+    await byId(driver, 'barcode_search');
+    await answered('The courier may already have these orders, sent without a stored answer:');
+    const [listed] = (await toasts(driver)).filter((t) => t.includes('sent without a stored answer'));
+    assert.match(listed, new RegExp(`Row ${rx}, ${rx}: attempt at \\d\\d:\\d\\d`));
+    assert.match(listed, /Row RX6005, RX6005: booked as courier order \d+ without a tracking number/);
+    await screenshot(driver, 'direct-ship-restart-standing');
+    await scanCustomer(code('73301', rx, `Row ${rx}`));
+    await waitFor('the notice', async () => /may already be booked/.test(await textOf(driver, '[data-testid="standing-attempt"]') ?? ''));
+    await press();
+    await askedAgain(false);
+    await driver.sleep(500);
+    assert.equal(courier.orders().length, before.orders + 1);
+    assert.equal(shipments().length, before.shipments);
+    assert.equal(await jobs(), before.jobs);
   });
 });

@@ -8,7 +8,7 @@ import { execFile, execFileSync } from 'node:child_process';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { By } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 
 import { ARTIFACTS, IDENTIFIER, makeAppHome, writeStoredSettings } from './support/app.mjs';
 import { startCourier } from './support/courier.mjs';
@@ -65,19 +65,25 @@ async function openBoard(pharmacy, name) {
     location: LOCATION,
     printer: { selectedPrinter: PRINTER, includeDescription: false, includeSpecialInstructions: false },
   });
-  const session = await startSession({ ...home, env: { ...home.env, ...cups.env, SSL_CERT_FILE: courier.caFile } },
-    { logName: `webdriver-${name}.log` });
   const db = join(home.env.XDG_DATA_HOME, IDENTIFIER, 'verudoraz-evoruduz.db');
-  await byId(session.driver, 'tab-newOrders');
-  return {
-    home, keyring, session, folders, driver: session.driver,
+  const app = {
+    home, keyring, folders,
     sql: (query) => JSON.parse(execFileSync('sqlite3', ['-json', db, query], { encoding: 'utf8' }) || '[]'),
+    /** Starts the window (again, after a kill) on the same home. */
+    async open(logName) {
+      app.session = await startSession({ ...home, env: { ...home.env, ...cups.env, SSL_CERT_FILE: courier.caFile } },
+        { logName });
+      app.driver = app.session.driver;
+      await byId(app.driver, 'tab-newOrders');
+    },
     async close() {
-      await session.stop();
+      await app.session.stop();
       await keyring.stop();
       await home.remove();
     },
   };
+  await app.open(`webdriver-${name}.log`);
+  return app;
 }
 
 const rowIds = (driver) => driver.executeScript(
@@ -308,4 +314,121 @@ boardRoad({
     const text = await waitFor('the payment file', () => readFile(join(f.io, 'PAYMENTT2001.TXT'), 'utf8').catch(() => ''));
     assert.match(text, /^T2001\t3\tLUMO OVERNIGHT\t[^\t\n]+\t-18\.40$/);
   },
+});
+
+// One row a fault at the courier's order POST, each on an order of its own. Counted per
+// row: the orders the courier made for it, its `prime` row, its standing attempts and
+// the label jobs; and what the user is told.
+describe('the order board for PrimeRX against courier faults', () => {
+  const ids = ['PX3001', 'PX3002', 'PX3003', 'PX3004', 'PX3005', 'PX3006', 'PX3007', 'PX3008'];
+  let app;
+  const driver = () => app.driver;
+  const madeFor = (id) => courier.orders().filter((o) => o.ReferenceNumber === id);
+  const attemptsOf = (id) => app.sql(`SELECT courier_order_id FROM courier_attempts WHERE order_ref = '${id}' ORDER BY id`)
+    .map((a) => (a.courier_order_id === null ? null : 'courier'));
+  const stored = (id) => app.sql(`SELECT status, tracking_number FROM prime WHERE order_id = '${id}'`)[0];
+  const create = (id) => clickIn(driver(), id, 'create');
+  const answered = (text, timeout = 20_000) =>
+    waitFor(`the toast "${text}"`, async () => (await toasts(driver())).some((t) => (typeof text === 'string' ? t.includes(text) : text.test(t))), { timeout });
+  async function askedAgain(accept) {
+    const alert = await driver().wait(until.alertIsPresent(), 10_000);
+    assert.match(await alert.getText(), /^The courier may already have this order from \d\d:\d\d\. Book it again\?$/);
+    await (accept ? alert.accept() : alert.dismiss());
+  }
+  const notice = (id) => textOf(driver(), `tr[data-order="${id}"] [data-testid="standing-attempt"]`);
+
+  before(async () => {
+    app = await openBoard(primeRx, 'order-board-faults');
+    await writeFile(join(app.folders.in, 'import.csv'), [
+      'OrderID,FirstName,LastName,Add1,Add2,State,City,ZipCode,RxList,RxCount,PhoneNum,Notes',
+      ...ids.map((id) => `${id},Row,${id},42 Birch Lane,,TX,Austin,73301,RX1,1,512-555-0142,`),
+      '',
+    ].join('\n'));
+    for (const id of ids) await waitForRow(app.driver, id, `order ${id} to show`);
+  });
+  after(async () => app?.close());
+
+  const rows = [
+    { id: 'PX3001', name: '500', fault: ['status', { status: 500, message: 'Server is down' }], told: 'Order PX3001: Server is down',
+      made: 0, status: 0, standing: [] },
+    { id: 'PX3002', name: 'reset before the order is made', fault: ['reset-before'],
+      told: 'Order PX3002: The connection to the courier broke', made: 0, status: 0, standing: [null] },
+    { id: 'PX3003', name: 'reset after the order is made, then asked twice: no, then yes', fault: ['reset-after'],
+      told: 'Order PX3003: The connection to the courier broke', made: 1, status: 0, standing: [null],
+      async then() {
+        await waitFor('the row notice', async () => /^may already be booked at the courier \(attempt at \d\d:\d\d\)$/
+          .test(await notice('PX3003') ?? ''));
+        await screenshot(driver(), 'order-board-standing-attempt');
+        await create('PX3003');
+        await askedAgain(false);
+        await driver().sleep(500);
+        assert.equal(madeFor('PX3003').length, 1, 'no second order without a yes');
+        await create('PX3003');
+        await askedAgain(true);
+        await answered('1 order(s) created');
+        return { made: 2, status: 1, standing: [], jobs: 1 };
+      } },
+    { id: 'PX3004', name: 'hang 75 s', fault: ['hold', { seconds: 75 }], wait: 70_000,
+      told: /^Order PX3004: .*The order may already exist at the courier/, made: 1, status: 0, standing: [null] },
+    { id: 'PX3005', name: '200 without TrackingNumber', fault: ['no-tracking'],
+      told: 'but sent no tracking number, so no label was printed', made: 1, status: 1, tracking: '', standing: ['courier'] },
+    { id: 'PX3006', name: 'double click', told: '1 order(s) created', made: 1, status: 1, standing: [], jobs: 1,
+      act: async () => driver().actions().doubleClick(
+        await driver().findElement(By.css('tr[data-order="PX3006"] [data-action="create"]'))).perform() },
+    { id: 'PX3007', name: 'Enter twice', told: '1 order(s) created', made: 1, status: 1, standing: [], jobs: 1,
+      async act() {
+        await driver().executeScript("document.querySelector('tr[data-order=\"PX3007\"] [data-action=\"create\"]').focus()");
+        await driver().actions().sendKeys(Key.ENTER).sendKeys(Key.ENTER).perform();
+      } },
+  ];
+
+  for (const row of rows) {
+    test(`courier fault: ${row.name}`, async () => {
+      const jobsBefore = await jobs();
+      // What the user is told is read from the toasts, so the last row's are let go first.
+      await waitFor('the toasts to go', async () => (await toasts(driver())).length === 0, { timeout: 30_000 });
+      if (row.fault) courier.fault(...row.fault);
+      await (row.act ?? (() => create(row.id)))();
+      await answered(row.told, row.wait);
+      const expected = (await row.then?.()) ?? row;
+      assert.equal(madeFor(row.id).length, expected.made, 'orders the courier made');
+      const { status, tracking_number: tracking } = stored(row.id);
+      assert.equal(status, expected.status, 'the order row');
+      if (expected.status === 1 && expected.jobs) assert.match(tracking, /^TRK\d{6}$/);
+      if ('tracking' in expected) assert.equal(tracking, expected.tracking);
+      assert.deepEqual(attemptsOf(row.id), expected.standing, 'standing attempts');
+      // Never a courier order the app keeps no record of: booked and stored, or an attempt stands.
+      if (expected.made > 0) assert.ok(status === 1 || expected.standing.length > 0);
+      await waitFor('the label jobs', async () => (await jobs()) - jobsBefore === (expected.jobs ?? 0), { timeout: 20_000 });
+      await driver().sleep(300);
+      assert.equal((await jobs()) - jobsBefore, expected.jobs ?? 0, 'label jobs');
+      if (expected.standing[0] === null && status === 0)
+        await waitFor('the row notice', async () => /^may already be booked at the courier/.test(await notice(row.id) ?? ''));
+      await screenshot(driver(), `order-board-fault-${row.id}`);
+    });
+  }
+
+  test('courier fault: kill -9 after the courier made the order, then a restart lists it and asks', async () => {
+    const jobsBefore = await jobs();
+    courier.fault('hold', { seconds: 30 });
+    await create('PX3008');
+    await waitFor('the courier to make the order', () => madeFor('PX3008').length === 1);
+    assert.deepEqual(attemptsOf('PX3008'), [null], 'recorded before the answer came');
+    process.kill(app.session.appPid, 'SIGKILL');
+    await app.session.stop();
+    await app.open('webdriver-order-board-faults-restart.log');
+    await answered('The courier may already have these orders, sent without a stored answer:');
+    const [listed] = (await toasts(driver())).filter((t) => t.includes('sent without a stored answer'));
+    assert.match(listed, /Order PX3008: attempt at \d\d:\d\d/);
+    assert.match(listed, /Order PX3005: booked as courier order \d+ without a tracking number/);
+    await waitForRow(driver(), 'PX3008', 'the order still New');
+    await screenshot(driver(), 'order-board-restart-standing');
+    await waitFor('the row notice', async () => /^may already be booked at the courier/.test(await notice('PX3008') ?? ''));
+    await create('PX3008');
+    await askedAgain(false);
+    await driver().sleep(500);
+    assert.equal(madeFor('PX3008').length, 1);
+    assert.equal(stored('PX3008').status, 0);
+    assert.equal(await jobs(), jobsBefore);
+  });
 });

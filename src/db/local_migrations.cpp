@@ -146,12 +146,28 @@ constexpr std::string_view kCreateComputer =
     "CREATE INDEX IF NOT EXISTS idx_computer_status ON computer(status);\r\n"
     "CREATE INDEX IF NOT EXISTS idx_computer_tracking_number ON computer(tracking_number);\r\n";
 
+// An order sent to the courier whose answer is not stored yet: the courier may
+// have it, so booking it again asks first.
+constexpr std::string_view kCreateCourierAttempts =
+    "create table if not exists courier_attempts (\r\n"
+    "    id integer primary key autoincrement,\r\n"
+    "    pharmacy_software text not null,\r\n"
+    "    order_ref text not null,\r\n"
+    "    customer text not null default '',\r\n"
+    "    request_body text not null,\r\n"
+    "    started_at text not null,\r\n"
+    "    courier_order_id text\r\n"
+    ");\r\n"
+    "\r\n"
+    "create index idx_courier_attempts_order_ref on courier_attempts(order_ref);\r\n";
+
 constexpr std::array kMigrations{
     Migration{1, "create the shipments table", kCreateShipments},
     Migration{2, "add the sale_transaction_id column to the shipments table", kAddSaleTransactionId},
     Migration{3, "add the shipment_id column to the shipments table", kAddShipmentId},
     Migration{4, "add a table for the prime rx orders", kCreatePrime},
     Migration{5, "add a table for the computer rx orders", kCreateComputer},
+    Migration{6, "add a table for the courier orders sent but not answered", kCreateCourierAttempts},
 };
 
 }  // namespace

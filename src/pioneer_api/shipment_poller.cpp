@@ -82,7 +82,8 @@ void run_pioneer_tick(const platform::App& app, bool verbose) {
   platform::HttpConnections connections;
   for (const auto& shipment : *shipments) {
     const std::string id = std::to_string(shipment.id);
-    if (!shipment.tracking_number) {
+    // An order the courier booked without a tracking number cannot be asked about.
+    if (!shipment.tracking_number || shipment.tracking_number->empty()) {
       say.info("Shipment " + id + " has no tracking number, skipping");
       continue;
     }

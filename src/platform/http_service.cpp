@@ -17,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
-using Outcome = std::expected<HttpResponse, std::string>;
+using Outcome = std::expected<HttpResponse, HttpFailure>;
 
 // One request from fetch until its body is read, it fails or it is cancelled.
 class Pending {
@@ -126,6 +126,15 @@ ordered_json head_of(const HttpResponse& response, std::uint64_t rid) {
                       {"rid", rid}};
 }
 
+// A failure after the request may have reached the server carries that fact, since a
+// caller must not take such a request for one that never left.
+void reject_failure(Reply& reply, const HttpFailure& failure) {
+  const bool may_have_arrived = !failure.cancelled && (failure.stage == HttpFailure::Stage::Send ||
+                                                       failure.stage == HttpFailure::Stage::Receive);
+  if (!may_have_arrived) return reject_text(reply, failure.text());
+  reply.reject(json_text(ordered_json{{"message", failure.text()}, {"sent", true}}));
+}
+
 ordered_json bytes_of(const std::string& body) {
   auto bytes = ordered_json::array();
   bytes.get_ref<ordered_json::array_t&>().reserve(body.size());
@@ -161,7 +170,7 @@ class HttpService : public PageService {
     auto pending = std::make_shared<Pending>();
     request->cancelled = &pending->cancelled;
     std::uint64_t rid = requests_->add(pending);
-    app.tasks().spawn([request = std::move(*request), pending] { pending->finish(send_http_request(request)); });
+    app.tasks().spawn([request = std::move(*request), pending] { pending->finish(perform_http_request(request)); });
     resolve_json(*reply, rid);
   }
 
@@ -169,7 +178,7 @@ class HttpService : public PageService {
     pending.when_done([reply = std::shared_ptr<Reply>(std::move(reply)), requests = requests_, rid](const Outcome& o) {
       if (!o) {
         requests->forget(rid);
-        return reject_text(*reply, o.error());
+        return reject_failure(*reply, o.error());
       }
       resolve_json(*reply, head_of(*o, rid));
     });
@@ -178,7 +187,7 @@ class HttpService : public PageService {
   void read_body(std::uint64_t rid, Pending& pending, std::unique_ptr<Reply> reply) {
     pending.when_done([reply = std::shared_ptr<Reply>(std::move(reply)), requests = requests_, rid](const Outcome& o) {
       requests->forget(rid);
-      if (!o) return reject_text(*reply, o.error());
+      if (!o) return reject_failure(*reply, o.error());
       resolve_json(*reply, bytes_of(o->body));
     });
   }

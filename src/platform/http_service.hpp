@@ -5,7 +5,8 @@
 //   fetch_send {rid}                              -> {status, statusText, headers, url, rid}
 //   fetch_read_body {rid}                         -> [bytes]; the request is then forgotten
 //   fetch_cancel {rid}                            -> null
-// Every failure rejects with a plain text.
+// Every failure rejects with a plain text, but one after which the server may have
+// the request (sent, then no complete answer): {message, sent: true}.
 #pragma once
 #include <memory>
 

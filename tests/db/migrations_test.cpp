@@ -66,6 +66,8 @@ TEST(LocalMigrations, TextsAreTheReleasedBytes) {
        "6b32bb650c58def164051d75e3cd071179613094a104702ffd8eda53c7f01731"},
       {5, "add a table for the computer rx orders", 2060,
        "cd20894b52d3eccc950467ddca73e1f560179bb865fc5198c07ac1995791c292"},
+      {6, "add a table for the courier orders sent but not answered", 372,
+       "d13a4ea4912717414749834cfd557eb1595964133685b6b2510b6f15b9f759a5"},
   };
   const auto list = db::local_database_migrations();
   ASSERT_EQ(list.size(), std::size(expected));
@@ -83,19 +85,20 @@ TEST(LocalMigrations, TextsAreTheReleasedBytes) {
   EXPECT_TRUE(list[1].sql.ends_with("TEXT;") && list[2].sql.ends_with("TEXT"));
   EXPECT_TRUE(list[3].sql.ends_with("(tracking_number);")) << "4 ends right after its last ';'";
   EXPECT_TRUE(list[4].sql.ends_with("(tracking_number);\r\n"));
+  EXPECT_TRUE(list[5].sql.ends_with("(order_ref);\r\n"));
 }
 
-TEST(LocalMigrations, AFreshFileGetsTheThreeTablesElevenIndexesAndFiveRecords) {
+TEST(LocalMigrations, AFreshFileGetsTheFourTablesTwelveIndexesAndSixRecords) {
   testing::TempFolder dir;
   auto c = open_db(dir);
   auto applied = db::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(applied) << applied.error();
-  EXPECT_EQ(*applied, (Versions{1, 2, 3, 4, 5}));
+  EXPECT_EQ(*applied, (Versions{1, 2, 3, 4, 5, 6}));
 
-  EXPECT_EQ(objects(c, "table"), (Strings{"computer", "prime", "shipments"}));
+  EXPECT_EQ(objects(c, "table"), (Strings{"computer", "courier_attempts", "prime", "shipments"}));
   EXPECT_EQ(objects(c, "index"),
             (Strings{"idx_computer_status", "idx_computer_ticket_number", "idx_computer_tracking_number",
-                     "idx_prime_order_id", "idx_prime_status", "idx_prime_tracking_number",
+                     "idx_courier_attempts_order_ref", "idx_prime_order_id", "idx_prime_status", "idx_prime_tracking_number",
                      "idx_shipments_date_completed", "idx_shipments_date_entered", "idx_shipments_pharmacy_software",
                      "idx_shipments_status", "idx_shipments_tracking_number"}));
   EXPECT_EQ(columns(c, "shipments"),
@@ -109,10 +112,12 @@ TEST(LocalMigrations, AFreshFileGetsTheThreeTablesElevenIndexesAndFiveRecords) {
   EXPECT_EQ(prime.back(), "notes");
   EXPECT_EQ(computer[1], "ticket_number");
   EXPECT_EQ(computer.back(), "delivery_date");
-  for (const char* table : {"shipments", "prime", "computer"})
+  EXPECT_EQ(columns(c, "courier_attempts"), (Strings{"id", "pharmacy_software", "order_ref", "customer", "request_body",
+                                                     "started_at", "courier_order_id"}));
+  for (const char* table : {"shipments", "prime", "computer", "courier_attempts"})
     EXPECT_EQ(texts(c, std::string("SELECT CAST(count(*) AS TEXT) FROM ") + table), Strings{"0"}) << table;
 
-  EXPECT_EQ(recorded(c), (Versions{1, 2, 3, 4, 5}));
+  EXPECT_EQ(recorded(c), (Versions{1, 2, 3, 4, 5, 6}));
   Strings descriptions, checksums;
   for (const auto& m : db::local_database_migrations()) {
     descriptions.emplace_back(m.description);
@@ -120,7 +125,7 @@ TEST(LocalMigrations, AFreshFileGetsTheThreeTablesElevenIndexesAndFiveRecords) {
   }
   EXPECT_EQ(texts(c, "SELECT description FROM _migrations ORDER BY version"), descriptions);
   EXPECT_EQ(texts(c, "SELECT checksum FROM _migrations ORDER BY version"), checksums);
-  EXPECT_EQ(texts(c, "SELECT CAST(sum(success) AS TEXT) FROM _migrations"), Strings{"5"});
+  EXPECT_EQ(texts(c, "SELECT CAST(sum(success) AS TEXT) FROM _migrations"), Strings{"6"});
   EXPECT_EQ(texts(c, "SELECT CAST(count(*) AS TEXT) FROM _migrations WHERE applied_at IS NULL OR duration_us < 0"),
             Strings{"0"});
 }
@@ -139,7 +144,7 @@ TEST(LocalMigrations, ASecondOpenAppliesNothing) {
   EXPECT_EQ(texts(c, "SELECT applied_at || checksum FROM _migrations ORDER BY version"), before);
 }
 
-TEST(LocalMigrations, ADatabaseAtVersionThreeGetsFourAndFiveAndKeepsItsShipments) {
+TEST(LocalMigrations, ADatabaseAtVersionThreeGetsTheRestAndKeepsItsShipments) {
   testing::TempFolder dir;
   auto c = open_db(dir);
   ASSERT_EQ(db::migrate(c, first(3)), (Versions{1, 2, 3}));
@@ -147,10 +152,23 @@ TEST(LocalMigrations, ADatabaseAtVersionThreeGetsFourAndFiveAndKeepsItsShipments
 
   auto applied = db::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(applied) << applied.error();
-  EXPECT_EQ(*applied, (Versions{4, 5}));
+  EXPECT_EQ(*applied, (Versions{4, 5, 6}));
   EXPECT_EQ(texts(c, "SELECT order_id || tracking_number || shipment_id || status FROM shipments"),
             Strings{"A-1T-1S-1created"});
-  EXPECT_EQ(recorded(c), (Versions{1, 2, 3, 4, 5}));
+  EXPECT_EQ(recorded(c), (Versions{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(LocalMigrations, ADatabaseAtVersionFiveGetsTheAttemptsTableAndKeepsItsOrders) {
+  testing::TempFolder dir;
+  auto c = open_db(dir);
+  ASSERT_EQ(db::migrate(c, first(5)), (Versions{1, 2, 3, 4, 5}));
+  c.execute("INSERT INTO prime (order_id, status, tracking_number) VALUES ('P-1', 1, 'T-1')").value();
+
+  auto applied = db::migrate(c, db::local_database_migrations());
+  ASSERT_TRUE(applied) << applied.error();
+  EXPECT_EQ(*applied, (Versions{6}));
+  EXPECT_EQ(texts(c, "SELECT order_id || status || tracking_number FROM prime"), Strings{"P-11T-1"});
+  EXPECT_EQ(texts(c, "SELECT CAST(count(*) AS TEXT) FROM courier_attempts"), Strings{"0"});
 }
 
 TEST(LocalMigrations, ARecordThatDoesNotMatchThisProgramStopsBeforeAnyChange) {
@@ -164,8 +182,8 @@ TEST(LocalMigrations, ARecordThatDoesNotMatchThisProgramStopsBeforeAnyChange) {
        "migration 2 (add the sale_transaction_id column to the shipments table) was applied to this database with a "
        "different SQL text"},
       {"newer program's version",
-       "INSERT INTO _migrations (version, description, success, checksum, duration_us) VALUES (6, 'x', 1, 'c', 0)",
-       "the database records migration 6, which this program does not have"},
+       "INSERT INTO _migrations (version, description, success, checksum, duration_us) VALUES (7, 'x', 1, 'c', 0)",
+       "the database records migration 7, which this program does not have"},
       {"failed record", "UPDATE _migrations SET success = 0 WHERE version = 3",
        "the database records migration 3 (add the shipment_id column to the shipments table) as failed"},
   };

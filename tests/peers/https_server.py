@@ -7,6 +7,8 @@ standard output, and serves until it is terminated:
   /status/NNN  answers with that status and a JSON body {"Message": "status NNN"}
   /slow        answers after 5 seconds
   /bytes       answers with the bytes 0..255
+  /reset       reads the request, then resets the connection
+  /cut         sends the head and half the body, then resets the connection
   anything     answers 200 with a JSON echo of the request
 """
 import json
@@ -14,7 +16,7 @@ import sys
 import time
 from http.server import BaseHTTPRequestHandler
 
-from loopback_tls import serve_tls
+from loopback_tls import reset_connection, serve_tls
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -39,6 +41,15 @@ class Handler(BaseHTTPRequestHandler):
         if self.path.startswith("/status/"):
             code = int(self.path[len("/status/"):])
             return self.answer(code, json.dumps({"Message": f"status {code}"}).encode())
+        if self.path == "/reset":
+            return reset_connection(self)
+        if self.path == "/cut":
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b'{"ID": 1')
+            self.wfile.flush()
+            return reset_connection(self)
         if self.path == "/slow":
             time.sleep(5)
         if self.path == "/bytes":

@@ -4,8 +4,17 @@ serve_tls(Handler, cert, key) prints the port on the first line of standard outp
 and serves until the process is terminated; quiet_client_errors keeps a client that
 gives up (a time-out test) from being reported as the server's error.
 """
+import socket
 import ssl
+import struct
 from http.server import ThreadingHTTPServer
+
+
+def reset_connection(handler):
+    """Ends the handler's connection with a TCP reset, as a peer that fails mid-call."""
+    handler.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    handler.connection.close()
+    handler.close_connection = True
 
 
 def serve_tls(handler, cert, key, quiet_client_errors=False):

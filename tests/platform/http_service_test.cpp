@@ -198,6 +198,33 @@ TEST_F(HttpService, VerifiesThePeerAgainstTheTrustedRoots) {
   EXPECT_FALSE(without_test_ca.resolved) << "the test CA is trusted only through SSL_CERT_FILE";
 }
 
+// A caller booking an order must tell "never left" from "may have arrived".
+TEST_F(HttpService, SaysWhetherAFailedRequestMayHaveReachedTheServer) {
+  struct Case {
+    std::string url;
+    bool sent;
+  };
+  const Case cases[] = {
+      {url(trusted->port(), "/reset"), true},
+      {url(trusted->port(), "/cut"), true},
+      {url(1, "/x"), false},
+      {url(stranger->port(), "/x"), false},
+  };
+  for (const auto& c : cases) {
+    Answer rid = call("fetch", fetch_config(c.url, "POST"));
+    ASSERT_TRUE(rid.resolved) << show(rid);
+    Answer answer = call("fetch_send", {{"rid", rid.value}});
+    if (answer.resolved) answer = call("fetch_read_body", {{"rid", rid.value}});
+    EXPECT_FALSE(answer.resolved) << c.url << ": " << show(answer);
+    if (c.sent) {
+      EXPECT_EQ(answer.value.value("sent", false), true) << c.url << ": " << show(answer);
+      EXPECT_FALSE(answer.value.value("message", "").empty()) << c.url;
+    } else {
+      EXPECT_TRUE(answer.value.is_string()) << c.url << ": a plain text, as before: " << show(answer);
+    }
+  }
+}
+
 TEST_F(HttpService, ACancelledRequestAnswersItsWaitingCallers) {
   Answer rid = call("fetch", fetch_config(url(trusted->port(), "/slow")));
   ASSERT_TRUE(rid.resolved) << show(rid);

@@ -1,6 +1,7 @@
 // What the two file-based systems' adapters share: the board's operations over one
 // local table, the courier order of a board order, and the not-configured answers.
 import { CourierApi } from '../shipping/courier-api'
+import { boardAttemptKey } from '../shipping/courier-attempts'
 import type { CourierLocation, CourierOrder } from '../shipping/courier-types'
 import type { ObjectUpdate } from '../shipping/app-db'
 import type { ComputerOrderRecord } from '../shipping/order-rows'
@@ -149,7 +150,11 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
       complete(order, this.toPharmacyOrder(stored))
     }
     this.log(`Creating new order for reference number: ${order.referenceNumber}`)
-    const result = await CourierApi.createShipmentWithRecord(this.courierOrder(order), this.settings.verboseLogging)
+    const result = await CourierApi.createShipmentWithRecord(
+      this.courierOrder(order),
+      this.settings.verboseLogging,
+      boardAttemptKey(this.id, order.orderId),
+    )
     if (result.status === 'success')
       this.log(`Successfully created order with tracking number: ${result.data.TrackingNumber}`)
     else this.log(`Failed to create order: ${result.error.message}`)

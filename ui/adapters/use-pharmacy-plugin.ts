@@ -1,6 +1,7 @@
 // How screens call the active adapter: results become plain values, failures a text in `error`.
 import { computed, readonly, ref, type Ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
+import type { CourierError } from '../shipping/courier-types'
 import type {
   CustomerData,
   OrderTabStatus,
@@ -12,7 +13,10 @@ import type {
 } from './plugin'
 import { pluginRegistry } from './registry'
 
-type CreateOrderAnswer = { success: true; data: Record<string, unknown> } | { success: false; error: string }
+/** A failure keeps what the courier client said of the order: it may exist, or was booked untracked. */
+type CreateOrderAnswer =
+  | { success: true; data: Record<string, unknown> }
+  | ({ success: false; error: string } & Pick<CourierError, 'sent' | 'courierOrderId'>)
 
 const noPlugin = 'No plugin active'
 
@@ -93,9 +97,9 @@ export function usePharmacyPlugin() {
       if (!plugin) return { success: false, error: noPlugin }
       if (!plugin.createNewOrder) return { success: false, error: 'This plugin does not support order creation' }
       const result = await plugin.createNewOrder(order)
-      return result.status === 'success'
-        ? { success: true, data: result.data }
-        : { success: false, error: result.error.message }
+      if (result.status === 'success') return { success: true, data: result.data }
+      const { sent, courierOrderId } = result.error as Pick<CourierError, 'sent' | 'courierOrderId'>
+      return { success: false, error: result.error.message, sent, courierOrderId }
     },
 
     fetchOrdersByStatus: (status: OrderTabStatus): Promise<PharmacyOrder[]> =>

@@ -95,10 +95,65 @@ describe('a booking run', { timeout: 30_000 }, () => {
     view.rig.answerPrintsWith({ status: 'error', error: { message: 'Printer not found Label_Printer' } })
     await click('tr[data-order="A"] [data-action="create"]')
     expect(view.toasts()).toEqual([
-      ['error', 'Printer not found Label_Printer'],
+      [
+        'error',
+        'Order A: The order is booked at the courier as TRK-1 and recorded; only its label failed: Printer not found Label_Printer',
+      ],
       ['success', '1 order(s) created'],
     ])
     expect(view.rig.statuses()).toEqual({ A: 1 })
+  })
+
+  it('keeps a reset after sending as a standing attempt, shown on the row, and asks before booking again', async () => {
+    const asked = vi.fn(() => false)
+    vi.stubGlobal('confirm', asked)
+    let reset = true
+    await showBoard(['A'], {
+      courier: () => (reset ? Promise.reject({ message: 'Connection reset by peer', sent: true }) : undefined),
+    })
+    await click('tr[data-order="A"] [data-action="create"]')
+    expect(view.toasts()).toEqual([
+      ['error', expect.stringMatching(/^Order A: .*The order may already exist at the courier/)],
+    ])
+    expect([view.rig.statuses(), view.rig.printJobs]).toEqual([{ A: 0 }, []])
+    expect(row('A').find('[data-testid="standing-attempt"]').text()).toMatch(
+      /^may already be booked at the courier \(attempt at \d\d:\d\d\)$/,
+    )
+    await click('tr[data-order="A"] [data-action="create"]')
+    expect(asked).toHaveBeenCalledWith(
+      expect.stringMatching(/^The courier may already have this order from \d\d:\d\d\. Book it again\?$/),
+    )
+    expect(view.rig.orderPosts()).toHaveLength(1)
+
+    reset = false
+    asked.mockReturnValue(true)
+    await click('tr[data-order="A"] [data-action="create"]')
+    expect(view.rig.orderPosts()).toHaveLength(2)
+    expect(view.rig.statuses()).toEqual({ A: 1 })
+    expect(view.rig.sqlite.select('select * from courier_attempts')).toEqual([])
+    vi.unstubAllGlobals()
+  })
+
+  it('keeps an order booked without a tracking number In Progress, unprinted and not counted', async () => {
+    await showBoard(['A', 'B'], {
+      courier: (order) =>
+        order.ReferenceNumber === 'REF-A' ? { status: 200, body: JSON.stringify({ ...order, ID: 77 }) } : undefined,
+    })
+    for (const id of ['A', 'B']) await tick(id)
+    await click('#createFromSelected')
+    expect(view.toasts()).toEqual([
+      ['success', '1 order(s) created'],
+      [
+        'error',
+        expect.stringMatching(/^Order A: The courier booked order 77 but sent no tracking number, so no label/),
+      ],
+    ])
+    expect(view.rig.statuses()).toEqual({ A: 1, B: 1 })
+    expect(view.rig.row('A')).toMatchObject({ tracking_number: '' })
+    expect(view.rig.printJobs).toHaveLength(1)
+    expect(view.rig.sqlite.select('select order_ref, courier_order_id from courier_attempts')).toEqual([
+      { order_ref: 'A', courier_order_id: '77' },
+    ])
   })
 
   it('with nothing ticked, only renews the time', async () => {

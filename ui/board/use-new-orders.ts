@@ -2,10 +2,14 @@
 // the board's own order objects, which the editor changes in place.
 import { computed, reactive, ref } from 'vue'
 import type { PharmacyOrder } from '../adapters/plugin'
+import { pluginRegistry } from '../adapters/registry'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { toast } from '../components/toast'
 import { printLabel } from '../label'
 import { errorMessage } from '../shell/error-message'
+import { getAppDb } from '../shipping/app-db'
+import { labelFailedText } from '../shipping/booked-texts'
+import { attemptNotice, boardAttemptKey, confirmBookAgain, type CourierAttempt } from '../shipping/courier-attempts'
 import type { PriceSet } from '../shipping/courier-types'
 import { boardTime } from './board-time'
 import { toLabelData } from './order-label'
@@ -40,6 +44,25 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
   const updateState = ref<'idle' | 'spinning'>('idle')
   const updatedAt = ref(boardTime(new Date()))
   const inRun = reactive(new Set<string>())
+  // The latest standing courier attempt of each order that has one.
+  const attempts = ref(new Map<string, CourierAttempt>())
+  const software = () => pluginRegistry.getActive()?.id ?? ''
+
+  async function loadAttempts() {
+    try {
+      const standing = await getAppDb().standingAttempts(software())
+      attempts.value = new Map(standing.map((a) => [a.orderRef, a]))
+    } catch (err) {
+      console.error('The standing courier attempts could not be read:', err)
+    }
+  }
+  void loadAttempts()
+
+  /** "may already be booked at the courier (attempt at 14:05)", or nothing. */
+  const attemptNoticeOf = (order: PharmacyOrder) => {
+    const attempt = attempts.value.get(order.orderId)
+    return attempt ? attemptNotice(attempt) : ''
+  }
 
   const search = orderSearch(newSearchFields)
   const filtered = computed(() => search(props.orders, props.searchQuery))
@@ -82,13 +105,26 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
   const stillNew = (order: PharmacyOrder) =>
     props.orders.some((o) => o.orderId === order.orderId) && !bookedUnsaved.has(order.orderId)
 
-  async function book(order: PharmacyOrder): Promise<string | 'booked'> {
+  // Booked without a tracking number: kept as booked, so it is never booked again by accident.
+  async function keepUntracked(order: PharmacyOrder, why: string): Promise<string> {
+    const marked = await plugin.markOrderInProgress(order.orderId, '', order.priceSet).catch(() => null)
+    if (marked) emit('order-created', { movedOrder: { ...marked, priceSet: order.priceSet } })
+    else bookedUnsaved.add(order.orderId)
+    return why
+  }
+
+  async function book(order: PharmacyOrder): Promise<string | 'booked' | 'kept'> {
     if (!inArea(order)) return 'Invalid zip'
     if (!hasValidPhone(order)) return 'Missing phone'
+    const standing = attempts.value.get(order.orderId)
+    if (standing && !confirmBookAgain(standing)) return 'kept'
     if (order.declaredValue === '') order.declaredValue = '0'
     await plugin.updateOrder(order)
     const created = await plugin.createNewOrder(order)
-    if (!created.success) return created.error
+    if (!created.success) {
+      if (created.courierOrderId) return keepUntracked(order, created.error)
+      return created.error
+    }
     const tracking = String(created.data.TrackingNumber ?? '')
     let marked: PharmacyOrder | null = null
     try {
@@ -100,10 +136,15 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
       bookedUnsaved.add(order.orderId)
       return `booked as ${tracking} but not saved`
     }
+    await getAppDb().clearAttempts(boardAttemptKey(software(), order.orderId))
     const movedOrder = { ...marked, priceSet: order.priceSet }
     emit('order-created', { movedOrder })
-    const printed = await printLabel(toLabelData(movedOrder), { copies: 1 })
-    if (printed.status === 'error') toast.error(printed.error.message)
+    const printed = await printLabel(toLabelData(movedOrder), { copies: 1 }).catch((err: unknown) => ({
+      status: 'error' as const,
+      error: { message: errorMessage(err) },
+    }))
+    if (printed.status === 'error')
+      toast.error(`Order ${order.orderId}: ${labelFailedText(tracking, printed.error.message)}`)
     return 'booked'
   }
 
@@ -119,7 +160,7 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
         if (!stillNew(order)) continue
         const outcome = await book(order)
         if (outcome === 'booked') created++
-        else failures.push(`Order ${order.orderId}: ${outcome}`)
+        else if (outcome !== 'kept') failures.push(`Order ${order.orderId}: ${outcome}`)
       }
       if (created > 0) toast.success(`${created} order(s) created`)
       if (failures.length > 0) toast.error(failures.join('\n'))
@@ -127,6 +168,7 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
     } finally {
       createState.value = 'idle'
       inRun.clear()
+      await loadAttempts()
     }
   }
 
@@ -191,6 +233,7 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
     canTick,
     canCreate,
     canCancel,
+    attemptNoticeOf,
     tick,
     tickAll,
     toggleEditor,

@@ -19,7 +19,7 @@ const levels = [
 ]
 const qr = 'RX42|Ann|Lee|1 Main St|Austin|TX|73301|512-555-0100'
 
-type Courier = { levels: HttpAnswer; zip: HttpAnswer; order: HttpAnswer }
+type Courier = { levels: HttpAnswer; zip: HttpAnswer; order: HttpAnswer | (() => Promise<HttpAnswer>) }
 let courier: Courier
 let printAnswer: unknown
 let shell: FakeShell
@@ -29,10 +29,10 @@ let toasts: ReturnType<typeof recordToasts>
 
 const json = (body: unknown, status = 200): HttpAnswer => ({ status, body: JSON.stringify(body) })
 
-function answer(request: HttpRequest): HttpAnswer {
+function answer(request: HttpRequest): HttpAnswer | Promise<HttpAnswer> {
   if (request.url.endsWith('/api/PriceSets')) return courier.levels
   if (request.url.includes('/api/ServiceAreas/')) return courier.zip
-  if (request.url.endsWith('/api/Orders')) return courier.order
+  if (request.url.endsWith('/api/Orders')) return typeof courier.order === 'function' ? courier.order() : courier.order
   return { status: 404 }
 }
 
@@ -85,6 +85,13 @@ const zipChecks = () =>
   shell.httpRequests.filter((r) => r.url.includes('/api/ServiceAreas/')).map((r) => r.url.split('/').pop())
 const jobs = () => shell.commandsCalled('print_pdf').map((m) => (m.args as { copies: number }).copies)
 const shipments = () => sqlite.select('select pharmacy_software, tracking_number, pharmacy_reference from shipments')
+const attempts = () =>
+  sqlite.select('select pharmacy_software, order_ref, customer, courier_order_id from courier_attempts')
+const firstError = () =>
+  toasts()
+    .filter(([kind]) => kind === 'error')
+    .map(([, text]) => String(text))[0]
+const notice = () => wrapper.find('[data-testid="standing-attempt"]')
 
 async function search(text: string) {
   await wrapper.find('#barcode_search').setValue(text)
@@ -288,11 +295,7 @@ describe('DirectShipView with the custom QR adapter', () => {
     await show(plugin)
     await search(qr)
     await create()
-    expect(
-      toasts()
-        .filter(([kind]) => kind === 'error')
-        .map(([, text]) => String(text))[0],
-    ).toContain(message)
+    expect(firstError()).toContain(message)
     expect(wrapper.find('[data-testid="booked-order"]').text()).toContain('TRK501')
     expect(wrapper.find('#createShipment').attributes('disabled')).toBeUndefined()
     expect(value('firstName')).toBe('Ann')
@@ -309,6 +312,81 @@ describe('DirectShipView with the custom QR adapter', () => {
     expect(shipments()).toHaveLength(1)
     expect(toasts()).toContainEqual(['success', 'Order has been created'])
     expect(wrapper.find('[data-testid="booked-order"]').exists()).toBe(false)
+  })
+
+  // Where the courier may have the order, the attempt stands: said on screen, asked before a second booking.
+  it.each<[string, () => Promise<HttpAnswer>, string, string, unknown]>([
+    [
+      'a reset after sending',
+      () => Promise.reject({ message: 'Connection reset by peer', sent: true }),
+      'The order may already exist at the courier',
+      'This order may already be booked at the courier (attempt at',
+      null,
+    ],
+    [
+      'an answer without a tracking number',
+      async () => json({ ID: 501 }),
+      'The courier booked order 501 but sent no tracking number, so no label was printed.',
+      'This order was booked at the courier as order 501 without a tracking number.',
+      '501',
+    ],
+  ])('after %s the order stands as an attempt and booking it again asks', async (_, order, told, shown, courierId) => {
+    courier.order = order
+    const asked = vi.fn(() => false)
+    vi.stubGlobal('confirm', asked)
+    await show()
+    await search(qr)
+    await create()
+    expect(firstError()).toContain(told)
+    expect([shipments(), jobs(), value('firstName')]).toEqual([[], [], 'Ann'])
+    expect(attempts()).toEqual([
+      { pharmacy_software: 'CustomQR', order_ref: 'RX42', customer: 'Ann Lee', courier_order_id: courierId },
+    ])
+    expect(notice().text()).toContain(shown)
+
+    await wrapper.find('#clearAll').trigger('click')
+    expect(notice().exists()).toBe(false)
+    await search(qr)
+    expect(notice().text()).toContain(shown)
+    await create()
+    expect(asked).toHaveBeenCalledWith(
+      expect.stringMatching(/^The courier may already have this order from \d\d:\d\d\. Book it again\?$/),
+    )
+    expect(orderPosts()).toHaveLength(1)
+
+    asked.mockReturnValue(true)
+    courier.order = json({ ID: 502, TrackingNumber: 'TRK502' })
+    await create()
+    expect(orderPosts()).toHaveLength(2)
+    expect(toasts()).toContainEqual(['success', 'Order has been created'])
+    expect([shipments(), attempts()]).toEqual([
+      [{ pharmacy_software: 'CustomQR', tracking_number: 'TRK502', pharmacy_reference: 'RX42' }],
+      [],
+    ])
+  })
+
+  it('a failure that cannot have reached the courier leaves no attempt', async () => {
+    courier.order = () => Promise.reject("Couldn't connect to server")
+    await show()
+    await search(qr)
+    await create()
+    expect(toasts()).toContainEqual(['error', 'Failed to create in courier order: Network Error'])
+    expect([attempts(), notice().exists()]).toEqual([[], false])
+  })
+
+  it('says the order is booked and only the label failed for a tracking number no label can hold', async () => {
+    const tracking = `<b>\u202e\u0000${'7'.repeat(100_000)}`
+    courier.order = json({ ID: 501, TrackingNumber: tracking })
+    await show()
+    await search(qr)
+    await create()
+    const told = firstError()
+    expect(told).toMatch(
+      /^The order is booked at the courier as <b>\uFFFD\uFFFD7+… and recorded; only its label failed: /,
+    )
+    expect(told.length).toBeLessThan(400)
+    expect([shipments().length, jobs(), attempts()]).toEqual([1, [], []])
+    expect(wrapper.find('[data-testid="booked-order"]').text().length).toBeLessThan(400)
   })
 
   it('takes the form as it was at the press, and ignores scans while creating', async () => {

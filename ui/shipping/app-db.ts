@@ -13,6 +13,15 @@ import {
   type OrderStatus,
   type PrimeOrderRecord,
 } from './order-rows'
+import {
+  clearAttempt,
+  clearAttempts,
+  markBookedWithoutTracking,
+  recordAttempt,
+  standingAttempt,
+  standingAttempts,
+  type AttemptKey,
+} from './courier-attempts'
 import type { PioneerRequests } from './pioneer-shipment-add'
 import { insertShipment, type CourierOrderAnswer } from './shipment-insert'
 
@@ -45,6 +54,30 @@ export class AppDb {
     pharmacy: PharmacySelection,
   ): Promise<PluginResult | undefined> {
     return insertShipment(this._db, this.pioneer, order, customer, pharmacy)
+  }
+
+  recordAttempt(key: AttemptKey, requestBody: string) {
+    return recordAttempt(this._db, key, requestBody)
+  }
+
+  clearAttempt(id: number) {
+    return clearAttempt(this._db, id)
+  }
+
+  clearAttempts(key: AttemptKey) {
+    return clearAttempts(this._db, key)
+  }
+
+  markBookedWithoutTracking(id: number, courierOrderId: string) {
+    return markBookedWithoutTracking(this._db, id, courierOrderId)
+  }
+
+  standingAttempts(pharmacySoftware?: string) {
+    return standingAttempts(this._db, pharmacySoftware)
+  }
+
+  standingAttempt(key: AttemptKey) {
+    return standingAttempt(this._db, key)
   }
 
   private async prime(where: string, values: unknown[]): Promise<PrimeOrderRecord[]> {

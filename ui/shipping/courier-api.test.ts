@@ -5,6 +5,8 @@ import { installFakeShell, type FakeShell, type HttpAnswer, type HttpRequest } f
 import { CourierApi, orderTimeoutMessage } from './courier-api'
 import type { CourierOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
 import { buildOrderDescription, buildOrderRecord } from './order-record'
+import { migratedDatabase } from '../shell/testing/sqlite-service'
+import { initAppDb } from './app-db'
 
 let shell: FakeShell
 
@@ -54,7 +56,7 @@ describe('request', () => {
     ])
   })
 
-  it.each<[string, () => HttpAnswer | Promise<HttpAnswer>, { status: number; message: unknown }]>([
+  it.each<[string, () => HttpAnswer | Promise<HttpAnswer>, { status: number; message: unknown; sent?: true }]>([
     [
       '401 with a Message',
       () => json(401, { Message: 'Invalid API key' }, 'Unauthorized'),
@@ -83,12 +85,17 @@ describe('request', () => {
     [
       'a success that is not JSON',
       () => ({ status: 200, body: '<html>' }),
-      { status: 0, message: expect.stringContaining('JSON') },
+      { status: 0, message: expect.stringContaining('JSON'), sent: true },
     ],
     [
-      'a network failure',
+      'a network failure before sending',
       () => Promise.reject('error sending request: connection refused'),
       { status: 0, message: 'Network Error' },
+    ],
+    [
+      'a failure after the request was sent',
+      () => Promise.reject({ message: 'Recv failure: Connection reset by peer', sent: true }),
+      { status: 0, message: 'The connection to the courier broke before its answer came.', sent: true },
     ],
   ])('maps %s to its CourierError', async (_, answer, error) => {
     courier(answer)
@@ -302,46 +309,144 @@ describe('buildOrderRecord', () => {
 })
 
 describe('booking', () => {
-  it('posts the built record to /api/Orders and answers the created order', async () => {
-    courier(() => json(200, { ID: 9, TrackingNumber: 'TRK9' }))
-    const result = await CourierApi.createShipment(customerForm, shipmentForm, found, true)
+  let sqlite: ReturnType<typeof migratedDatabase>
+  const key = { pharmacySoftware: 'PrimeRX', orderRef: 'PX1', customer: '' }
+  const attempts = () =>
+    sqlite.handlers['plugin:sql|select']({
+      db: 'sqlite:verudoraz-evoruduz.db',
+      query: 'SELECT order_ref, request_body, courier_order_id FROM courier_attempts',
+      values: [],
+    }) as Array<Record<string, unknown>>
+
+  // The courier, with the page's local database behind the same shell.
+  function bookingCourier(answer: (request: HttpRequest) => HttpAnswer | Promise<HttpAnswer>) {
+    shell = installFakeShell({ commands: sqlite.handlers, http: answer })
+  }
+
+  beforeEach(async () => {
+    sqlite = migratedDatabase()
+    shell = installFakeShell({ commands: sqlite.handlers })
+    await initAppDb()
+  })
+  afterEach(() => sqlite.close())
+
+  it('records the attempt with the request body before posting the built record', async () => {
+    let recordedFirst: unknown
+    bookingCourier(() => {
+      recordedFirst = attempts()
+      return json(200, { ID: 9, TrackingNumber: 'TRK9' })
+    })
+    const result = await CourierApi.createShipment(customerForm, shipmentForm, found, true, key)
     expect(result).toEqual({ status: 'success', data: { ID: 9, TrackingNumber: 'TRK9' } })
-    expect(shell.httpRequests.map((r) => [r.method, r.url, JSON.parse(r.body)])).toEqual([
-      [
-        'POST',
-        'https://api.localhost:8443/api/Orders',
-        JSON.parse(JSON.stringify(buildOrderRecord(customerForm, shipmentForm, found))),
-      ],
+    const record = buildOrderRecord(customerForm, shipmentForm, found)
+    expect(shell.httpRequests.map((r) => [r.method, r.url, r.body])).toEqual([
+      ['POST', 'https://api.localhost:8443/api/Orders', JSON.stringify(record)],
     ])
+    expect(recordedFirst).toEqual([{ order_ref: 'PX1', request_body: JSON.stringify(record), courier_order_id: null }])
     expect(JSON.stringify(vi.mocked(console.info).mock.calls)).not.toMatch(/Ada|Lovelace/)
   })
 
+  // What stays recorded is what the courier may have: the caller clears it once the answer is stored.
+  it.each<[string, () => HttpAnswer | Promise<HttpAnswer>, Record<string, unknown> | 'success', unknown[]]>([
+    ['a booked order', () => json(200, { ID: 9, TrackingNumber: 'TRK9' }), 'success', [null]],
+    ['a 500', () => json(500, { Message: 'Server down' }), { status: 500, message: 'Server down' }, []],
+    [
+      'a refused connection',
+      () => Promise.reject("Couldn't connect to server"),
+      { status: 0, message: 'Network Error' },
+      [],
+    ],
+    [
+      'a reset after sending',
+      () => Promise.reject({ message: 'Connection reset by peer', sent: true }),
+      {
+        status: 0,
+        message: expect.stringMatching(/broke before its answer came\. The order may already exist/),
+        sent: true,
+      },
+      [null],
+    ],
+    [
+      'a cut answer',
+      () => ({ status: 200, body: '{"ID": 9, "Track' }),
+      { status: 0, message: expect.stringMatching(/could not be read.*may already exist/), sent: true },
+      [null],
+    ],
+    [
+      'an answer without a tracking number',
+      () => json(200, { ID: 9, TrackingNumber: '' }),
+      {
+        status: 200,
+        message: expect.stringMatching(/booked order 9 but sent no tracking number/),
+        sent: true,
+        courierOrderId: '9',
+      },
+      ['9'],
+    ],
+    [
+      'an answer without an ID',
+      () => json(200, { TrackingNumber: 'TRK9' }),
+      { status: 200, message: expect.stringMatching(/named no order.*may already exist/), sent: true },
+      [null],
+    ],
+  ])('%s', async (_, answer, outcome, standing) => {
+    bookingCourier(answer)
+    const result = await CourierApi.createShipmentWithRecord(
+      buildOrderRecord(customerForm, shipmentForm, found),
+      false,
+      key,
+    )
+    if (outcome === 'success') expect(result.status).toBe('success')
+    else expect(result).toEqual({ status: 'error', error: outcome })
+    expect(attempts().map((a) => a.courier_order_id)).toEqual(standing)
+  })
+
+  it('sends nothing when the attempt cannot be recorded', async () => {
+    bookingCourier(() => json(200, { ID: 9, TrackingNumber: 'TRK9' }))
+    sqlite.handlers['plugin:sql|execute']({
+      db: 'sqlite:verudoraz-evoruduz.db',
+      query: 'DROP TABLE courier_attempts',
+      values: [],
+    })
+    const result = await CourierApi.createShipmentWithRecord(
+      buildOrderRecord(customerForm, shipmentForm, found),
+      false,
+      key,
+    )
+    expect(result).toEqual({
+      status: 'error',
+      error: { status: 0, message: expect.stringMatching(/^The order was not sent/) },
+    })
+    expect(shell.httpRequests).toEqual([])
+  })
+
   it('throws before sending anything without a found customer', async () => {
-    courier(() => json(200, {}))
+    bookingCourier(() => json(200, {}))
     await expect(
-      CourierApi.createShipment(customerForm, shipmentForm, undefined as unknown as CustomerData, false),
+      CourierApi.createShipment(customerForm, shipmentForm, undefined as unknown as CustomerData, false, key),
     ).rejects.toThrow()
     expect(shell.httpRequests).toEqual([])
   })
 
   it('posts a finished record unchanged', async () => {
-    courier(() => json(200, { ID: 1 }))
+    bookingCourier(() => json(200, { ID: 1 }))
     const record = buildOrderRecord(customerForm, shipmentForm, found)
-    await CourierApi.createShipmentWithRecord(record, true)
+    await CourierApi.createShipmentWithRecord(record, true, key)
     expect(shell.httpRequests[0].body).toBe(JSON.stringify(record))
   })
 
   it('gives up on a courier that does not answer within 60 s, saying the order may exist', async () => {
     vi.useFakeTimers()
-    courier(() => new Promise(() => {}))
-    const pending = CourierApi.createShipmentWithRecord(buildOrderRecord(customerForm, shipmentForm, found))
+    bookingCourier(() => new Promise(() => {}))
+    const pending = CourierApi.createShipmentWithRecord(buildOrderRecord(customerForm, shipmentForm, found), false, key)
     await vi.advanceTimersByTimeAsync(59_999)
     let settled = false
     void pending.then(() => (settled = true))
     await vi.advanceTimersByTimeAsync(0)
     expect(settled).toBe(false)
     await vi.advanceTimersByTimeAsync(1)
-    expect(await pending).toEqual({ status: 'error', error: { status: 0, message: orderTimeoutMessage } })
+    expect(await pending).toEqual({ status: 'error', error: { status: 0, message: orderTimeoutMessage, sent: true } })
     expect(orderTimeoutMessage).toMatch(/may already exist/)
+    expect(attempts()).toHaveLength(1)
   })
 })

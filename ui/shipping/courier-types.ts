@@ -1,7 +1,14 @@
 // The courier's records as the page sends and reads them (PascalCase, the courier's own names).
 import type { CustomerData } from '../adapters/plugin'
 
-export type CourierError = { status: number; message: string }
+export type CourierError = {
+  status: number
+  message: string
+  /** The request may have reached the courier and no complete answer came: the order may exist. */
+  sent?: true
+  /** The courier booked the order under this ID but sent no tracking number. */
+  courierOrderId?: string
+}
 export type CourierResult<T = unknown> = { status: 'success'; data: T } | { status: 'error'; error: CourierError }
 
 /** One service level; `ID` goes back unchanged as an order's `PriceSet`. */

@@ -4,6 +4,7 @@ import type { CustomerData, PluginResult } from '../adapters/plugin'
 import { pluginRegistry } from '../adapters/registry'
 import type { PharmacySelection } from '../settings/model'
 import type { SqlDatabase } from '../shell/sql'
+import type { AttemptKey } from './courier-attempts'
 import { addPioneerShipment, type PioneerRequests } from './pioneer-shipment-add'
 
 export type CourierOrderAnswer = { ID?: unknown; TrackingNumber?: unknown } & Record<string, unknown>
@@ -16,16 +17,32 @@ export type ShipmentInsert = {
   sales_receipt?: string
 }
 
-export function toShipmentInsert(order: CourierOrderAnswer, customer: CustomerData): ShipmentInsert {
+function activeSoftware(): string {
   const active = pluginRegistry.getActive()
   if (!active) throw new Error('No pharmacy system is active')
-  const software = active.id
+  return active.id
+}
+
+const pharmacyReferenceOf = (software: string, customer: CustomerData) =>
+  software === 'CustomQR' ? customer.pharmacyReferenceId || customer.searchedValue : customer.searchedValue
+
+/** A search-and-ship order is known by its customer and prescription, as its shipment row names them. */
+export function directShipAttemptKey(customer: CustomerData): AttemptKey {
+  const software = activeSoftware()
+  return {
+    pharmacySoftware: software,
+    orderRef: pharmacyReferenceOf(software, customer),
+    customer: `${customer.firstName} ${customer.lastName}`,
+  }
+}
+
+export function toShipmentInsert(order: CourierOrderAnswer, customer: CustomerData): ShipmentInsert {
+  const software = activeSoftware()
   const insert: ShipmentInsert = {
     orderId: order.ID,
     pharmacySoftware: software,
     trackingNumber: order.TrackingNumber as string,
-    pharmacyReference:
-      software === 'CustomQR' ? customer.pharmacyReferenceId || customer.searchedValue : customer.searchedValue,
+    pharmacyReference: pharmacyReferenceOf(software, customer),
   }
   if (software === 'Pioneer') {
     const sale = customer.metadata?.saleTransactionId

@@ -9,8 +9,11 @@ import { printLabel, type LabelData } from '../label'
 import { AppSettings } from '../settings/app-settings'
 import { LogLevel, writeLog } from '../shell/log'
 import { getAppDb } from './app-db'
+import { labelFailedText } from './booked-texts'
 import { CourierApi } from './courier-api'
+import { attemptNotice, confirmBookAgain, type CourierAttempt } from './courier-attempts'
 import type { CreatedOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
+import { directShipAttemptKey } from './shipment-insert'
 import { validateShipTo, type FieldErrors, type NameRules } from './ship-to-validation'
 
 export type CreationState = 'idle' | 'creating' | 'printing'
@@ -83,6 +86,9 @@ export function useDirectShip() {
   const searchError = ref<string | null>(null)
   const selectedCustomer = ref<CustomerData | null>(null)
   const booked = ref<BookedOrder | null>(null)
+  // The found customer's prescription sent to the courier before with no stored answer.
+  const standing = ref<CourierAttempt | null>(null)
+  const standingNotice = computed(() => (standing.value ? `This order ${attemptNotice(standing.value)}.` : ''))
 
   const pharmacy = () => AppSettings.current.pharmacy
   const pharmacySettings = () =>
@@ -155,6 +161,15 @@ export function useDirectShip() {
     }
   }
 
+  async function loadStanding(customer: CustomerData) {
+    try {
+      standing.value = await getAppDb().standingAttempt(directShipAttemptKey(customer))
+    } catch (err) {
+      standing.value = null
+      console.error('The standing courier attempts could not be read:', err)
+    }
+  }
+
   async function searchCustomer(query: string) {
     searching.value = true
     searchError.value = null
@@ -166,6 +181,7 @@ export function useDirectShip() {
       }
       for (const field of Object.keys(customerForm) as Array<keyof CustomerForm>) customerForm[field] = customer[field]
       selectedCustomer.value = customer
+      await loadStanding(customer)
       shipmentForm.timeAvailable = currentTime()
       applyMetadata(customer)
       await checkServiceArea()
@@ -210,6 +226,7 @@ export function useDirectShip() {
     searchError.value = null
     selectedCustomer.value = null
     booked.value = null
+    standing.value = null
   }
 
   const resolveLevel = (serviceType: unknown): PriceSet | undefined =>
@@ -260,14 +277,22 @@ export function useDirectShip() {
 
   async function book(booking: Booking): Promise<BookedOrder | null> {
     const { customer } = booking
-    const result = await CourierApi.createShipment(booking.customerForm, booking.shipmentForm, customer, verbose())
+    if (standing.value && !confirmBookAgain(standing.value)) return null
+    const key = directShipAttemptKey(customer)
+    const result = await CourierApi.createShipment(booking.customerForm, booking.shipmentForm, customer, verbose(), key)
     if (result.status === 'error') {
       if (verbose()) {
         void info(
           `failed to create shipment for ${customer.firstName} ${customer.lastName}, error message: ${result.error.message}`,
         )
       }
-      toast.error(`Failed to create in courier order: ${result.error.message}`)
+      // Booked without a tracking number: the courier's text already says what happened.
+      toast.error(
+        result.error.courierOrderId
+          ? result.error.message
+          : `Failed to create in courier order: ${result.error.message}`,
+      )
+      if (result.error.sent) await loadStanding(customer)
       return null
     }
     return { ...booking, order: result.data, recorded: false, writtenBack: false }
@@ -281,6 +306,7 @@ export function useDirectShip() {
         void info(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
       await getAppDb().insertShipment(b.order, customer, pharmacy())
       b.recorded = true
+      await getAppDb().clearAttempts(directShipAttemptKey(customer))
     }
     if (!b.writtenBack) {
       const shipment = { serviceType: b.level.ServiceLevel, order: b.order, extra: b.shipmentForm.extraPrescriptions }
@@ -291,11 +317,13 @@ export function useDirectShip() {
       b.writtenBack = true
     }
     creationState.value = 'printing'
-    const printed = await printLabel(labelData(b), {
-      copies: Number.parseInt(b.shipmentForm.numberOfPackages, 10) || 1,
-    })
+    const copies = Number.parseInt(b.shipmentForm.numberOfPackages, 10) || 1
+    const printed = await printLabel(labelData(b), { copies }).catch((err: unknown) => ({
+      status: 'error' as const,
+      error: { message: failureText(err) },
+    }))
     if (printed.status === 'error') {
-      toast.error(printed.error.message)
+      toast.error(labelFailedText(String(b.order.TrackingNumber), printed.error.message))
       return false
     }
     return true
@@ -348,6 +376,7 @@ export function useDirectShip() {
     searchError,
     selectedCustomer,
     booked,
+    standingNotice,
     nameRules,
     extrasShown,
     busy,

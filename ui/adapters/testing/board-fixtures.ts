@@ -89,7 +89,7 @@ export type BoardRig = Awaited<ReturnType<typeof startBoardRig>>
 export async function startBoardRig(
   system: BoardSystem,
   options: {
-    courier?: (order: Record<string, unknown>, request: HttpRequest) => HttpAnswer | undefined
+    courier?: (order: Record<string, unknown>, request: HttpRequest) => HttpAnswer | Promise<HttpAnswer> | undefined
     commands?: Record<string, (args: Record<string, unknown>) => unknown>
     verboseLogging?: boolean
   } = {},
@@ -99,7 +99,7 @@ export async function startBoardRig(
   let booked = 0
   const printJobs: Array<{ printerName: string; copies: number }> = []
   let printAnswer: unknown = { status: 'success', data: null }
-  const answer = (request: HttpRequest): HttpAnswer => {
+  const answer = (request: HttpRequest): HttpAnswer | Promise<HttpAnswer> => {
     const json = (body: unknown): HttpAnswer => ({ status: 200, body: JSON.stringify(body) })
     if (request.url.endsWith('/api/PriceSets')) return json(priceSets)
     if (request.url.endsWith('/api/ServiceAreas')) return json([servedZip])
