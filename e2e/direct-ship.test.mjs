@@ -5,6 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
 import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 
 import { ARTIFACTS, IDENTIFIER, makeAppHome, writeStoredSettings } from './support/app.mjs';
@@ -13,6 +14,7 @@ import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import { byId, choose, clickId, screenshot, textOf, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
+import { isRunning } from './support/processes.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const run = promisify(execFile);
@@ -150,6 +152,39 @@ describe('search and ship with a custom QR code', () => {
     assert.equal(orderPosts(courier.received()).length, 0);
     await clickId(driver, 'clearAll');
     await waitFor('the form to clear', async () => (await valueOf(driver, 'zipCode')) === '');
+  });
+
+  // The courier keeps the booking's answer past the page's 60 s limit and past the
+  // native client's own, three times in one window: each answer comes to a call the
+  // page has given up on. WebKit lets go of an idle JavaScript context 10 to 20 s
+  // after its last use, which is when a context held wrongly across such a call
+  // brought the app down, so the app is watched until well past the last answer.
+  test('answers that come after the page gave up are dropped and the app keeps booking', async () => {
+    const holds = [75, 130, 75];
+    let lastAnswer = 0;
+    for (const hold of holds) {
+      courier.fault({ method: 'POST', path: '/api/Orders', hold });
+      await scanCustomer(code('73301'));
+      await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
+      await clickId(driver, 'createShipment');
+      lastAnswer = Math.max(lastAnswer, Date.now() + hold * 1000);
+      await waitForToast(driver, 'The courier did not answer within 60 seconds.', { timeout: 75_000 });
+      assert.equal(orderPosts(courier.received()).length, 1);
+    }
+    await screenshot(driver, 'direct-ship-after-late-answers');
+    while (Date.now() < lastAnswer + 25_000) {
+      assert.ok(await isRunning(session.appPid), 'the app ended after a late courier answer');
+      await sleep(500);
+    }
+    const before = shipments().length;
+    await scanCustomer(code('73301'));
+    await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
+    await clickId(driver, 'createShipment');
+    await waitForToast(driver, 'Order has been created');
+    assert.equal(orderPosts(courier.received()).length, 1);
+    const rows = shipments();
+    assert.equal(rows.length, before + 1);
+    assert.match(rows.at(-1).tracking_number, /^TRK\d{6}$/);
   });
 
   test('a courier 401 shows its message, books nothing and keeps the form', async () => {

@@ -11,6 +11,11 @@ export async function startCourier({ log }) {
     /** Answers the page's calls from these service levels and ZIP codes. */
     catalog: (priceSets, serviceAreas) => control('POST', '/__catalog', { priceSets, serviceAreas }),
     script: (script) => control('POST', '/__script', script),
+    /**
+     * The next request to fault.path (and fault.method) goes wrong once, the fault's way:
+     * {hold: seconds} answers it as usual, that long after it arrived.
+     */
+    fault: (fault) => control('POST', '/__fault', fault),
     /** The requests since the last call: {method, path, headers: [[name, value]], body}. */
     received: () => JSON.parse(control('GET', '/__log')),
     stop: peer.stop,

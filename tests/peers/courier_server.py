@@ -16,6 +16,10 @@ Control requests (not logged):
                    GET /api/PriceSets, GET /api/ServiceAreas, GET /api/ServiceAreas/{zip}
                    (true when listed) and POST /api/Orders (the posted order with an
                    ID, a TrackingNumber "TRK" + number, TotalCost and arrival window)
+  POST /__fault    body {"path": P, "method": M, "hold": seconds}: the next request whose
+                   raw path is P (and whose method is M, when the fault names one) goes
+                   wrong this way, once; faults queue in the order they were set.
+                   hold: answered as it would be, that long after it arrived
   GET  /__log      the requests received since the last /__log, as
                    [{"method": M, "path": target as sent, "headers": [[name, value], ...],
                      "body": text}, ...]
@@ -31,6 +35,7 @@ from urllib.parse import unquote
 from loopback_tls import serve_tls
 
 scripts = {}
+faults = []
 received = []
 catalog = None
 orders_created = 0
@@ -84,6 +89,10 @@ class Handler(BaseHTTPRequestHandler):
             with lock:
                 scripts[(script.get("method"), script["path"])] = script
             return self.send(204, b"")
+        if self.path == "/__fault":
+            with lock:
+                faults.append(json.loads(self.read_body()))
+            return self.send(204, b"")
         if self.path == "/__catalog":
             with lock:
                 catalog = json.loads(self.read_body())
@@ -108,6 +117,11 @@ class Handler(BaseHTTPRequestHandler):
                 (s for (m, p), s in scripts.items()
                  if p.endswith("*") and self.path.startswith(p[:-1]) and m in (None, self.command)), None)
             listed = None if script else from_catalog(self.command, self.path, body)
+            fault = next((f for f in faults if f["path"] == self.path and f.get("method") in (None, self.command)), None)
+            if fault:
+                faults.remove(fault)
+        if fault:
+            time.sleep(fault.get("hold", 0))
         if listed is not None:
             status, value = listed
             return self.send(status, json.dumps(value).encode(), [("Content-Type", "application/json")])
