@@ -13,7 +13,7 @@ import { startCourier } from './support/courier.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
-import { byId, choose, clickId, screenshot, textOf, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
+import { byId, choose, clickId, enabled, screenshot, textOf, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
 import { isRunning } from './support/processes.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -168,8 +168,10 @@ describe('search and ship with a custom QR code', () => {
       await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
       await clickId(driver, 'createShipment');
       lastAnswer = Math.max(lastAnswer, Date.now() + hold * 1000);
-      await waitForToast(driver, 'The courier did not answer within 60 seconds.', { timeout: 75_000 });
-      assert.equal(orderPosts(courier.received()).length, 1);
+      await waitFor('the order to reach the courier', () => orderPosts(courier.received()).length === 1);
+      // An error toast can outlast a round, so the round ends when the screen is free again.
+      await waitFor('the page to give up on the courier', () => enabled(driver, 'clearAll'), { timeout: 75_000 });
+      await waitForToast(driver, 'The courier did not answer within 60 seconds.');
     }
     await screenshot(driver, 'direct-ship-after-late-answers');
     while (Date.now() < lastAnswer + 25_000) {
@@ -180,21 +182,22 @@ describe('search and ship with a custom QR code', () => {
     await scanCustomer(code('73301'));
     await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
     await clickId(driver, 'createShipment');
+    const rows = await waitFor('the booking to be recorded', () => shipments().length > before && shipments());
     await waitForToast(driver, 'Order has been created');
     assert.equal(orderPosts(courier.received()).length, 1);
-    const rows = shipments();
     assert.equal(rows.length, before + 1);
     assert.match(rows.at(-1).tracking_number, /^TRK\d{6}$/);
   });
 
   test('a courier 401 shows its message, books nothing and keeps the form', async () => {
     courier.script({ method: 'POST', path: '/api/Orders', status: 401, body: JSON.stringify({ Message: 'Authorization has been denied for this request.' }), headers: [['Content-Type', 'application/json']] });
+    const [rowsBefore, jobsBefore] = [shipments().length, await jobs()];
     await scanCustomer(code('73301'));
     await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
     await clickId(driver, 'createShipment');
     await waitForToast(driver, 'Failed to create in courier order: Authorization has been denied for this request.');
-    assert.equal(shipments().length, 1);
-    assert.equal(await jobs(), 2);
+    assert.equal(shipments().length, rowsBefore);
+    assert.equal(await jobs(), jobsBefore);
     assert.equal(await valueOf(driver, 'firstName'), 'Mara');
     assert.ok(await (await byId(driver, 'createShipment')).isEnabled());
     await screenshot(driver, 'direct-ship-courier-refused');
