@@ -182,9 +182,11 @@ describe('search and ship with a custom QR code', () => {
     await scanCustomer(code('73301'));
     await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
     await clickId(driver, 'createShipment');
-    const rows = await waitFor('the booking to be recorded', () => shipments().length > before && shipments());
+    // A booked order clears the form, which the failed rounds never did.
+    await waitFor('the booking to finish', async () => (await valueOf(driver, 'lastName')) === '', { timeout: 30_000 });
     await waitForToast(driver, 'Order has been created');
     assert.equal(orderPosts(courier.received()).length, 1);
+    const rows = shipments();
     assert.equal(rows.length, before + 1);
     assert.match(rows.at(-1).tracking_number, /^TRK\d{6}$/);
   });
