@@ -56,8 +56,8 @@ export const textOf = async (driver, css) =>
 export const toasts = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent.trim())");
 
-export async function waitForToast(driver, text, { timeout = ELEMENT_TIMEOUT } = {}) {
-  return waitFor(`the toast "${text}"`, async () => (await toasts(driver)).some((t) => t.includes(text)), { timeout });
+export async function waitForToast(driver, text) {
+  return waitFor(`the toast "${text}"`, async () => (await toasts(driver)).some((t) => t.includes(text)), { timeout: ELEMENT_TIMEOUT });
 }
 
 // Resolves once the page's thread has run without a hitch for `quietMs`, as a
