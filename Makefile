@@ -3,6 +3,7 @@
 # make package : the Debian package of a release build
 BUILD ?= build
 RELEASE_BUILD ?= build-release
+ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
 # The test build talks to loopback stand-ins (https://api.localhost:PORT) and
@@ -11,7 +12,7 @@ TEST_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DVE_BUILD_TESTS=ON -DVE_AUTOMATION=ON \
              -DVE_COURIER_DOMAIN=localhost -DVE_PRODUCT_DOMAIN=localhost
 RUN_FLAGS  = -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps page build build-release package run test bench clean
+.PHONY: all deps page build build-asan build-release package run test bench clean
 
 all: build
 
@@ -25,6 +26,11 @@ build: page
 	cmake -S . -B $(BUILD) $(TEST_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The bridge's tests once more, under AddressSanitizer, in a small build of their own.
+build-asan: page
+	cmake -S . -B $(ASAN_BUILD) $(TEST_FLAGS) -DVE_SANITIZE=address
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target ve_bridge_tests
+
 build-release: page
 	cmake -S . -B $(RELEASE_BUILD) $(RUN_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target verudoraz-evoruduz
@@ -36,8 +42,8 @@ package: build-release
 run: build-release
 	scripts/run-app $(RELEASE_BUILD)/verudoraz-evoruduz
 
-test: build
-	scripts/run-tests $(BUILD)
+test: build build-asan
+	scripts/run-tests $(BUILD) $(ASAN_BUILD)
 
 # Release builds of the app and the benchmarks, measured against their peers.
 BENCH_TARGETS = verudoraz-evoruduz prime_import legacy_import legacy_lines poll_pass
@@ -48,4 +54,4 @@ bench: page
 	bench/run $(RELEASE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) ui/dist
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) ui/dist

@@ -7,6 +7,7 @@ set(VE_UPDATE_ENDPOINT "https://updates.invalid/updates/update.json" CACHE STRIN
 set(VE_UPDATE_PUBKEY "" CACHE STRING "minisign public key file, Base64 (152 characters); empty disables updates")
 option(VE_AUTOMATION "accept --automation (WebDriver) at start; test builds only" OFF)
 option(VE_BUILD_TESTS "build the test suite" OFF)
+set(VE_SANITIZE "" CACHE STRING "a -fsanitize= list (address); such a build makes only the bridge's tests")
 
 string(LENGTH "${VE_PIONEER_VENDOR_KEY}" _vk_len)
 if(NOT _vk_len EQUAL 10)

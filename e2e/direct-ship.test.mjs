@@ -6,6 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
 import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 
 import { ARTIFACTS, IDENTIFIER, makeAppHome, writeStoredSettings } from './support/app.mjs';
@@ -15,7 +16,8 @@ import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import { Key, until } from 'selenium-webdriver';
 
-import { byId, choose, clickId, screenshot, textOf, toasts, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
+import { byId, choose, clickId, enabled, screenshot, textOf, toasts, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
+import { isRunning } from './support/processes.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const run = promisify(execFile);
@@ -165,14 +167,55 @@ describe('search and ship with a custom QR code', () => {
     await waitFor('the form to clear', async () => (await valueOf(driver, 'zipCode')) === '');
   });
 
+  // The courier keeps the booking's answer past the page's 60 s limit and past the
+  // native client's own, three times in one window: each answer comes to a call the
+  // page has given up on. WebKit lets go of an idle JavaScript context 10 to 20 s
+  // after its last use, which is when a context held wrongly across such a call
+  // brought the app down, so the app is watched until well past the last answer.
+  test('answers that come after the page gave up are dropped and the app keeps booking', async () => {
+    const holds = [75, 130, 75];
+    let lastAnswer = 0;
+    for (const [round, hold] of holds.entries()) {
+      courier.fault('hold', { seconds: hold });
+      await scanCustomer(code('73301'));
+      await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
+      await clickId(driver, 'createShipment');
+      // Each unanswered round leaves its attempt standing, so the next one asks first.
+      if (round > 0) await askedAgain(true);
+      lastAnswer = Math.max(lastAnswer, Date.now() + hold * 1000);
+      await waitFor('the order to reach the courier', () => orderPosts(courier.received()).length === 1);
+      // An error toast can outlast a round, so the round ends when the screen is free again.
+      await waitFor('the page to give up on the courier', () => enabled(driver, 'clearAll'), { timeout: 75_000 });
+      await answered('The order may already exist at the courier');
+    }
+    await screenshot(driver, 'direct-ship-after-late-answers');
+    while (Date.now() < lastAnswer + 25_000) {
+      assert.ok(await isRunning(session.appPid), 'the app ended after a late courier answer');
+      await sleep(500);
+    }
+    const before = shipments().length;
+    await scanCustomer(code('73301'));
+    await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
+    await clickId(driver, 'createShipment');
+    await askedAgain(true);
+    // A booked order clears the form, which the failed rounds never did.
+    await waitFor('the booking to finish', async () => (await valueOf(driver, 'lastName')) === '', { timeout: 30_000 });
+    await waitForToast(driver, 'Order has been created');
+    assert.equal(orderPosts(courier.received()).length, 1);
+    const rows = shipments();
+    assert.equal(rows.length, before + 1);
+    assert.match(rows.at(-1).tracking_number, /^TRK\d{6}$/);
+  });
+
   test('a courier 401 shows its message, books nothing and keeps the form', async () => {
     courier.script({ method: 'POST', path: '/api/Orders', status: 401, body: JSON.stringify({ Message: 'Authorization has been denied for this request.' }), headers: [['Content-Type', 'application/json']] });
+    const [rowsBefore, jobsBefore] = [shipments().length, await jobs()];
     await scanCustomer(code('73301'));
     await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Quill');
     await clickId(driver, 'createShipment');
     await waitForToast(driver, 'Failed to create in courier order: Authorization has been denied for this request.');
-    assert.equal(shipments().length, 1);
-    assert.equal(await jobs(), 2);
+    assert.equal(shipments().length, rowsBefore);
+    assert.equal(await jobs(), jobsBefore);
     assert.equal(await valueOf(driver, 'firstName'), 'Mara');
     assert.ok(await (await byId(driver, 'createShipment')).isEnabled());
     await screenshot(driver, 'direct-ship-courier-refused');

@@ -1,5 +1,8 @@
 #include "src/platform/gtk/gtk.bridge.hpp"
 
+#include <memory>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "src/platform/gtk/gtk.ui_thread.hpp"
@@ -8,16 +11,57 @@
 namespace ve::platform::gtk {
 namespace {
 
+// The page's view, held weakly: an answer may come after the window is gone.
+struct PageView {
+  explicit PageView(WebKitWebView* view) { g_weak_ref_init(&ref, view); }
+  ~PageView() { g_weak_ref_clear(&ref); }
+  GWeakRef ref;
+};
+
 struct BridgeContext {
   App* app;
   const ShellBuilder* builder;
   WebKitWebView* view;
+  std::shared_ptr<PageView> page;
 };
+
+// An answer on its way to the page. Unsent, dropping it drops the reply, and WebKit
+// answers the call with undefined.
+struct Answer {
+  WebKitScriptMessageReply* reply;
+  std::string text;
+  std::shared_ptr<PageView> page;
+  ~Answer() { webkit_script_message_reply_unref(reply); }
+};
+
+void send_answer(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+  JSCValue* probe = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  if (!probe) return;
+  JSCValue* value = jsc_value_new_string(jsc_value_get_context(probe), answer->text.c_str());
+  webkit_script_message_reply_return_value(answer->reply, value);
+  g_object_unref(value);
+  g_object_unref(probe);
+}
+
+// A call keeps only its reply until it is answered, never the JavaScript context
+// its message came in. WebKit converts every value in one context of its own,
+// which it drops after ten idle seconds and makes anew; a value from an older one,
+// kept alive by a reference of ours, is read by the newer one's VM, and releasing
+// it afterwards destroys the older VM under WebKit. So the answer is made in the
+// context of a value WebKit has only just handed over: the result of a trivial
+// script, asked for when the answer is ready.
+void send_on_ui(std::unique_ptr<Answer> answer) {
+  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&answer->page->ref));
+  if (!view) return;
+  webkit_web_view_evaluate_javascript(view, "0", -1, nullptr, nullptr, nullptr, send_answer, answer.release());
+  g_object_unref(view);
+}
 
 class ScriptReply : public Reply {
  public:
-  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ScriptReply(WebKitScriptMessageReply* reply, std::shared_ptr<PageView> page)
+      : reply_(webkit_script_message_reply_ref(reply)), page_(std::move(page)) {}
   ~ScriptReply() override {
     if (reply_) deliver(false, nlohmann::json("the call ended without an answer").dump());
   }
@@ -27,22 +71,15 @@ class ScriptReply : public Reply {
  private:
   void deliver(bool ok, std::string json) {
     if (!reply_) return;
-    std::string text = std::string("{\"ok\":") + (ok ? "true,\"value\":" : "false,\"error\":") + json + "}";
-    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
-    JSCContext* context = std::exchange(context_, nullptr);
     // Handed over as text for the page to parse: a value built here reaches the page
     // with its object keys reordered, and a row's columns must keep their order.
-    invoke_on_ui([reply, context, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_string(context, text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
+    std::string text = std::string("{\"ok\":") + (ok ? "true,\"value\":" : "false,\"error\":") + json + "}";
+    auto* answer = new Answer{std::exchange(reply_, nullptr), std::move(text), page_};
+    invoke_on_ui([answer] { send_on_ui(std::unique_ptr<Answer>(answer)); });
   }
 
   WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  std::shared_ptr<PageView> page_;
 };
 
 std::string text_of(JSCValue* object, const char* property) {
@@ -71,7 +108,7 @@ std::string json_of(JSCValue* object, const char* property) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* bridge = static_cast<BridgeContext*>(data);
-  auto answer = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message));
+  auto answer = std::make_unique<ScriptReply>(reply, bridge->page);
   // Only the app's own page may call in; anything else is refused whatever it asks.
   if (!is_own_page(webkit_web_view_get_uri(bridge->view))) {
     answer->reject(nlohmann::json("calls are accepted only from the application's own page").dump());
@@ -92,7 +129,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void install_bridge(App& app, const ShellBuilder& builder, WebKitWebView* view) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bridge", nullptr);
-  auto* context = new BridgeContext{&app, &builder, view};
+  auto* context = new BridgeContext{&app, &builder, view, std::make_shared<PageView>(view)};
   g_signal_connect_data(
       content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), context,
       [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); }, GConnectFlags{});
