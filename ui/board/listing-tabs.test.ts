@@ -79,6 +79,21 @@ describe('labels of orders in progress', { timeout: 30_000 }, () => {
     await press('reprint')
     expect(view.toasts()).toEqual([['error', 'Printer not found Label_Printer']])
   })
+
+  it('offers no label for an order the courier booked without a tracking number', async () => {
+    await showTab('inProgressOrders', [
+      ['A', 1, { tracking_number: '' }],
+      ['B', 1, { tracking_number: 'TRK-B' }],
+    ])
+    const row = (id: string) => view.wrapper.find(`tr[data-order="${id}"]`)
+    const printable = (id: string) =>
+      ['download', 'reprint'].map((a) => row(id).find(`[data-action="${a}"]`).attributes('disabled') === undefined)
+    expect(row('A').findAll('td')[2].text()).toBe('booked without a tracking number')
+    expect([printable('A'), printable('B')]).toEqual([
+      [false, false],
+      [true, true],
+    ])
+  })
 })
 
 describe('sync', () => {
