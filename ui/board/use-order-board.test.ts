@@ -1,6 +1,8 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { startBoardRig, tableOf, type BoardRig, type BoardSystem } from '../adapters/testing/board-fixtures'
+import { recordToasts } from '../shell/testing/toasts'
+import { exportRefusedText } from './export-refusals'
 import { useOrderBoard } from './use-order-board'
 
 let rig: BoardRig | undefined
@@ -279,5 +281,35 @@ describe('loading and subscriptions', () => {
     fire('prime-orders-delivered', { orders: [deliveredRecord('P1', '2026-12-02')] })
     await flushPromises()
     expect(listsOf(b).inProgress).toEqual(['P1'])
+  })
+})
+
+const refused = (...ids: string[]) => ({
+  orders: ids.map((orderId) => ({ orderId, reason: 'the order id holds a line break' })),
+})
+
+describe('delivered orders that export.csv cannot take', () => {
+  it('are told once each, also when the board is shown again, and stay in progress', async () => {
+    await open('PrimeRX', [['A\nB', 1]])
+    const toasts = recordToasts()
+    fire('prime-orders-export-refused', refused('A\nB'))
+    fire('prime-orders-export-refused', refused('A\nB'))
+    await flushPromises()
+    // The board is left and shown again: what was told stays told.
+    board!.stop()
+    board = useOrderBoard()
+    await board.start()
+    await flushPromises()
+    fire('prime-orders-export-refused', refused('A\nB', 'C\rD'))
+    await flushPromises()
+    expect(toasts()).toEqual([
+      ['error', exportRefusedText('A\nB', 'the order id holds a line break')],
+      ['error', exportRefusedText('C\rD', 'the order id holds a line break')],
+    ])
+    expect(toasts()[0][1]).toBe(
+      'Order "A\\nB" was delivered, but it cannot be written to export.csv: the order id holds a line break. ' +
+        'It stays in In Progress, and PrimeRX is not told of the delivery: record it there by hand.',
+    )
+    expect(board!.inProgress.value.map((o) => o.orderId)).toEqual(['A\nB'])
   })
 })
