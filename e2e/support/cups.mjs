@@ -20,6 +20,16 @@ async function lpGroup() {
   return Number(line.split(':')[2]);
 }
 
+// The Generic PDF driver with a 4 x 6 in size beside its Letter one, and the default.
+function labelPpd(text) {
+  for (const key of ['PageSize', 'PageRegion', 'ImageableArea', 'PaperDimension']) {
+    const value = { ImageableArea: '"0 0 288 432"', PaperDimension: '"288 432"' }[key] ?? '""';
+    text = text.replace(new RegExp(`^(\\*${key} Letter/.*\n)`, 'm'), `$1*${key} w288h432/4 x 6 in: ${value}\n`)
+      .replace(new RegExp(`^\\*Default${key}: .*$`, 'm'), `*Default${key}: w288h432`);
+  }
+  return text;
+}
+
 export async function startCups() {
   // Filters run as lp: every folder on the way must be theirs to pass.
   const root = await mkdtemp(join(tmpdir(), 've-cups-'));
@@ -56,8 +66,11 @@ export async function startCups() {
   return {
     /** The environment entry that points CUPS clients at this server. */
     env: { CUPS_SERVER: socket },
+    /** A PDF queue loaded with 4 x 6 in labels, as a pharmacy's label printer is. */
     async addQueue(name) {
-      await run('lpadmin', ['-p', name, '-E', '-v', `file://${root}/out/${name}.pdf`, '-m', PDF_DRIVER], { env });
+      const ppd = join(root, 'etc', `${name}.ppd`);
+      await writeFile(ppd, labelPpd(await readFile(`/usr/share/ppd/${PDF_DRIVER.replace(/^lsb\/usr\//, '')}`, 'utf8')));
+      await run('lpadmin', ['-p', name, '-E', '-v', `file://${root}/out/${name}.pdf`, '-P', ppd], { env });
     },
     /** The file a queue's last finished job was printed to, as the printer got it. */
     printedFile(name) {
