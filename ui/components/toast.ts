@@ -5,6 +5,9 @@ import { toast as sonner, type ExternalToast } from 'vue-sonner'
 
 type Show = (message: Parameters<typeof sonner>[0], data?: ExternalToast) => string | number
 
+/** For a text the caller keeps short itself, which is shown without the line limit. */
+export const wholeToast = { class: 'whole-toast' }
+
 /** Longest text, in characters and in lines, that a toast is sure to show in full. */
 export const shownInFull = { characters: 200, lines: 4 }
 

@@ -43,4 +43,10 @@ describe('what a standing attempt says', () => {
     ])
     expect(lines.at(-1)).toBe('and 2 more. Check them at the courier before booking them again.')
   })
+
+  it('cuts a long customer name or reference, since the list is shown whole', () => {
+    const text = standingAttemptsText([attempt({ orderRef: 'R'.repeat(500), customer: 'N'.repeat(500) })])
+    expect(text).toContain(`${'N'.repeat(40)}…, ${'R'.repeat(40)}…: attempt at `)
+    expect(text.length).toBeLessThan(300)
+  })
 })

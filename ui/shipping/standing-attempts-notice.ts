@@ -1,13 +1,18 @@
 // Once a run: the courier orders sent before (this run or one that was killed)
 // whose answer never got stored. The courier may have them; staff check there.
-import { toast } from '../components/toast'
+import { toast, wholeToast } from '../components/toast'
 import { getAppDb } from './app-db'
+import { forDisplay } from './booked-texts'
 import { attemptTime, type CourierAttempt } from './courier-attempts'
 
+// The list is shown whole, so it is kept short: five at most, names cut.
 const shownAtMost = 5
+const nameLength = 40
 let listed = false
 
-const named = (a: CourierAttempt) => (a.customer ? `${a.customer}, ${a.orderRef}` : `Order ${a.orderRef}`)
+const cut = (text: string) => forDisplay(text, nameLength)
+const named = (a: CourierAttempt) =>
+  a.customer ? `${cut(a.customer)}, ${cut(a.orderRef)}` : `Order ${cut(a.orderRef)}`
 const line = (a: CourierAttempt) =>
   a.courierOrderId !== null
     ? `${named(a)}: booked as courier order ${a.courierOrderId} without a tracking number`
@@ -24,7 +29,7 @@ export async function listStandingAttemptsOnce(): Promise<void> {
   listed = true
   try {
     const attempts = await getAppDb().standingAttempts()
-    if (attempts.length > 0) toast.warning(standingAttemptsText(attempts), { duration: 30_000 })
+    if (attempts.length > 0) toast.warning(standingAttemptsText(attempts), { ...wholeToast, duration: 30_000 })
   } catch (err) {
     console.error('The standing courier attempts could not be read:', err)
   }
