@@ -15,7 +15,7 @@ import { startCourier } from './support/courier.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
-import { byId, clickId, screenshot, textOf, toasts, waitForToast } from './support/page.mjs';
+import { byId, clickFree, clickId, screenshot, textOf, toasts, waitForToast } from './support/page.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const run = promisify(execFile);
@@ -91,7 +91,7 @@ const rowIds = (driver) => driver.executeScript(
 const tabLabels = (driver) => driver.executeScript(
   "return [...document.querySelectorAll('[role=\"tab\"]')].map((t) => t.textContent.trim())");
 const clickIn = async (driver, id, action) =>
-  (await driver.findElement(By.css(`tr[data-order="${id}"] [data-action="${action}"]`))).click();
+  clickFree(driver, await driver.findElement(By.css(`tr[data-order="${id}"] [data-action="${action}"]`)));
 async function showTab(driver, tab) {
   await clickId(driver, `tab-${tab}`);
   await waitFor(`the ${tab} tab`, async () => (await driver.executeScript(

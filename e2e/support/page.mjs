@@ -45,7 +45,18 @@ export async function optionsOf(driver, id) {
   return texts;
 }
 
-export const clickId = async (driver, id) => (await byId(driver, id)).click();
+// A toast that slides over a button takes the click, as it would a user's:
+// clicks wait, as a user does, until the button is the thing under the pointer.
+export async function clickFree(driver, element) {
+  await waitFor('the control to be uncovered', () => driver.executeScript(
+    `const e = arguments[0]; e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+     const r = e.getBoundingClientRect();
+     const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+     return top !== null && (e === top || e.contains(top));`, element), { timeout: ELEMENT_TIMEOUT });
+  await element.click();
+}
+
+export const clickId = async (driver, id) => clickFree(driver, await byId(driver, id));
 
 export const enabled = async (driver, id) => (await byId(driver, id)).isEnabled();
 
