@@ -1,5 +1,7 @@
 // Activates the adapter of the selected system after each settings load and save.
 import type { StoredSettings } from '../settings/model'
+import { errorMessage } from '../shell/error-message'
+import { isSuccess } from '../shell/result'
 import type { PluginError } from './plugin'
 import { pluginRegistry } from './registry'
 
@@ -22,14 +24,14 @@ export async function initializeActivePlugin(
   let error: PluginError
   try {
     const result = await plugin.initialize(settings.pharmacy.settings, { settings })
-    if (result.status === 'success') {
+    if (isSuccess(result)) {
       pluginRegistry.setActive(plugin)
       console.info(`Pharmacy plugin ${plugin.name} initialized successfully`)
       return { success: true }
     }
     error = result.error
   } catch (thrown) {
-    error = { type: 'unknown', message: thrown instanceof Error ? thrown.message : String(thrown) }
+    error = { type: 'unknown', message: errorMessage(thrown) }
   }
   console.error(`Failed to initialize plugin ${plugin.name}: ${error.message}`)
   return { success: false, error }

@@ -3,7 +3,6 @@ import { watch } from 'vue'
 import { defaultSettings, type StoredSettings } from '../settings/model'
 import { fakePlugin } from '../shell/testing/fake-plugin'
 import { initializeActivePlugin } from './initialize'
-import { isError, isSuccess } from './plugin'
 import { PluginRegistry, pluginRegistry } from './registry'
 
 const settingsFor = (id: string): StoredSettings => {
@@ -57,17 +56,6 @@ describe('PluginRegistry', () => {
     pluginRegistry.setActive(fakePlugin('PrimeRX').plugin)
     stop()
     expect(seen).toEqual(['Liberty', 'PrimeRX'])
-  })
-})
-
-describe('isSuccess and isError', () => {
-  it.each([
-    [{ status: 'success', data: 1 }, true, false],
-    [{ status: 'error', error: { type: 'unknown', message: 'x' } }, false, true],
-    [{ status: 'pending' }, false, false],
-    [{}, false, false],
-  ])('%j', (record, success, failure) => {
-    expect([isSuccess(record), isError(record)]).toEqual([success, failure])
   })
 })
 

@@ -1,6 +1,8 @@
 // How screens call the active adapter: results become plain values, failures a text in `error`.
 import { computed, readonly, ref, type Ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
+import { errorMessage } from '../shell/error-message'
+import { isSuccess } from '../shell/result'
 import type { CourierError } from '../shipping/courier-types'
 import type {
   CustomerData,
@@ -27,7 +29,7 @@ export function usePharmacyPlugin() {
 
   // Adapter errors keep only their message; a success gives the data.
   function settle<T, F>(result: PluginResult<T>, onFailure: F): T | F {
-    if (result.status === 'success') return result.data
+    if (isSuccess(result)) return result.data
     error.value = result.error.message
     return onFailure
   }
@@ -48,8 +50,7 @@ export function usePharmacyPlugin() {
     return settle(await run(plugin), onFailure)
   }
 
-  const done = <T>(result: PluginResult<T>) =>
-    result.status === 'success' ? { ...result, data: true as const } : result
+  const done = <T>(result: PluginResult<T>) => (isSuccess(result) ? { ...result, data: true as const } : result)
 
   return {
     // The adapter itself, not a read-only copy: its own methods may keep state.
@@ -97,7 +98,7 @@ export function usePharmacyPlugin() {
       if (!plugin) return { success: false, error: noPlugin }
       if (!plugin.createNewOrder) return { success: false, error: 'This plugin does not support order creation' }
       const result = await plugin.createNewOrder(order)
-      if (result.status === 'success') return { success: true, data: result.data }
+      if (isSuccess(result)) return { success: true, data: result.data }
       const { sent, courierOrderId } = result.error as Pick<CourierError, 'sent' | 'courierOrderId'>
       return { success: false, error: result.error.message, sent, courierOrderId }
     },
@@ -152,14 +153,14 @@ export function usePharmacyPlugin() {
           return false
         }
         const result = await plugin.initialize(settings.pharmacy.settings, { settings })
-        if (result.status === 'success') {
+        if (isSuccess(result)) {
           pluginRegistry.setActive(plugin)
           return true
         }
         error.value = result.error.message
         return false
       } catch (thrown) {
-        error.value = thrown instanceof Error ? thrown.message : 'Unknown error'
+        error.value = errorMessage(thrown, 'Unknown error')
         return false
       } finally {
         isInitializing.value = false

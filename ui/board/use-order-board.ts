@@ -11,6 +11,7 @@ import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { AppSettings } from '../settings/app-settings'
 import { listen } from '../shell/bridge'
+import { isSuccess } from '../shell/result'
 import { CourierApi } from '../shipping/courier-api'
 import type { PriceSet } from '../shipping/courier-types'
 import {
@@ -134,8 +135,8 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
 
   async function loadCourierLists() {
     const [zips, levels] = await Promise.all([CourierApi.getZipCodes(), CourierApi.getServiceLevels()])
-    if (zips.status === 'success' && Array.isArray(zips.data)) zipCodes.value = zips.data
-    if (levels.status === 'success') priceSets.value = levels.data
+    if (isSuccess(zips) && Array.isArray(zips.data)) zipCodes.value = zips.data
+    if (isSuccess(levels)) priceSets.value = levels.data
   }
 
   async function loadOrders() {

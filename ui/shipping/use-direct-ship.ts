@@ -4,15 +4,19 @@
 import { computed, reactive, ref } from 'vue'
 import type { CustomerData } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
+import { logIfVerbose } from '../adapters/verbose-log'
 import { toast } from '../components/toast'
-import { printLabel, type LabelData } from '../label'
+import { printLabel, shipFromLocation, type LabelData } from '../label'
 import { AppSettings } from '../settings/app-settings'
-import { LogLevel, writeLog } from '../shell/log'
+import { hoursAndMinutes } from '../shell/clock-text'
+import { errorMessage } from '../shell/error-message'
+import { isError } from '../shell/result'
 import { getAppDb } from './app-db'
 import { labelFailedText } from './booked-texts'
 import { CourierApi } from './courier-api'
 import { attemptNotice, confirmBookAgain, type CourierAttempt } from './courier-attempts'
 import type { CreatedOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
+import { loadServiceLevels as loadCourierServiceLevels } from './service-levels'
 import { directShipAttemptKey } from './shipment-insert'
 import { validateShipTo, type FieldErrors, type NameRules } from './ship-to-validation'
 
@@ -53,25 +57,10 @@ type Booking = {
 /** A courier order that exists, and which of the steps after booking are done. */
 type BookedOrder = Booking & { order: CreatedOrder; recorded: boolean; writtenBack: boolean }
 
-const serviceLevelsFailed = 'Service levels could not be retrieved. Please try again'
 const noServiceLevels = 'No service levels are loaded. Please refresh service levels and try again.'
 
-const failureText = (err: unknown): string => {
-  if (err instanceof Error) return String(err)
-  if (typeof err === 'string') return err
-  try {
-    return JSON.stringify(err) ?? String(err)
-  } catch {
-    return String(err)
-  }
-}
-
-const currentTime = () => {
-  const now = new Date()
-  return `${String(now.getHours()).padStart(2, '0')}:${String(now.getMinutes()).padStart(2, '0')}`
-}
-
-const info = (message: string) => writeLog(LogLevel.Info, message).catch(() => {})
+// This screen names a page error's kind too ("Error: …").
+const failureText = (err: unknown) => errorMessage(err instanceof Error ? String(err) : err)
 
 export function useDirectShip() {
   const plugin = usePharmacyPlugin()
@@ -94,6 +83,7 @@ export function useDirectShip() {
   const pharmacySettings = () =>
     pharmacy().settings as { verboseLogging?: boolean; firstNameRequired?: boolean; lastNameRequired?: boolean }
   const verbose = () => Boolean(pharmacySettings().verboseLogging)
+  const log = (message: string) => logIfVerbose(pharmacySettings(), message)
   const nameRules = computed<NameRules>(() => ({
     firstNameRequired: pharmacy().currentSelection === 'Database' && pharmacySettings().firstNameRequired === true,
     lastNameRequired: pharmacySettings().lastNameRequired === true,
@@ -102,14 +92,9 @@ export function useDirectShip() {
   const busy = computed(() => creationState.value !== 'idle')
 
   async function loadServiceLevels(): Promise<boolean> {
-    const result = await CourierApi.getServiceLevels()
-    if (result.status === 'error') {
-      toast.error(serviceLevelsFailed)
-      console.error(result)
-      return false
-    }
-    serviceLevels.value = result.data
-    return true
+    const levels = await loadCourierServiceLevels()
+    if (levels) serviceLevels.value = levels
+    return levels !== null
   }
 
   async function start() {
@@ -132,7 +117,7 @@ export function useDirectShip() {
     const zip = customerForm.zipCode
     if (zip === '') return
     const result = await CourierApi.checkZipCode(zip)
-    if (result.status === 'error') {
+    if (isError(result)) {
       toast.error('Failed to check if zipcode is in service area')
       console.error(`Failed to check if zipcode is in service area - ${result.error.message}`)
       return
@@ -182,11 +167,11 @@ export function useDirectShip() {
       for (const field of Object.keys(customerForm) as Array<keyof CustomerForm>) customerForm[field] = customer[field]
       selectedCustomer.value = customer
       await loadStanding(customer)
-      shipmentForm.timeAvailable = currentTime()
+      shipmentForm.timeAvailable = hoursAndMinutes(new Date())
       applyMetadata(customer)
       await checkServiceArea()
     } catch (err) {
-      searchError.value = (err as { message?: string } | null)?.message || 'Search failed'
+      searchError.value = errorMessage(err, 'Search failed')
     } finally {
       searching.value = false
     }
@@ -245,20 +230,11 @@ export function useDirectShip() {
   }
 
   function labelData(b: BookedOrder): LabelData {
-    const location = AppSettings.current.location
     const form = b.customerForm
     return {
       trackingNumber: String(b.order.TrackingNumber ?? ''),
       serviceType: b.level.ServiceLevel,
-      shipFrom: {
-        address: location.address1,
-        company: location.company ?? '',
-        city: location.city,
-        state: location.state,
-        zipCode: location.zipCode,
-        name: location.contact,
-        phone: location.phoneNumber,
-      },
+      shipFrom: shipFromLocation(),
       shipTo: {
         address: form.address,
         company: form.company,
@@ -280,12 +256,10 @@ export function useDirectShip() {
     if (standing.value && !confirmBookAgain(standing.value)) return null
     const key = directShipAttemptKey(customer)
     const result = await CourierApi.createShipment(booking.customerForm, booking.shipmentForm, customer, verbose(), key)
-    if (result.status === 'error') {
-      if (verbose()) {
-        void info(
-          `failed to create shipment for ${customer.firstName} ${customer.lastName}, error message: ${result.error.message}`,
-        )
-      }
+    if (isError(result)) {
+      log(
+        `failed to create shipment for ${customer.firstName} ${customer.lastName}, error message: ${result.error.message}`,
+      )
       // Booked without a tracking number: the courier's text already says what happened.
       toast.error(
         result.error.courierOrderId
@@ -302,8 +276,7 @@ export function useDirectShip() {
   async function finish(b: BookedOrder): Promise<boolean> {
     const { customer } = b
     if (!b.recorded) {
-      if (verbose())
-        void info(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
+      log(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
       await getAppDb().insertShipment(b.order, customer, pharmacy())
       b.recorded = true
       await getAppDb().clearAttempts(directShipAttemptKey(customer))
@@ -322,7 +295,7 @@ export function useDirectShip() {
       status: 'error' as const,
       error: { message: failureText(err) },
     }))
-    if (printed.status === 'error') {
+    if (isError(printed)) {
       toast.error(labelFailedText(String(b.order.TrackingNumber), printed.error.message))
       return false
     }
