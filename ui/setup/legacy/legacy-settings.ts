@@ -15,6 +15,7 @@ import {
 import type { OldCustomDbMapping, OldLumoTraySettings, OldQRFields, OldSettings } from '../../shell/command-records'
 import { getLegacyPassword } from '../../shell/commands'
 import { sqlIdentifier } from '../../adapters/sql-text'
+import { isSuccess } from '../../shell/result'
 
 export type LegacySoftwareName =
   'Liberty' | 'Pioneer' | 'CustomQR' | 'Database' | 'PioneerApi' | 'ScriptPro' | 'Unknown'
@@ -53,7 +54,7 @@ const LEGACY_USER = 'lumo_mssql'
 // A missing credential leaves the value empty for the wizard to ask.
 async function legacySecret(target: string): Promise<string> {
   const answer = await getLegacyPassword({ target, user: LEGACY_USER })
-  if (answer.status === 'success') return answer.data
+  if (isSuccess(answer)) return answer.data
   console.error(answer.error.message ?? answer.error.type)
   return ''
 }
