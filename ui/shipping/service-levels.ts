@@ -6,8 +6,10 @@ import type { PriceSet } from './courier-types'
 
 const serviceLevelsFailedText = 'Service levels could not be retrieved. Please try again'
 
-export async function loadServiceLevels(): Promise<PriceSet[] | null> {
-  const result = await CourierApi.getServiceLevels()
+export async function loadServiceLevels(
+  courier: Pick<typeof CourierApi, 'getServiceLevels'> = CourierApi,
+): Promise<PriceSet[] | null> {
+  const result = await courier.getServiceLevels()
   if (result.status === 'error') {
     toast.error(serviceLevelsFailedText)
     console.error('Service levels could not be retrieved:', result)
