@@ -1,6 +1,7 @@
 // The courier's service levels for a screen that offers them: a failure is told
 // to the user and logged, and answers null.
 import { toast } from '../components/toast'
+import { isError } from '../shell/result'
 import { CourierApi } from './courier-api'
 import type { PriceSet } from './courier-types'
 
@@ -10,7 +11,7 @@ export async function loadServiceLevels(
   courier: Pick<typeof CourierApi, 'getServiceLevels'> = CourierApi,
 ): Promise<PriceSet[] | null> {
   const result = await courier.getServiceLevels()
-  if (result.status === 'error') {
+  if (isError(result)) {
     toast.error(serviceLevelsFailedText)
     console.error('Service levels could not be retrieved:', result)
     return null
