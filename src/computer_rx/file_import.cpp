@@ -13,8 +13,8 @@
 #include "src/computer_rx/order_record_debug.hpp"
 #include "src/computer_rx/order_record_store.hpp"
 #include "src/computer_rx/tab_file.hpp"
-#include "src/platform/file_stamp.hpp"
-#include "src/platform/notifications.hpp"
+#include "src/platform/files/file_stamp.hpp"
+#include "src/platform/desktop/notifications.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
 

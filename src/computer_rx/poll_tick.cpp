@@ -12,7 +12,7 @@
 #include "src/computer_rx/poll_log.hpp"
 #include "src/db/order_payloads.hpp"
 #include "src/db/row_reader.hpp"
-#include "src/platform/http_connections.hpp"
+#include "src/platform/net/http_connections.hpp"
 #include "src/poller/courier.hpp"
 
 namespace ve::computer_rx {

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "src/db/local_database.hpp"
-#include "src/platform/file_stamp.hpp"
-#include "src/platform/folder_poller.hpp"
-#include "src/platform/item_queue.hpp"
-#include "src/platform/log.hpp"
-#include "src/platform/notifications.hpp"
+#include "src/platform/files/file_stamp.hpp"
+#include "src/platform/files/folder_poller.hpp"
+#include "src/platform/runtime/item_queue.hpp"
+#include "src/platform/log/log.hpp"
+#include "src/platform/desktop/notifications.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/prime_rx/import_archive.hpp"
 #include "src/prime_rx/import_csv.hpp"
