@@ -11,7 +11,7 @@ import type {
   PriceSetRef,
   ShipmentInfo,
 } from './plugin'
-import { pluginRegistry } from './registry'
+import { pluginRegistry as defaultRegistry, type PluginRegistry } from './registry'
 
 /** A failure keeps what the courier client said of the order: it may exist, or was booked untracked. */
 type CreateOrderAnswer =
@@ -20,10 +20,12 @@ type CreateOrderAnswer =
 
 const noPlugin = 'No plugin active'
 
-export function usePharmacyPlugin() {
+type Services = { registry?: PluginRegistry; appSettings?: Pick<typeof AppSettings, 'current'> }
+
+export function usePharmacyPlugin({ registry = defaultRegistry, appSettings = AppSettings }: Services = {}) {
   const isInitializing = ref(false)
   const error: Ref<string | null> = ref(null)
-  const active = () => pluginRegistry.getActive()
+  const active = () => registry.getActive()
 
   // Adapter errors keep only their message; a success gives the data.
   function settle<T, F>(result: PluginResult<T>, onFailure: F): T | F {
@@ -53,7 +55,7 @@ export function usePharmacyPlugin() {
 
   return {
     // The adapter itself, not a read-only copy: its own methods may keep state.
-    currentPlugin: computed(() => pluginRegistry.active.value),
+    currentPlugin: computed(() => registry.active.value),
     isInitializing: readonly(isInitializing),
     error: readonly(error),
 
@@ -80,7 +82,7 @@ export function usePharmacyPlugin() {
       error.value = null
       const plugin = active()
       if (!plugin) return ((error.value = noPlugin), false)
-      return settle(await plugin.validateSettings(AppSettings.current.pharmacy.settings), false)
+      return settle(await plugin.validateSettings(appSettings.current.pharmacy.settings), false)
     },
 
     async processCSVFiles(): Promise<string | false> {
@@ -144,16 +146,16 @@ export function usePharmacyPlugin() {
       error.value = null
       isInitializing.value = true
       try {
-        const settings = AppSettings.current
+        const settings = appSettings.current
         const id = settings.pharmacy.currentSelection
-        const plugin = pluginRegistry.get(id)
+        const plugin = registry.get(id)
         if (!plugin) {
           error.value = `Plugin ${id} not found`
           return false
         }
         const result = await plugin.initialize(settings.pharmacy.settings, { settings })
         if (result.status === 'success') {
-          pluginRegistry.setActive(plugin)
+          registry.setActive(plugin)
           return true
         }
         error.value = result.error.message

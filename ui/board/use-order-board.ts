@@ -10,7 +10,7 @@ import { computed, ref, shallowRef, toRaw, type Ref } from 'vue'
 import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { AppSettings } from '../settings/app-settings'
-import { listen } from '../shell/bridge'
+import { listen as bridgeListen } from '../shell/bridge'
 import { CourierApi } from '../shipping/courier-api'
 import type { PriceSet } from '../shipping/courier-types'
 import {
@@ -24,7 +24,12 @@ import { tellExportRefused } from './export-refusals'
 
 export type BoardTabId = 'newOrders' | 'inProgressOrders' | 'deliveredOrders' | 'canceledOrders'
 
-type Plugin = ReturnType<typeof usePharmacyPlugin>
+type Services = {
+  plugin?: ReturnType<typeof usePharmacyPlugin>
+  courierApi?: Pick<typeof CourierApi, 'getZipCodes' | 'getServiceLevels'>
+  listen?: typeof bridgeListen
+  appSettings?: Pick<typeof AppSettings, 'current'>
+}
 
 const holds = (list: PharmacyOrder[], id: string) => list.some((o) => o.orderId === id)
 
@@ -42,7 +47,12 @@ function removeIds(list: Ref<PharmacyOrder[]>, ids: Iterable<string>) {
   if (list.value.some((o) => gone.has(o.orderId))) list.value = list.value.filter((o) => !gone.has(o.orderId))
 }
 
-export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
+export function useOrderBoard({
+  plugin = usePharmacyPlugin(),
+  courierApi = CourierApi,
+  listen = bridgeListen,
+  appSettings = AppSettings,
+}: Services = {}) {
   const newOrders = shallowRef<PharmacyOrder[]>([])
   const inProgress = shallowRef<PharmacyOrder[]>([])
   const delivered = shallowRef<PharmacyOrder[]>([])
@@ -116,7 +126,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
   }
 
   async function subscribe() {
-    const events = boardEventsFor(AppSettings.current.pharmacy.currentSelection)
+    const events = boardEventsFor(appSettings.current.pharmacy.currentSelection)
     if (!events) return
     const subscriptions: Array<[string, (payload: never) => unknown]> = [
       [events.delivered, onDelivered],
@@ -133,7 +143,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
   }
 
   async function loadCourierLists() {
-    const [zips, levels] = await Promise.all([CourierApi.getZipCodes(), CourierApi.getServiceLevels()])
+    const [zips, levels] = await Promise.all([courierApi.getZipCodes(), courierApi.getServiceLevels()])
     if (zips.status === 'success' && Array.isArray(zips.data)) zipCodes.value = zips.data
     if (levels.status === 'success') priceSets.value = levels.data
   }
