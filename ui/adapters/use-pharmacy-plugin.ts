@@ -2,6 +2,7 @@
 import { computed, readonly, ref, type Ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
 import type { CourierError } from '../shipping/courier-types'
+import { activateSelected, type Activation } from './initialize'
 import type {
   CustomerData,
   OrderTabStatus,
@@ -19,6 +20,12 @@ type CreateOrderAnswer =
   | ({ success: false; error: string } & Pick<CourierError, 'sent' | 'courierOrderId'>)
 
 const noPlugin = 'No plugin active'
+
+function failureText(activation: Exclude<Activation, { state: 'active' }>): string {
+  if (activation.state === 'unregistered') return `Plugin ${activation.id} not found`
+  if (activation.state === 'refused') return activation.error.message
+  return activation.thrown instanceof Error ? activation.thrown.message : 'Unknown error'
+}
 
 type Services = { registry?: PluginRegistry; appSettings?: Pick<typeof AppSettings, 'current'> }
 
@@ -146,22 +153,9 @@ export function usePharmacyPlugin({ registry = defaultRegistry, appSettings = Ap
       error.value = null
       isInitializing.value = true
       try {
-        const settings = appSettings.current
-        const id = settings.pharmacy.currentSelection
-        const plugin = registry.get(id)
-        if (!plugin) {
-          error.value = `Plugin ${id} not found`
-          return false
-        }
-        const result = await plugin.initialize(settings.pharmacy.settings, { settings })
-        if (result.status === 'success') {
-          registry.setActive(plugin)
-          return true
-        }
-        error.value = result.error.message
-        return false
-      } catch (thrown) {
-        error.value = thrown instanceof Error ? thrown.message : 'Unknown error'
+        const activation = await activateSelected(appSettings.current, { registry })
+        if (activation.state === 'active') return true
+        error.value = failureText(activation)
         return false
       } finally {
         isInitializing.value = false
