@@ -1,0 +1,14 @@
+// The installed printers for the printer choice, asked for once per form.
+import { ref } from 'vue'
+import type { PrinterInfo } from '../../shell/command-records'
+import { listPrinters } from '../../shell/commands'
+
+export function usePrinters(list: typeof listPrinters = listPrinters) {
+  const printerList = ref<PrinterInfo[]>([])
+  // A failed listing is an empty choice; the form says nothing about it.
+  list().then(
+    (result) => (printerList.value = result.status === 'success' ? result.data : []),
+    () => (printerList.value = []),
+  )
+  return { printerList }
+}
