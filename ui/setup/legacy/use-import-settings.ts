@@ -6,12 +6,8 @@ import type { LegacyImportPreview, OldLumoTraySettings, OldSettings } from '../.
 import { restartWatcher as restartFolderWatcher } from '../../shell/commands'
 import { errorMessage } from '../../shell/error-message'
 import { importLegacyOrders, legacyOrderStores, type LegacyOrderStore } from './legacy-orders'
-import {
-  importLegacySettings,
-  importLegacyTraySettings,
-  legacySoftwareName,
-  legacyTraySoftwareName,
-} from './legacy-settings'
+import { legacySoftwareName, legacyTraySoftwareName } from './legacy-mapping'
+import { importLegacySettings, importLegacyTraySettings } from './legacy-settings'
 
 export const ImportSource = {
   Both: 'Software & Lumo Tray Software',
