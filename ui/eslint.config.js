@@ -29,6 +29,24 @@ export default tseslint.config(
     rules: { 'vue/no-mutating-props': ['error', { shallowOnly: true }] },
   },
   {
+    // The page reaches the native side only through the shell's typed modules
+    // (commands, events, store, ...); the bridge itself stays inside ui/shell/.
+    ignores: ['shell/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '(^|/)shell/bridge(\\.ts)?$',
+              message: 'Reach the native side through a module of ui/shell/ (commands.ts, events.ts, ...).',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // The kit's components are the house's primitives and carry one-word names.
     files: ['components/**/*.vue'],
     rules: { 'vue/multi-word-component-names': 'off' },

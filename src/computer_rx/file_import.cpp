@@ -13,6 +13,7 @@
 #include "src/computer_rx/order_record_debug.hpp"
 #include "src/computer_rx/order_record_store.hpp"
 #include "src/computer_rx/tab_file.hpp"
+#include "src/lib/page_events.hpp"
 #include "src/platform/file_stamp.hpp"
 #include "src/platform/notifications.hpp"
 #include "src/platform/os_error.hpp"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 // Inserted (true) or skipped as stored already (false), or why the file failed.
 using Outcome = std::expected<bool, std::string>;
 
-constexpr watcher::ArrivalNotice kArrivalNotice{.event = "computer-tab-processed", .title = "Quenbrook — ComputerRX"};
+constexpr watcher::ArrivalNotice kArrivalNotice{.event = lib::page_events::kComputerTabProcessed,
+                                                .title = "Quenbrook — ComputerRX"};
 
 // One attempt: the wait before it doubles as the window in which the file must hold still.
 std::expected<TabRows, std::string> read_once_written(const fs::path& path, int attempt, const ImportHooks& hooks) {

@@ -12,6 +12,7 @@
 #include "src/computer_rx/poll_log.hpp"
 #include "src/db/order_payloads.hpp"
 #include "src/db/row_reader.hpp"
+#include "src/lib/page_events.hpp"
 #include "src/platform/http_connections.hpp"
 #include "src/poller/courier.hpp"
 
@@ -96,10 +97,10 @@ void check_order(const log::VerboseLog& log, db::sqlite::Connection& pool, const
 
 void announce(platform::App& app, const TickResult& result) {
   if (!result.delivered.empty())
-    app.emit("computer-orders-delivered",
+    app.emit(lib::page_events::kComputerOrdersDelivered,
              nlohmann::ordered_json(db::DeliveredOrdersPayload<db::ComputerRecord>{result.delivered}));
   if (!result.canceled.empty())
-    app.emit("computer-orders-canceled", nlohmann::ordered_json(db::OrderIdsPayload{result.canceled}));
+    app.emit(lib::page_events::kComputerOrdersCanceled, nlohmann::ordered_json(db::OrderIdsPayload{result.canceled}));
 }
 
 void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "src/db/local_database.hpp"
+#include "src/lib/page_events.hpp"
 #include "src/platform/file_stamp.hpp"
 #include "src/platform/folder_poller.hpp"
 #include "src/platform/item_queue.hpp"
@@ -32,7 +33,8 @@ using Items = platform::ItemQueue<FolderWatchItem>;
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::watcher";
 constexpr std::chrono::seconds kLongestSettle = 10s;
-constexpr watcher::ArrivalNotice kArrivalNotice{.event = "prime-csv-processed", .title = "Quenbrook — PrimeRX"};
+constexpr watcher::ArrivalNotice kArrivalNotice{.event = lib::page_events::kPrimeCsvProcessed,
+                                                .title = "Quenbrook — PrimeRX"};
 
 bool concerns_import_file(const FolderChange& change) {
   if (change.kind != FolderChangeKind::Created && change.kind != FolderChangeKind::Modified) return false;

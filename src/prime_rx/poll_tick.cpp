@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "src/db/order_payloads.hpp"
+#include "src/lib/page_events.hpp"
 #include "src/platform/http_connections.hpp"
 #include "src/poller/courier.hpp"
 #include "src/prime_rx/delete_old_delivered.hpp"
@@ -87,13 +88,15 @@ void check_orders(platform::App& app, db::sqlite::Connection& pool, const settin
                        outcome.delivered.size(), outcome.canceled.size(),
                        orders.size() - std::min(settled, orders.size())));
   if (!outcome.delivered.empty())
-    app.emit("prime-orders-delivered",
+    app.emit(lib::page_events::kPrimeOrdersDelivered,
              nlohmann::ordered_json(db::DeliveredOrdersPayload<db::PrimeRecord>{std::move(outcome.delivered)}));
   if (!outcome.canceled.empty())
-    app.emit("prime-orders-canceled", nlohmann::ordered_json(db::OrderIdsPayload{std::move(outcome.canceled)}));
+    app.emit(lib::page_events::kPrimeOrdersCanceled,
+             nlohmann::ordered_json(db::OrderIdsPayload{std::move(outcome.canceled)}));
   // Sent at every pass they are refused in; the page tells the staff once.
   if (!outcome.unexportable.empty())
-    app.emit("prime-orders-export-refused", nlohmann::ordered_json{{"orders", std::move(outcome.unexportable)}});
+    app.emit(lib::page_events::kPrimeOrdersExportRefused,
+             nlohmann::ordered_json{{"orders", std::move(outcome.unexportable)}});
 }
 
 void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {
@@ -103,7 +106,8 @@ void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t day
     return;
   }
   log.info(fmt::format("PrimeRX poller: removed {} delivered order(s) older than {} days", deleted->size(), days));
-  app.emit("delivered-orders-deleted-prime", nlohmann::ordered_json(db::OrderIdsPayload{std::move(*deleted)}));
+  app.emit(lib::page_events::kDeliveredOrdersDeletedPrime,
+           nlohmann::ordered_json(db::OrderIdsPayload{std::move(*deleted)}));
 }
 
 }  // namespace

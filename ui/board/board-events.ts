@@ -2,13 +2,21 @@
 // delivered orders export.csv cannot take), and the delivered orders they carry
 // as flat records.
 import type { PharmacyLocation, PharmacyOrder } from '../adapters/plugin'
+import type {
+  DeliveredOrdersPayload,
+  EventCarrying,
+  ExportRefusedPayload,
+  FlatRecord,
+  OrderIdsPayload,
+  OrdersArrivedPayload,
+} from '../shell/events'
 
 export type BoardEvents = {
-  delivered: string
-  deliveredDeleted: string
-  canceled: string
-  processed: string
-  exportRefused?: string
+  delivered: EventCarrying<DeliveredOrdersPayload>
+  deliveredDeleted: EventCarrying<OrderIdsPayload>
+  canceled: EventCarrying<OrderIdsPayload>
+  processed: EventCarrying<OrdersArrivedPayload>
+  exportRefused?: EventCarrying<ExportRefusedPayload>
 }
 
 const eventsOf: Record<string, BoardEvents> = {
@@ -28,10 +36,6 @@ const eventsOf: Record<string, BoardEvents> = {
 }
 
 export const boardEventsFor = (system: string): BoardEvents | undefined => eventsOf[system]
-
-export type FlatRecord = Record<string, unknown>
-export type DeliveredOrdersPayload = { orders: FlatRecord[] }
-export type OrderIdsPayload = { orderIds: string[] }
 
 const locationKeys: Array<keyof PharmacyLocation> = [
   'contactName',

@@ -2,8 +2,7 @@
 // Progress and the backend names them at every pass, so the staff are told of
 // each once, for as long as the page runs.
 import { toast } from '../components/toast'
-
-export type ExportRefusedPayload = { orders: Array<{ orderId: string; reason: string }> }
+import type { ExportRefusedPayload } from '../shell/events'
 
 export const exportRefusedText = (orderId: string, reason: string) =>
   `Order ${JSON.stringify(orderId)} was delivered, but it cannot be written to export.csv: ${reason}. ` +

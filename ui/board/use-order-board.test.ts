@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { OrderTabStatus } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { startBoardRig, tableOf, type BoardRig, type BoardSystem } from '../adapters/testing/board-fixtures'
+import type { PageEvent } from '../shell/events'
 import { recordToasts } from '../shell/testing/toasts'
 import { exportRefusedText } from './export-refusals'
 import { useOrderBoard } from './use-order-board'
@@ -19,7 +20,7 @@ afterEach(() => {
   vi.restoreAllMocks()
 })
 
-const fire = (event: string, payload: unknown) =>
+const fire = (event: PageEvent, payload: unknown) =>
   (window as unknown as { __veEmit: (e: string, p: unknown) => void }).__veEmit(event, payload)
 
 type Lists = { new: string[]; inProgress: string[]; delivered: string[]; canceled: string[] }
@@ -70,7 +71,7 @@ describe('the board keeps its lists from the events', () => {
   ]
   const start: Lists = { new: ['N1'], inProgress: ['P1', 'P2'], delivered: ['D1'], canceled: ['X1'] }
 
-  it.each<[string, BoardSystem, (s: BoardSystem) => void, string, unknown, Partial<Lists>]>([
+  it.each<[string, BoardSystem, (s: BoardSystem) => void, PageEvent, unknown, Partial<Lists>]>([
     [
       'a delivered order moves from In Progress',
       'PrimeRX',

@@ -10,16 +10,16 @@ import { computed, ref, shallowRef, toRaw, type Ref } from 'vue'
 import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { AppSettings } from '../settings/app-settings'
-import { listen as bridgeListen } from '../shell/bridge'
-import { CourierApi } from '../shipping/courier-api'
-import type { PriceSet } from '../shipping/courier-types'
 import {
-  boardEventsFor,
-  deliveredKey,
-  deliveredOrder,
+  listenTo as shellListenTo,
   type DeliveredOrdersPayload,
   type OrderIdsPayload,
-} from './board-events'
+  type PageEvent,
+  type PageEvents,
+} from '../shell/events'
+import { CourierApi } from '../shipping/courier-api'
+import type { PriceSet } from '../shipping/courier-types'
+import { boardEventsFor, deliveredKey, deliveredOrder } from './board-events'
 import { tellExportRefused } from './export-refusals'
 
 export type BoardTabId = 'newOrders' | 'inProgressOrders' | 'deliveredOrders' | 'canceledOrders'
@@ -27,7 +27,7 @@ export type BoardTabId = 'newOrders' | 'inProgressOrders' | 'deliveredOrders' | 
 type Services = {
   plugin?: ReturnType<typeof usePharmacyPlugin>
   courierApi?: Pick<typeof CourierApi, 'getZipCodes' | 'getServiceLevels'>
-  listen?: typeof bridgeListen
+  listenTo?: typeof shellListenTo
   appSettings?: Pick<typeof AppSettings, 'current'>
 }
 
@@ -50,7 +50,7 @@ function removeIds(list: Ref<PharmacyOrder[]>, ids: Iterable<string>) {
 export function useOrderBoard({
   plugin = usePharmacyPlugin(),
   courierApi = CourierApi,
-  listen = bridgeListen,
+  listenTo = shellListenTo,
   appSettings = AppSettings,
 }: Services = {}) {
   const newOrders = shallowRef<PharmacyOrder[]>([])
@@ -125,21 +125,20 @@ export function useOrderBoard({
     }
   }
 
+  async function hear<E extends PageEvent>(name: E, handler: (payload: PageEvents[E]) => unknown) {
+    const unsubscribe = await listenTo(name, handled(name, handler))
+    if (stopped) unsubscribe()
+    else unsubscribes.push(unsubscribe)
+  }
+
   async function subscribe() {
     const events = boardEventsFor(appSettings.current.pharmacy.currentSelection)
     if (!events) return
-    const subscriptions: Array<[string, (payload: never) => unknown]> = [
-      [events.delivered, onDelivered],
-      [events.deliveredDeleted, onDeliveredDeleted],
-      [events.canceled, onCanceled],
-      [events.processed, onProcessed],
-    ]
-    if (events.exportRefused) subscriptions.push([events.exportRefused, tellExportRefused])
-    for (const [name, handler] of subscriptions) {
-      const unsubscribe = await listen(name, handled(name, handler))
-      if (stopped) unsubscribe()
-      else unsubscribes.push(unsubscribe)
-    }
+    await hear(events.delivered, onDelivered)
+    await hear(events.deliveredDeleted, onDeliveredDeleted)
+    await hear(events.canceled, onCanceled)
+    await hear(events.processed, onProcessed)
+    if (events.exportRefused) await hear(events.exportRefused, tellExportRefused)
   }
 
   async function loadCourierLists() {

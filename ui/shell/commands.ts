@@ -111,3 +111,11 @@ export const processCsvFiles = (args: {
   addNewLine: boolean
   verboseLogging: boolean
 }) => invoke<PrimeImportRow[]>('process_csv_files', args)
+
+// A function's name in snake_case: the command it sends (its test holds each to that).
+type SnakeCase<Name extends string, Done extends string = ''> = Name extends `${infer Head}${infer Rest}`
+  ? SnakeCase<Rest, `${Done}${Head extends Lowercase<Head> ? Head : `_${Lowercase<Head>}`}`>
+  : Done
+
+/** Every backend command's name, read off the functions above. */
+export type CommandName = SnakeCase<keyof typeof import('./commands')>

@@ -7,7 +7,13 @@ import { join } from 'node:path'
 import { vi } from 'vitest'
 import { AppSettings } from '../../settings/app-settings'
 import { defaultSettings, type StoredSettings } from '../../settings/model'
-import { installFakeShell, type FakeShell, type HttpAnswer, type HttpRequest } from '../../shell/testing/fake-shell'
+import {
+  installFakeShell,
+  type FakeShell,
+  type Handlers,
+  type HttpAnswer,
+  type HttpRequest,
+} from '../../shell/testing/fake-shell'
 import { migratedDatabase } from '../../shell/testing/sqlite-service'
 import { initAppDb } from '../../shipping/app-db'
 import { ComputerRXPlugin } from '../computer-rx'
@@ -90,7 +96,7 @@ export async function startBoardRig(
   system: BoardSystem,
   options: {
     courier?: (order: Record<string, unknown>, request: HttpRequest) => HttpAnswer | Promise<HttpAnswer> | undefined
-    commands?: Record<string, (args: Record<string, unknown>) => unknown>
+    commands?: Handlers
     verboseLogging?: boolean
   } = {},
 ) {

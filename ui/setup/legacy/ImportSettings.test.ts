@@ -4,7 +4,7 @@ import { toast } from '../../components/toast'
 import { AppSettings } from '../../settings/app-settings'
 import type { LegacyImportPreview, OldLumoTraySettings, OldSettings } from '../../shell/command-records'
 import { globalErrorHandlers } from '../../shell/error-handlers'
-import { installFakeShell, type FakeShell } from '../../shell/testing/fake-shell'
+import { installFakeShell, type FakeShell, type Handlers } from '../../shell/testing/fake-shell'
 import { recordToasts } from '../../shell/testing/toasts'
 import ImportSettings from './ImportSettings.vue'
 
@@ -84,7 +84,7 @@ const trayRecord = (softwareType: string) =>
     printer: null,
   }) as OldLumoTraySettings
 
-const backendCommands = {
+const backendCommands: Handlers = {
   get_legacy_password: ok('legacy-secret'),
   preview_legacy_pioneer_orders_import: ok(preview({ wouldInsert: 3 })),
   preview_legacy_prime_rx_orders_import: ok(preview({ wouldInsert: 7 })),
@@ -97,7 +97,7 @@ const backendCommands = {
 async function mountScreen(
   software: OldSettings | null,
   lumoTraySoftware: OldLumoTraySettings | null,
-  commands: Record<string, () => unknown> = {},
+  commands: Handlers = {},
 ) {
   shell = installFakeShell({ commands: { ...backendCommands, ...commands } })
   const wrapper = mount(ImportSettings, {

@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import Select from '../../components/Select.vue'
 import * as m from '../../settings/model'
-import { installFakeShell, type FakeShell } from '../../shell/testing/fake-shell'
+import { installFakeShell, type FakeShell, type Handlers } from '../../shell/testing/fake-shell'
 import DatabaseSetup from './DatabaseSetup.vue'
 import LibertySetup from './LibertySetup.vue'
 import { tableListQuery } from './table-listing'
@@ -45,10 +45,7 @@ function connection(): m.DbConfig {
   }
 }
 
-function mountPage(
-  commands: Record<string, Handler>,
-  page: typeof DatabaseSetup | typeof LibertySetup = DatabaseSetup,
-) {
+function mountPage(commands: Handlers, page: typeof DatabaseSetup | typeof LibertySetup = DatabaseSetup) {
   shell = installFakeShell({
     commands: {
       db_connect: () => ({ status: 'success', data: `id-${hosts}` }),

@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import * as m from '../../settings/model'
-import { installFakeShell, type FakeShell } from '../../shell/testing/fake-shell'
+import { installFakeShell, type FakeShell, type Handlers } from '../../shell/testing/fake-shell'
 import ScriptProSetup from './ScriptProSetup.vue'
 import { portFromText } from './sftp-tests'
 
@@ -24,7 +24,7 @@ it.each([
 
 type Handler = (args: Record<string, unknown>) => unknown
 
-function mountPage(commands: Record<string, Handler>, settings = m.defaultScriptProSettings()) {
+function mountPage(commands: Handlers, settings = m.defaultScriptProSettings()) {
   shell = installFakeShell({ commands })
   const wrapper = mount(ScriptProSetup, { props: { settings } })
   const press = async (id: string) => {

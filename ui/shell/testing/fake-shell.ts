@@ -1,9 +1,15 @@
 // An in-memory native side for component tests: the store, credential store,
 // app info, log and SQL services and the backend commands, behind the real bridge.
 import { setTransport, type Message } from '../bridge'
+import type { CommandName } from '../commands'
 
 type Json = Record<string, unknown>
 type Handler = (args: Json) => unknown
+/** A shell service's call as the bridge names it ("plugin:store|get"), or a whole service ("plugin:log"). */
+type ServiceCall = `plugin:${string}`
+/** A backend command or a shell service's call: a misspelt command name does not compile. */
+export type CallName = CommandName | ServiceCall
+export type Handlers = Partial<Record<CallName, Handler>>
 
 export type FakeShellOptions = {
   /** Contents of store files in the application-data folder, by path. */
@@ -12,9 +18,9 @@ export type FakeShellOptions = {
   credentials?: Record<string, string>
   version?: string
   /** Backend commands answered beside the built-in ones. */
-  commands?: Record<string, Handler>
+  commands?: Handlers
   /** Commands or services ("plugin:store|get") that reject with the given error. */
-  failing?: Record<string, unknown>
+  failing?: Partial<Record<CallName, unknown>>
   /** The far side of the HTTP client; a rejection is the client's own failure text. */
   http?: (request: HttpRequest) => HttpAnswer | Promise<HttpAnswer>
 }
@@ -54,7 +60,7 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     if (service !== fakeIdentifier) throw `credential service "${String(service)}" is not this application's`
   }
 
-  const handlers: Record<string, Handler> = {
+  const handlers: Handlers = {
     'plugin:app|name': () => 'Fake App',
     'plugin:app|version': () => options.version ?? '1.0.7',
     'plugin:app|identifier': () => fakeIdentifier,
@@ -107,10 +113,11 @@ export function installFakeShell(options: FakeShellOptions = {}) {
 
   setTransport(async (message) => {
     calls.push(message)
-    const service = message.cmd.split('|')[0]
-    const failure = failing[message.cmd] ?? failing[service]
+    const cmd = message.cmd as CallName
+    const service = cmd.split('|')[0] as CallName
+    const failure = failing[cmd] ?? failing[service]
     if (failure !== undefined) return { ok: false, error: failure }
-    const handler = handlers[message.cmd]
+    const handler = handlers[cmd]
     if (!handler) return { ok: false, error: `Command ${message.cmd} not found` }
     try {
       return { ok: true, value: await handler(message.args) }
@@ -128,7 +135,7 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     /** Every HTTP request sent; header names in lower case. */
     httpRequests,
     failing,
-    commandsCalled: (cmd: string) => calls.filter((m) => m.cmd === cmd),
+    commandsCalled: (cmd: CallName) => calls.filter((m) => m.cmd === cmd),
     uninstall: () => setTransport(null),
   }
 }

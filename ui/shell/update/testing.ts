@@ -1,6 +1,6 @@
 // A scripted updater for tests: each check answers with the next entry, each
 // download replays its events and then succeeds or fails as told.
-import type { DownloadEvent, UpdateHandle, Updater } from './updater'
+import type { DownloadEvent, UpdateHandle, Updater } from '../updater'
 
 export type ScriptedHandle = UpdateHandle & { downloads: number; installs: number }
 

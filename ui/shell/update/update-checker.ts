@@ -2,7 +2,7 @@
 // downloads on request with progress, installs the package that was downloaded.
 import { computed, reactive, readonly } from 'vue'
 import { errorMessage } from '../error-message'
-import { shellUpdater, type DownloadEvent, type UpdateHandle, type Updater } from './updater'
+import { shellUpdater, type DownloadEvent, type UpdateHandle, type Updater } from '../updater'
 
 export type UpdateStatus = 'idle' | 'checking' | 'available' | 'downloading' | 'ready' | 'error'
 

@@ -1,6 +1,6 @@
 // The shell's updater: check for a newer version, download it with progress
 // events, install it (which ends the application).
-import { invoke, listen } from '../bridge'
+import { invoke, listen } from './bridge'
 
 export type DownloadEvent =
   | { event: 'Started'; data: { contentLength?: number } }
