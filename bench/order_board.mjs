@@ -44,7 +44,7 @@ FROM n;`;
 
 // Runs in the window: from a click on Home until the tab counts every order and its
 // first rows are drawn (two animation frames after they are in the page). A tab other
-// than the first is opened as soon as the board counts its orders.
+// than the first is chosen as soon as the tab bar is drawn, as a user would.
 const openBoard = `
   const [tabId, count, done] = arguments;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
@@ -54,9 +54,9 @@ const openBoard = `
   (async () => {
     for (;;) {
       const tab = document.getElementById('tab-' + tabId);
-      if (tab && tab.textContent.includes('(' + count + ')')) {
+      if (tab) {
         if (tab.getAttribute('aria-selected') !== 'true') tab.click();
-        else if (document.querySelector('tr[data-order]')) break;
+        else if (tab.textContent.includes('(' + count + ')') && document.querySelector('tr[data-order]')) break;
       }
       await frame();
     }

@@ -213,6 +213,15 @@ describe('a run and the orders beside it', () => {
     await run
     expect([posted, props.orders.map((o) => tab.canCancel(o))]).toEqual([['A'], [true, true]])
   })
+
+  it('finds an order by the price level chosen in its row after the list was first searched', async () => {
+    const { tab, props } = tabOver(['A', 'B'])
+    props.searchQuery = 'same'
+    expect(tab.filtered.value.map((o) => o.orderId)).toEqual(['A', 'B'])
+    await tab.changePriceSet(props.orders[1], '7')
+    props.searchQuery = 'next day'
+    expect(tab.filtered.value.map((o) => o.orderId)).toEqual(['B'])
+  })
 })
 
 describe('the editor', () => {
@@ -324,5 +333,15 @@ describe('ticking and cancelling', () => {
     await wrapper.find('#barcode_search').setValue('nothing like it')
     expect(wrapper.text()).toContain('No new orders')
     expect(tabLabels()[0]).toBe('New Orders (2)')
+  })
+
+  it('finds an order by what the editor changed after the list was first searched', async () => {
+    await showBoard(['A', 'B'])
+    const search = (text: string) => view.wrapper.find('#barcode_search').setValue(text)
+    await search('b')
+    await search('')
+    await edit('A', 'comments', 'Ring the bell')
+    await search('bell')
+    expect(view.wrapper.findAll('tr[data-order]').map((r) => r.attributes('data-order'))).toEqual(['A'])
   })
 })

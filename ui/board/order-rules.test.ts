@@ -34,4 +34,13 @@ describe('the search of a tab', () => {
     order.comments = 'Hand to the patient'
     expect([search([order], 'door'), search([order], 'patient')]).toEqual([[], [order]])
   })
+
+  it('searches a list once prepared, and reads again only the orders it follows', () => {
+    const search = orderSearch(fields)
+    const list = [orderOf('PX3', '', 'Leave at the door'), orderOf('PX4', '', 'Leave at the door')]
+    search.prepare(list)
+    search.follow('PX3')
+    for (const order of list) order.comments = 'Hand to the patient'
+    expect([search(list, 'patient'), search(list, 'door')]).toEqual([[list[0]], [list[1]]])
+  })
 })

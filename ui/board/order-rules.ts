@@ -35,36 +35,61 @@ export function validateOrder(order: PharmacyOrder): FieldErrors {
 
 export type SearchField = (order: PharmacyOrder) => string | undefined
 
-type Prepared = { values: Array<string | undefined>; text: string }
-
 // Between two fields, a character that a search text typed into the field does not hold.
 const fieldBreak = '\0'
 
+export type OrderSearch = {
+  /** Orders with the text in one of the fields, ignoring case; a blank text keeps all. */
+  (orders: readonly PharmacyOrder[], query: string): PharmacyOrder[]
+  /** Lower-cases the list's texts now rather than at its first search. */
+  prepare(orders: readonly PharmacyOrder[]): void
+  /** An order the page changes in place (the editor's): searched with its fields as they are then. */
+  follow(orderId: string): void
+}
+
 /**
- * The filter of one tab: orders with the text in one of the fields, ignoring case; a
- * blank text keeps all. Each order's fields are lower-cased once into one text, made
- * again only when one of them changed (the editor changes orders in place).
+ * The filter of one tab. Each list it is given is lower-cased once into a plain array
+ * of texts, one per order, so that a keystroke is one pass over strings; only the
+ * orders it follows are read again, as the editor may have changed them.
  */
-export function orderSearch(fields: SearchField[]) {
-  const prepared = new WeakMap<PharmacyOrder, Prepared>()
-  function textOf(order: PharmacyOrder): string {
-    const known = prepared.get(order)
-    if (known && fields.every((field, at) => field(order) === known.values[at])) return known.text
-    const values = fields.map((field) => field(order))
-    const text = values
-      .map((value) => value ?? '')
+export function orderSearch(fields: SearchField[]): OrderSearch {
+  const followed = new Set<string>()
+  let prepared: { orders: readonly PharmacyOrder[]; texts: string[]; at: Map<string, number> } | undefined
+
+  const textOf = (order: PharmacyOrder) =>
+    fields
+      .map((field) => field(order) ?? '')
       .join(fieldBreak)
       .toLowerCase()
-    prepared.set(order, { values, text })
-    return text
+
+  const indexOf = (orders: readonly PharmacyOrder[], id: string) => orders.findIndex((o) => o.orderId === id)
+
+  function textsOf(orders: readonly PharmacyOrder[]): string[] {
+    if (prepared?.orders !== orders) prepared = { orders, texts: orders.map(textOf), at: new Map() }
+    const { texts, at } = prepared
+    for (const id of followed) {
+      if (!at.has(id)) at.set(id, indexOf(orders, id))
+      const index = at.get(id)!
+      if (index >= 0) texts[index] = textOf(orders[index])
+    }
+    return texts
   }
-  return (orders: PharmacyOrder[], query: string): PharmacyOrder[] => {
-    if (query.trim() === '') return orders
+
+  function search(orders: readonly PharmacyOrder[], query: string): PharmacyOrder[] {
+    if (query.trim() === '') return orders as PharmacyOrder[]
     const wanted = query.toLowerCase()
     if (wanted.includes(fieldBreak))
       return orders.filter((order) => fields.some((field) => (field(order) ?? '').toLowerCase().includes(wanted)))
-    return orders.filter((order) => textOf(order).includes(wanted))
+    const texts = textsOf(orders)
+    const found: PharmacyOrder[] = []
+    for (let i = 0; i < texts.length; i++) if (texts[i].includes(wanted)) found.push(orders[i])
+    return found
   }
+
+  return Object.assign(search, {
+    prepare: (orders: readonly PharmacyOrder[]) => void textsOf(orders),
+    follow: (orderId: string) => void followed.add(orderId),
+  })
 }
 
 export const searchFields = {

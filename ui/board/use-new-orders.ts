@@ -13,7 +13,8 @@ import { attemptNotice, boardAttemptKey, confirmBookAgain, type CourierAttempt }
 import type { PriceSet } from '../shipping/courier-types'
 import { boardTime } from './board-time'
 import { toLabelData } from './order-label'
-import { hasValidPhone, isInServiceArea, isValidPhone, orderSearch, searchFields, validateOrder } from './order-rules'
+import { hasValidPhone, isInServiceArea, isValidPhone, searchFields, validateOrder } from './order-rules'
+import { useOrderFilter } from './use-order-filter'
 
 export type NewOrdersProps = { searchQuery: string; orders: PharmacyOrder[]; zipCodes: string[]; priceSets: PriceSet[] }
 export type NewOrdersEmit = {
@@ -64,8 +65,11 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
     return attempt ? attemptNotice(attempt) : ''
   }
 
-  const search = orderSearch(newSearchFields)
-  const filtered = computed(() => search(props.orders, props.searchQuery))
+  const { filtered, follow } = useOrderFilter(
+    () => props.orders,
+    () => props.searchQuery,
+    newSearchFields,
+  )
   const selected = computed(() => new Set(selectedOrderIds.value))
   const allSelected = computed(
     () => filtered.value.length > 0 && filtered.value.every((o) => selected.value.has(o.orderId)),
@@ -97,6 +101,7 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
   }
 
   function toggleEditor(id: string) {
+    follow(id)
     const open = expandedOrderIds.value
     expandedOrderIds.value = open.includes(id) ? open.filter((e) => e !== id) : [...open, id]
   }
@@ -211,6 +216,7 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
   function changePriceSet(order: PharmacyOrder, id: string) {
     const level = props.priceSets.find((p) => String(p.ID) === id)
     if (!level) return
+    follow(order.orderId)
     order.priceSet.id = String(level.ID)
     order.priceSet.text = level.ServiceLevel
     return saveOrder(order)

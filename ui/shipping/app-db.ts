@@ -98,7 +98,7 @@ export class AppDb {
     )
     return (JSON.parse(answer.rows) as unknown[][]).map((values) => {
       const row: Record<string, unknown> = {}
-      columns.forEach((column, at) => (row[column] = values[at]))
+      for (let at = 0; at < columns.length; at++) row[columns[at]] = values[at]
       return row
     })
   }

@@ -71,13 +71,21 @@ const locationColumns: Array<[keyof PharmacyLocation, string]> = [
   ['latitudeLongitude', 'latitude_longitude'],
 ]
 
-function readLocation(row: Row, prefix: string): PharmacyLocation {
-  const location: Row = {}
-  for (const [field, column] of locationColumns) location[field] = row[prefix + column]
-  return location as PharmacyLocation
-}
 const locationValues = (location: PharmacyLocation) => locationColumns.map(([field]) => location[field])
 const locationAssignments = (prefix: string) => locationColumns.map(([, column]) => `${prefix}${column}`)
+
+// Each location's field and whole column name, joined once rather than for every row read.
+const locationFieldsOf = (prefix: string) =>
+  locationColumns.map(([field, column]): [keyof PharmacyLocation, string] => [field, `${prefix}${column}`])
+const collectionFields = locationFieldsOf('collection_location_')
+const deliveryFields = locationFieldsOf('delivery_location_')
+
+// A column the row does not carry (a listed row's) is left out of the location.
+function readLocation(row: Row, fields: Array<[keyof PharmacyLocation, string]>): PharmacyLocation {
+  const location: Row = {}
+  for (const [field, column] of fields) if (column in row) location[field] = row[column]
+  return location as PharmacyLocation
+}
 
 // The backend's import writes 0/1 and older page versions wrote "true"/"false"; all mean the same.
 const readPrimeFlag = (value: unknown): boolean => value === true || value === 1 || value === '1' || value === 'true'
@@ -101,8 +109,8 @@ function readShared(row: Row, readFlag: (column: string) => boolean): OrderField
     referenceNumber: row.reference_number as string,
     priceSet: { text: row.price_set_text as string, id: row.price_set_id as string },
     declaredValue: row.declared_value as string,
-    collectionLocation: readLocation(row, 'collection_location_'),
-    deliveryLocation: readLocation(row, 'delivery_location_'),
+    collectionLocation: readLocation(row, collectionFields),
+    deliveryLocation: readLocation(row, deliveryFields),
     collectionSignatureRequired: flag('collection_signature_required'),
     deliverySignatureRequired: flag('delivery_signature_required'),
     refrigerated: flag('refrigerated'),
