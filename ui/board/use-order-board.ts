@@ -11,7 +11,7 @@ import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { AppSettings } from '../settings/app-settings'
 import {
-  listenTo,
+  listenTo as shellListenTo,
   type DeliveredOrdersPayload,
   type OrderIdsPayload,
   type PageEvent,
@@ -24,7 +24,12 @@ import { tellExportRefused } from './export-refusals'
 
 export type BoardTabId = 'newOrders' | 'inProgressOrders' | 'deliveredOrders' | 'canceledOrders'
 
-type Plugin = ReturnType<typeof usePharmacyPlugin>
+type Services = {
+  plugin?: ReturnType<typeof usePharmacyPlugin>
+  courierApi?: Pick<typeof CourierApi, 'getZipCodes' | 'getServiceLevels'>
+  listenTo?: typeof shellListenTo
+  appSettings?: Pick<typeof AppSettings, 'current'>
+}
 
 const holds = (list: PharmacyOrder[], id: string) => list.some((o) => o.orderId === id)
 
@@ -42,7 +47,12 @@ function removeIds(list: Ref<PharmacyOrder[]>, ids: Iterable<string>) {
   if (list.value.some((o) => gone.has(o.orderId))) list.value = list.value.filter((o) => !gone.has(o.orderId))
 }
 
-export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
+export function useOrderBoard({
+  plugin = usePharmacyPlugin(),
+  courierApi = CourierApi,
+  listenTo = shellListenTo,
+  appSettings = AppSettings,
+}: Services = {}) {
   const newOrders = shallowRef<PharmacyOrder[]>([])
   const inProgress = shallowRef<PharmacyOrder[]>([])
   const delivered = shallowRef<PharmacyOrder[]>([])
@@ -122,7 +132,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
   }
 
   async function subscribe() {
-    const events = boardEventsFor(AppSettings.current.pharmacy.currentSelection)
+    const events = boardEventsFor(appSettings.current.pharmacy.currentSelection)
     if (!events) return
     await hear(events.delivered, onDelivered)
     await hear(events.deliveredDeleted, onDeliveredDeleted)
@@ -132,7 +142,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
   }
 
   async function loadCourierLists() {
-    const [zips, levels] = await Promise.all([CourierApi.getZipCodes(), CourierApi.getServiceLevels()])
+    const [zips, levels] = await Promise.all([courierApi.getZipCodes(), courierApi.getServiceLevels()])
     if (zips.status === 'success' && Array.isArray(zips.data)) zipCodes.value = zips.data
     if (levels.status === 'success') priceSets.value = levels.data
   }
