@@ -28,7 +28,7 @@
 #include "src/db/migrations.hpp"
 #include "src/legacy_import/legacy_import.hpp"
 #include "src/platform/shell.hpp"
-#include "src/platform/task_runtime.hpp"
+#include "src/platform/runtime/task_runtime.hpp"
 
 #ifdef VE_HAVE_SIMDJSON
 #include <simdjson.h>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 
 namespace ve::config {
 namespace {

@@ -14,8 +14,8 @@
 #include "src/computer_rx/order_record_store.hpp"
 #include "src/computer_rx/tab_file.hpp"
 #include "src/lib/page_events.hpp"
-#include "src/platform/file_stamp.hpp"
-#include "src/platform/notifications.hpp"
+#include "src/platform/files/file_stamp.hpp"
+#include "src/platform/desktop/notifications.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "src/computer_rx/file_import.hpp"
 #include "src/platform/shell.hpp"
-#include "src/platform/stop_signal.hpp"
+#include "src/platform/runtime/stop_signal.hpp"
 
 namespace ve::computer_rx {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 
 namespace ve::computer_rx {
 

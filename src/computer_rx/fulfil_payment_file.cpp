@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "src/platform/atomic_file.hpp"
+#include "src/platform/files/atomic_file.hpp"
 
 namespace ve::computer_rx {
 namespace {

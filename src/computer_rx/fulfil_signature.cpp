@@ -4,8 +4,8 @@
 
 #include "src/computer_rx/fulfil_base64.hpp"
 #include "src/computer_rx/poll_log.hpp"
-#include "src/platform/atomic_file.hpp"
-#include "src/platform/png_image.hpp"
+#include "src/platform/files/atomic_file.hpp"
+#include "src/platform/print/png_image.hpp"
 
 namespace ve::computer_rx {
 namespace {

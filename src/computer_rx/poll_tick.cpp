@@ -13,7 +13,7 @@
 #include "src/db/order_payloads.hpp"
 #include "src/db/row_reader.hpp"
 #include "src/lib/page_events.hpp"
-#include "src/platform/http_connections.hpp"
+#include "src/platform/net/http_connections.hpp"
 #include "src/poller/courier.hpp"
 
 namespace ve::computer_rx {

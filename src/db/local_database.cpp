@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "src/platform/known_folders.hpp"
+#include "src/platform/desktop/known_folders.hpp"
 
 namespace ve::db {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/settings/settings_readers.hpp"
 
 namespace ve::legacy_import {

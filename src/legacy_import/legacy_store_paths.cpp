@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "src/platform/known_folders.hpp"
+#include "src/platform/desktop/known_folders.hpp"
 #include "src/platform/text_encoding.hpp"
 
 namespace ve::legacy_import {

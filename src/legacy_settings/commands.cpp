@@ -5,7 +5,7 @@
 #include "src/legacy_settings/legacy_password.hpp"
 #include "src/legacy_settings/tray_settings_reader.hpp"
 #include "src/lib/commands/command_response.hpp"
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 
 namespace ve::legacy_settings {
 

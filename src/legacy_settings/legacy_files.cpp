@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "src/platform/known_folders.hpp"
+#include "src/platform/desktop/known_folders.hpp"
 
 namespace ve::legacy_settings {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 #include "src/settings/settings_error.hpp"
 
 namespace ve::legacy_settings {

@@ -4,7 +4,7 @@
 
 #include "src/lib/commands/system_folder_watchers.hpp"
 #include "src/lib/commands/system_pollers.hpp"
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/poller/worker.hpp"
 
 namespace ve::lib {

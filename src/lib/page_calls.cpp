@@ -4,7 +4,7 @@
 
 #include "config/access_list.hpp"
 #include "src/lib/commands/dispatcher.hpp"
-#include "src/platform/page_call.hpp"
+#include "src/platform/page_services/page_call.hpp"
 
 namespace ve::lib {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/http_client.hpp"
+#include "src/platform/net/http_client.hpp"
 
 namespace ve::pioneer_api {
 

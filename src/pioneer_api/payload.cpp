@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "src/platform/record_decode.hpp"
+#include "src/platform/page_services/record_decode.hpp"
 
 namespace ve::pioneer_api {
 

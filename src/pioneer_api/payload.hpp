@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/platform/json_decode.hpp"
+#include "src/platform/page_services/json_decode.hpp"
 
 namespace ve::pioneer_api {
 

@@ -6,7 +6,7 @@
 #include <expected>
 #include <string>
 
-#include "src/platform/http_client.hpp"
+#include "src/platform/net/http_client.hpp"
 
 namespace ve::pioneer_api {
 

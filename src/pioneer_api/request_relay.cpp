@@ -10,7 +10,7 @@
 #include "src/pioneer_api/redaction.hpp"
 #include "src/pioneer_api/signing.hpp"
 #include "src/pioneer_api/web_url.hpp"
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/settings/settings_readers.hpp"
 #include "src/text/white_space.hpp"
 

@@ -11,7 +11,7 @@
 #include "src/pioneer_api/redaction.hpp"
 #include "src/pioneer_api/request_body.hpp"
 #include "src/pioneer_api/signing.hpp"
-#include "src/platform/http_status.hpp"
+#include "src/platform/net/http_status.hpp"
 #include "src/poller/courier.hpp"
 #include "src/text/timestamps.hpp"
 

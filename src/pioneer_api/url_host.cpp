@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "src/platform/idna.hpp"
+#include "src/platform/net/idna.hpp"
 #include "src/platform/text_encoding.hpp"
 
 namespace ve::pioneer_api {

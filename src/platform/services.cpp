@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "src/platform/command_line.hpp"
-#include "src/platform/log.hpp"
-#include "src/platform/page_call.hpp"
+#include "src/platform/log/log.hpp"
+#include "src/platform/page_services/page_call.hpp"
 
 namespace ve::platform {
 namespace {

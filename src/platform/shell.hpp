@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_config.hpp"
-#include "src/platform/task_runtime.hpp"
+#include "src/platform/runtime/task_runtime.hpp"
 
 namespace ve::platform {
 

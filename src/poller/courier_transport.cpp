@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include "src/platform/url_parts.hpp"
+#include "src/platform/net/url_parts.hpp"
 
 namespace ve::poller {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/http_client.hpp"
+#include "src/platform/net/http_client.hpp"
 #include "src/settings/settings_readers.hpp"
 
 namespace ve::poller {

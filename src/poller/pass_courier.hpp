@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/platform/shell.hpp"
 #include "src/settings/settings_readers.hpp"
 

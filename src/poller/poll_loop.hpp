@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "src/platform/shell.hpp"
-#include "src/platform/stop_signal.hpp"
+#include "src/platform/runtime/stop_signal.hpp"
 
 namespace ve::poller {
 

@@ -1,6 +1,6 @@
 #include "src/poller/worker.hpp"
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 
 namespace ve::poller {
 namespace {

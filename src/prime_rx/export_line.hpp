@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/whole_file.hpp"
+#include "src/platform/files/whole_file.hpp"
 
 namespace ve::prime_rx {
 

@@ -7,7 +7,7 @@
 // one rescan interval.
 #pragma once
 #include "src/platform/shell.hpp"
-#include "src/platform/stop_signal.hpp"
+#include "src/platform/runtime/stop_signal.hpp"
 #include "src/watcher/orders_arrived.hpp"
 
 namespace ve::prime_rx {

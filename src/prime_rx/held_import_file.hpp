@@ -1,5 +1,5 @@
 // import.csv as an import run reads and rewrites it: held against the pharmacy
-// system's writers (platform/held_file.hpp), so a run never reads a row that is
+// system's writers (platform/files/held_file.hpp), so a run never reads a row that is
 // still being written and never rewrites the file under a writer.
 //
 // Without a hold (a file system or an owner that refuses leases) nobody can tell
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/held_file.hpp"
+#include "src/platform/files/held_file.hpp"
 
 namespace ve::prime_rx {
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/prime_rx/held_import_file.hpp"
 #include "src/prime_rx/import_archive.hpp"
 #include "src/prime_rx/import_csv.hpp"

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "src/db/order_records.hpp"
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/prime_rx/held_import_file.hpp"
 #include "src/prime_rx/import_batch.hpp"
 #include "src/prime_rx/import_clearing.hpp"

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 
 namespace ve::prime_rx {
 

@@ -7,7 +7,7 @@
 
 #include "src/db/order_payloads.hpp"
 #include "src/lib/page_events.hpp"
-#include "src/platform/http_connections.hpp"
+#include "src/platform/net/http_connections.hpp"
 #include "src/poller/courier.hpp"
 #include "src/prime_rx/delete_old_delivered.hpp"
 #include "src/prime_rx/fulfil_delivery.hpp"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "src/db/local_database.hpp"
-#include "src/platform/record_decode.hpp"
+#include "src/platform/page_services/record_decode.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/import_run.hpp"
 

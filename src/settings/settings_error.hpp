@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 
 namespace ve::settings {
 

@@ -4,7 +4,7 @@
 
 #include "build_settings.hpp"
 #include "config/app_config.hpp"
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 #include "src/settings/settings_file.hpp"
 
 namespace ve::settings {

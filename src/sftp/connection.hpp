@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "src/platform/tcp_connect.hpp"
+#include "src/platform/net/tcp_connect.hpp"
 #include "src/sftp/settings.hpp"
 #include "src/sftp/sftp_error.hpp"
 #include "src/sftp/ssh_error.hpp"

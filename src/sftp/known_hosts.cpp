@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "config/app_config.hpp"
-#include "src/platform/atomic_file.hpp"
-#include "src/platform/known_folders.hpp"
-#include "src/platform/whole_file.hpp"
+#include "src/platform/files/atomic_file.hpp"
+#include "src/platform/desktop/known_folders.hpp"
+#include "src/platform/files/whole_file.hpp"
 
 namespace ve::sftp {
 namespace {

@@ -1,6 +1,6 @@
 #include "src/sftp/settings.hpp"
 
-#include "src/platform/record_decode.hpp"
+#include "src/platform/page_services/record_decode.hpp"
 
 namespace ve::sftp {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "src/platform/json_decode.hpp"
+#include "src/platform/page_services/json_decode.hpp"
 
 namespace ve::sftp {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "src/platform/record_decode.hpp"
+#include "src/platform/page_services/record_decode.hpp"
 
 namespace ve::sftp {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/json_decode.hpp"
+#include "src/platform/page_services/json_decode.hpp"
 
 namespace ve::sftp {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "src/lib/commands/command_response.hpp"
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/sftp/commands.hpp"
 #include "src/sftp/registry.hpp"
 #include "src/sftp/sftp_channel.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "src/platform/shell.hpp"
-#include "src/platform/stop_signal.hpp"
+#include "src/platform/runtime/stop_signal.hpp"
 
 namespace ve::watcher {
 

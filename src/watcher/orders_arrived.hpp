@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/platform/shell.hpp"
 
 namespace ve::watcher {

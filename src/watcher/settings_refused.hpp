@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/settings/settings_error.hpp"
 
 namespace ve::watcher {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "src/platform/stop_signal.hpp"
+#include "src/platform/runtime/stop_signal.hpp"
 
 namespace ve::watcher {
 

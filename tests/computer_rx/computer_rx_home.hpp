@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 #include "src/poller/poll_loop.hpp"
 #include "tests/computer_rx/pass_bench.hpp"
-#include "tests/platform/session_bus_peers.hpp"
+#include "tests/platform/desktop/session_bus_peers.hpp"
 #include "tests/settings/settings_home.hpp"
 
 namespace ve::testing {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "src/computer_rx/fulfil_base64.hpp"
-#include "src/platform/png_image.hpp"
+#include "src/platform/print/png_image.hpp"
 #include "tests/computer_rx/signature_fixtures.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/log_capture.hpp"

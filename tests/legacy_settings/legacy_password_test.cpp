@@ -8,9 +8,9 @@
 #include <string>
 
 #include "src/lib/page_calls.hpp"
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 #include "tests/lib/commands/reply_log.hpp"
-#include "tests/platform/session_bus_peers.hpp"
+#include "tests/platform/desktop/session_bus_peers.hpp"
 #include "tests/support/fake_desktop.hpp"
 
 namespace ve::legacy_settings {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/lib/page_calls.hpp"
-#include "tests/platform/page_call_support.hpp"
+#include "tests/platform/page_services/page_call_support.hpp"
 
 namespace ve {
 namespace {

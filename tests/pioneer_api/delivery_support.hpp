@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 #include "src/settings/settings_readers.hpp"
 #include "tests/pioneer_api/command_support.hpp"
-#include "tests/platform/session_bus_peers.hpp"
+#include "tests/platform/desktop/session_bus_peers.hpp"
 #include "tests/settings/settings_home.hpp"
 #include "tests/support/courier_stub.hpp"
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/platform/http_client.hpp"
+#include "src/platform/net/http_client.hpp"
 #include "tests/support/https_peer.hpp"
 
 namespace ve::testing {

@@ -7,9 +7,9 @@
 
 #include "src/pioneer_api/http_error.hpp"
 #include "src/pioneer_api/pioneer_post.hpp"
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 #include "tests/pioneer_api/command_support.hpp"
-#include "tests/platform/session_bus_peers.hpp"
+#include "tests/platform/desktop/session_bus_peers.hpp"
 #include "tests/settings/settings_home.hpp"
 #include "tests/support/log_capture.hpp"
 

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "config/app_config.hpp"
-#include "src/platform/credential_store.hpp"
-#include "tests/platform/session_bus_peers.hpp"
+#include "src/platform/desktop/credential_store.hpp"
+#include "tests/platform/desktop/session_bus_peers.hpp"
 #include "tests/prime_rx/poll_bench.hpp"
 #include "tests/support/log_capture.hpp"
 

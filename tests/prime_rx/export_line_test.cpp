@@ -12,7 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "src/platform/file_calls.hpp"
+#include "src/platform/files/file_calls.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/without_file_privileges.hpp"
 

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "src/platform/known_folders.hpp"
+#include "src/platform/desktop/known_folders.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "tests/db/local_database_support.hpp"
 #include "tests/settings/settings_home.hpp"

@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "src/lib/page_calls.hpp"
-#include "src/platform/cups_paper.hpp"
-#include "src/platform/pdf_document.hpp"
+#include "src/platform/print/cups_paper.hpp"
+#include "src/platform/print/pdf_document.hpp"
 #include "tests/lib/commands/reply_log.hpp"
 #include "tests/printers/cups_server.hpp"
 #include "tests/printers/label_pdf.hpp"

@@ -6,9 +6,9 @@
 #include <span>
 
 #include "build_settings.hpp"
-#include "src/platform/credential_store.hpp"
+#include "src/platform/desktop/credential_store.hpp"
 #include "src/settings/settings_readers.hpp"
-#include "tests/platform/session_bus_peers.hpp"
+#include "tests/platform/desktop/session_bus_peers.hpp"
 #include "tests/settings/settings_home.hpp"
 
 namespace ve::settings {

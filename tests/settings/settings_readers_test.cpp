@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/settings/settings_file.hpp"
-#include "tests/platform/session_bus_peers.hpp"
+#include "tests/platform/desktop/session_bus_peers.hpp"
 #include "tests/settings/settings_home.hpp"
 
 namespace ve::settings {

@@ -10,7 +10,7 @@
 
 #include "config/app_config.hpp"
 #include "src/lib/page_calls.hpp"
-#include "src/platform/log_writer.hpp"
+#include "src/platform/log/log_writer.hpp"
 #include "src/sftp/sftp_instances.hpp"
 #include "tests/lib/commands/reply_log.hpp"
 #include "tests/sftp/sshd_peer.hpp"

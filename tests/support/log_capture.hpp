@@ -5,7 +5,7 @@
 #include <string_view>
 #include <thread>
 
-#include "src/platform/log_writer.hpp"
+#include "src/platform/log/log_writer.hpp"
 #include "tests/support/files.hpp"
 
 namespace ve::testing {

@@ -11,7 +11,7 @@
 #include "config/page_assets.hpp"
 #include "src/lib/page_calls.hpp"
 #include "src/lib/startup.hpp"
-#include "src/platform/log_writer.hpp"
+#include "src/platform/log/log_writer.hpp"
 
 namespace {
 

@@ -1,38 +1,59 @@
-// Activates the adapter of the selected system after each settings load and save.
+// Activates the adapter of the selected system: the one road for the settings'
+// load and save and for a screen that asks for it.
 import type { StoredSettings } from '../settings/model'
 import { errorMessage } from '../shell/error-message'
 import { isSuccess } from '../shell/result'
-import type { PluginError } from './plugin'
-import { pluginRegistry } from './registry'
+import type { PharmacyPlugin, PluginError } from './plugin'
+import { pluginRegistry, type PluginRegistry } from './registry'
+
+/** What became of one activation; each caller words the failures its own way. */
+export type Activation =
+  | { state: 'active'; plugin: PharmacyPlugin }
+  | { state: 'unregistered'; id: string }
+  | { state: 'refused'; plugin: PharmacyPlugin; error: PluginError }
+  | { state: 'threw'; plugin: PharmacyPlugin; thrown: unknown }
+
+export type ActivationOptions = { cleanupExisting?: boolean; registry?: PluginRegistry }
+
+/** Only an adapter that initialised becomes active; otherwise the active one stays. */
+export async function activateSelected(
+  settings: StoredSettings,
+  { cleanupExisting = false, registry = pluginRegistry }: ActivationOptions = {},
+): Promise<Activation> {
+  const id = settings.pharmacy.currentSelection
+  const plugin = registry.get(id)
+  if (!plugin) return { state: 'unregistered', id }
+  const previous = registry.getActive()
+  if (cleanupExisting && previous) await previous.cleanup()
+  try {
+    const result = await plugin.initialize(settings.pharmacy.settings, { settings })
+    if (!isSuccess(result)) return { state: 'refused', plugin, error: result.error }
+  } catch (thrown) {
+    return { state: 'threw', plugin, thrown }
+  }
+  registry.setActive(plugin)
+  return { state: 'active', plugin }
+}
 
 export type ActivationOutcome = { success: true } | { success: false; error: PluginError }
 
+/** The settings' road: every failure logged and handed on as an adapter error. */
 export async function initializeActivePlugin(
   settings: StoredSettings,
-  options: { cleanupExisting?: boolean } = {},
+  options: ActivationOptions = {},
 ): Promise<ActivationOutcome> {
-  const id = settings.pharmacy.currentSelection
-  const plugin = pluginRegistry.get(id)
-  if (!plugin) {
-    const error: PluginError = { type: 'unknown', message: `No plugin found for ${id}` }
+  const activation = await activateSelected(settings, options)
+  if (activation.state === 'unregistered') {
+    const error: PluginError = { type: 'unknown', message: `No plugin found for ${activation.id}` }
     console.warn(error.message)
     return { success: false, error }
   }
-  const previous = pluginRegistry.getActive()
-  if (options.cleanupExisting && previous) await previous.cleanup()
-
-  let error: PluginError
-  try {
-    const result = await plugin.initialize(settings.pharmacy.settings, { settings })
-    if (isSuccess(result)) {
-      pluginRegistry.setActive(plugin)
-      console.info(`Pharmacy plugin ${plugin.name} initialized successfully`)
-      return { success: true }
-    }
-    error = result.error
-  } catch (thrown) {
-    error = { type: 'unknown', message: errorMessage(thrown) }
+  if (activation.state === 'active') {
+    console.info(`Pharmacy plugin ${activation.plugin.name} initialized successfully`)
+    return { success: true }
   }
-  console.error(`Failed to initialize plugin ${plugin.name}: ${error.message}`)
+  const error: PluginError =
+    activation.state === 'refused' ? activation.error : { type: 'unknown', message: errorMessage(activation.thrown) }
+  console.error(`Failed to initialize plugin ${activation.plugin.name}: ${error.message}`)
   return { success: false, error }
 }

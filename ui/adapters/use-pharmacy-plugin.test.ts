@@ -1,9 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { AppSettings } from '../settings/app-settings'
 import { defaultSettings } from '../settings/model'
 import { fakePlugin } from '../shell/testing/fake-plugin'
 import { OrderTabStatus, type PharmacyOrder, type PharmacyPlugin } from './plugin'
-import { pluginRegistry } from './registry'
+import { PluginRegistry } from './registry'
 import { usePharmacyPlugin } from './use-pharmacy-plugin'
 
 const failure = (message: string) => async () => ({
@@ -32,8 +31,11 @@ const board = (overrides: Partial<PharmacyPlugin> = {}) =>
     ...overrides,
   }).plugin
 
-beforeEach(() => pluginRegistry.clear())
+let registry: PluginRegistry
+beforeEach(() => (registry = new PluginRegistry()))
 afterEach(() => vi.restoreAllMocks())
+
+const bundleOver = () => usePharmacyPlugin({ registry, appSettings: { current: defaultSettings() } })
 
 type Bundle = ReturnType<typeof usePharmacyPlugin>
 // [wrapper, call, answer without adapter, error without adapter]
@@ -69,7 +71,7 @@ const noAdapter: Array<[string, (b: Bundle) => Promise<unknown>, unknown, string
 
 describe('usePharmacyPlugin', () => {
   it.each(noAdapter)('%s with no active adapter', async (_, call, answer, message) => {
-    const bundle = usePharmacyPlugin()
+    const bundle = bundleOver()
     expect(await call(bundle)).toEqual(answer)
     expect(bundle.error.value).toBe(message)
   })
@@ -104,15 +106,15 @@ describe('usePharmacyPlugin', () => {
       'This plugin does not support searching for customers',
     ],
   ])('%s', async (_, plugin, call, answer, message) => {
-    pluginRegistry.setActive(plugin)
-    const bundle = usePharmacyPlugin()
+    registry.setActive(plugin)
+    const bundle = bundleOver()
     expect(await call(bundle)).toEqual(answer)
     expect(bundle.error.value).toBe(message)
   })
 
   it('hands over the data of a success and keeps only the message of a failure', async () => {
-    pluginRegistry.setActive(board({ fetchOrdersByStatus: failure('database is locked') }))
-    const bundle = usePharmacyPlugin()
+    registry.setActive(board({ fetchOrdersByStatus: failure('database is locked') }))
+    const bundle = bundleOver()
     expect(await bundle.fetchOrdersByStatus(OrderTabStatus.New)).toEqual([])
     expect(bundle.error.value).toBe('database is locked')
     expect(await bundle.fetchOrdersByIds(['7'])).toEqual([order])
@@ -121,26 +123,26 @@ describe('usePharmacyPlugin', () => {
   })
 
   it('createNewOrder answers a record and leaves the error state as it was', async () => {
-    pluginRegistry.setActive(board({ createNewOrder: failure('Courier refused'), cancelOrder: failure('no row') }))
-    const bundle = usePharmacyPlugin()
+    registry.setActive(board({ createNewOrder: failure('Courier refused'), cancelOrder: failure('no row') }))
+    const bundle = bundleOver()
     await bundle.cancelOrder('7')
     expect(await bundle.createNewOrder(order)).toEqual({ success: false, error: 'Courier refused' })
     expect(bundle.error.value).toBe('no row')
   })
 
   it('gives each screen its own error state but one view of the active adapter', async () => {
-    const first = usePharmacyPlugin()
-    const second = usePharmacyPlugin()
+    const first = bundleOver()
+    const second = bundleOver()
     await first.searchCustomer('x')
     expect([first.error.value, second.error.value]).toEqual(['No plugin active', null])
     const plugin = directShip()
-    pluginRegistry.setActive(plugin)
+    registry.setActive(plugin)
     expect([first.currentPlugin.value?.id, second.currentPlugin.value?.id]).toEqual(['Liberty', 'Liberty'])
   })
 
   it('passes an exception thrown inside the adapter on to the screen', async () => {
-    pluginRegistry.setActive(directShip({ searchCustomer: () => Promise.reject(new Error('table not configured')) }))
-    const bundle = usePharmacyPlugin()
+    registry.setActive(directShip({ searchCustomer: () => Promise.reject(new Error('table not configured')) }))
+    const bundle = bundleOver()
     await expect(bundle.searchCustomer('x')).rejects.toThrow('table not configured')
     expect(bundle.error.value).toBeNull()
   })
@@ -149,18 +151,13 @@ describe('usePharmacyPlugin', () => {
     it('initialises the selected system without cleaning up, reporting its state', async () => {
       const old = fakePlugin('ComputerRX')
       const liberty = fakePlugin('Liberty')
-      pluginRegistry.register(liberty.plugin)
-      pluginRegistry.setActive(old.plugin)
-      AppSettings.setCurrent(defaultSettings())
-      const bundle = usePharmacyPlugin()
+      registry.register(liberty.plugin)
+      registry.setActive(old.plugin)
+      const bundle = bundleOver()
       const running = bundle.initializePlugin()
       expect(bundle.isInitializing.value).toBe(true)
       expect(await running).toBe(true)
-      expect([bundle.isInitializing.value, old.cleanups(), pluginRegistry.getActive()]).toEqual([
-        false,
-        0,
-        liberty.plugin,
-      ])
+      expect([bundle.isInitializing.value, old.cleanups(), registry.getActive()]).toEqual([false, 0, liberty.plugin])
     })
 
     it.each([
@@ -170,16 +167,11 @@ describe('usePharmacyPlugin', () => {
       ['a thrown text', { initialize: () => Promise.reject('boom') }, 'Unknown error'],
     ])('answers false for %s and leaves the active adapter alone', async (_, overrides, message) => {
       const active = fakePlugin('PrimeRX').plugin
-      pluginRegistry.setActive(active)
-      if (overrides) pluginRegistry.register(fakePlugin('Liberty', overrides).plugin)
-      AppSettings.setCurrent(defaultSettings())
-      const bundle = usePharmacyPlugin()
+      registry.setActive(active)
+      if (overrides) registry.register(fakePlugin('Liberty', overrides).plugin)
+      const bundle = bundleOver()
       expect(await bundle.initializePlugin()).toBe(false)
-      expect([bundle.error.value, bundle.isInitializing.value, pluginRegistry.getActive()]).toEqual([
-        message,
-        false,
-        active,
-      ])
+      expect([bundle.error.value, bundle.isInitializing.value, registry.getActive()]).toEqual([message, false, active])
     })
   })
 })

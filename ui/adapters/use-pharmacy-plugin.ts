@@ -4,6 +4,7 @@ import { AppSettings } from '../settings/app-settings'
 import { errorMessage } from '../shell/error-message'
 import { isSuccess } from '../shell/result'
 import type { CourierError } from '../shipping/courier-types'
+import { activateSelected, type Activation } from './initialize'
 import type {
   CustomerData,
   OrderTabStatus,
@@ -13,7 +14,7 @@ import type {
   PriceSetRef,
   ShipmentInfo,
 } from './plugin'
-import { pluginRegistry } from './registry'
+import { pluginRegistry as defaultRegistry, type PluginRegistry } from './registry'
 
 /** A failure keeps what the courier client said of the order: it may exist, or was booked untracked. */
 type CreateOrderAnswer =
@@ -22,10 +23,18 @@ type CreateOrderAnswer =
 
 const noPlugin = 'No plugin active'
 
-export function usePharmacyPlugin() {
+function failureText(activation: Exclude<Activation, { state: 'active' }>): string {
+  if (activation.state === 'unregistered') return `Plugin ${activation.id} not found`
+  if (activation.state === 'refused') return activation.error.message
+  return errorMessage(activation.thrown, 'Unknown error')
+}
+
+type Services = { registry?: PluginRegistry; appSettings?: Pick<typeof AppSettings, 'current'> }
+
+export function usePharmacyPlugin({ registry = defaultRegistry, appSettings = AppSettings }: Services = {}) {
   const isInitializing = ref(false)
   const error: Ref<string | null> = ref(null)
-  const active = () => pluginRegistry.getActive()
+  const active = () => registry.getActive()
 
   // Adapter errors keep only their message; a success gives the data.
   function settle<T, F>(result: PluginResult<T>, onFailure: F): T | F {
@@ -54,7 +63,7 @@ export function usePharmacyPlugin() {
 
   return {
     // The adapter itself, not a read-only copy: its own methods may keep state.
-    currentPlugin: computed(() => pluginRegistry.active.value),
+    currentPlugin: computed(() => registry.active.value),
     isInitializing: readonly(isInitializing),
     error: readonly(error),
 
@@ -81,7 +90,7 @@ export function usePharmacyPlugin() {
       error.value = null
       const plugin = active()
       if (!plugin) return ((error.value = noPlugin), false)
-      return settle(await plugin.validateSettings(AppSettings.current.pharmacy.settings), false)
+      return settle(await plugin.validateSettings(appSettings.current.pharmacy.settings), false)
     },
 
     async processCSVFiles(): Promise<string | false> {
@@ -145,22 +154,9 @@ export function usePharmacyPlugin() {
       error.value = null
       isInitializing.value = true
       try {
-        const settings = AppSettings.current
-        const id = settings.pharmacy.currentSelection
-        const plugin = pluginRegistry.get(id)
-        if (!plugin) {
-          error.value = `Plugin ${id} not found`
-          return false
-        }
-        const result = await plugin.initialize(settings.pharmacy.settings, { settings })
-        if (isSuccess(result)) {
-          pluginRegistry.setActive(plugin)
-          return true
-        }
-        error.value = result.error.message
-        return false
-      } catch (thrown) {
-        error.value = errorMessage(thrown, 'Unknown error')
+        const activation = await activateSelected(appSettings.current, { registry })
+        if (activation.state === 'active') return true
+        error.value = failureText(activation)
         return false
       } finally {
         isInitializing.value = false

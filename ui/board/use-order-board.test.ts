@@ -1,5 +1,7 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import type { OrderTabStatus } from '../adapters/plugin'
+import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { startBoardRig, tableOf, type BoardRig, type BoardSystem } from '../adapters/testing/board-fixtures'
 import type { PageEvent } from '../shell/events'
 import { recordToasts } from '../shell/testing/toasts'
@@ -239,19 +241,21 @@ describe('loading and subscriptions', () => {
   it('applies an event that comes while the lists load once they are set', async () => {
     rig = await startBoardRig('PrimeRX')
     rig.seed('P1', 1)
-    const plugin = rig.plugin
-    const fetch = plugin.listOrdersByStatus.bind(plugin)
+    const bundle = usePharmacyPlugin()
     let fired = false
-    vi.spyOn(plugin, 'listOrdersByStatus').mockImplementation(async (status) => {
-      const answer = await fetch(status)
-      if (!fired) {
-        fired = true
-        rig!.sqlite.execute("UPDATE prime SET status = 2 WHERE order_id = 'P1'")
-        fire('prime-orders-delivered', { orders: [deliveredRecord('P1', '2026-12-02')] })
-      }
-      return answer
-    })
-    board = useOrderBoard()
+    const plugin = {
+      ...bundle,
+      async listOrdersByStatus(status: OrderTabStatus) {
+        const answer = await bundle.listOrdersByStatus(status)
+        if (!fired) {
+          fired = true
+          rig!.sqlite.execute("UPDATE prime SET status = 2 WHERE order_id = 'P1'")
+          fire('prime-orders-delivered', { orders: [deliveredRecord('P1', '2026-12-02')] })
+        }
+        return answer
+      },
+    }
+    board = useOrderBoard({ plugin })
     await board.start()
     await flushPromises()
     expect(listsOf(board)).toEqual({ new: [], inProgress: [], delivered: ['P1'], canceled: [] })

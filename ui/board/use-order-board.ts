@@ -10,14 +10,14 @@ import { computed, ref, shallowRef, toRaw, type Ref } from 'vue'
 import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { AppSettings } from '../settings/app-settings'
-import { isSuccess } from '../shell/result'
 import {
-  listenTo,
+  listenTo as shellListenTo,
   type DeliveredOrdersPayload,
   type OrderIdsPayload,
   type PageEvent,
   type PageEvents,
 } from '../shell/events'
+import { isSuccess } from '../shell/result'
 import { CourierApi } from '../shipping/courier-api'
 import type { PriceSet } from '../shipping/courier-types'
 import { boardEventsFor, deliveredKey, deliveredOrder } from './board-events'
@@ -25,7 +25,12 @@ import { tellExportRefused } from './export-refusals'
 
 export type BoardTabId = 'newOrders' | 'inProgressOrders' | 'deliveredOrders' | 'canceledOrders'
 
-type Plugin = ReturnType<typeof usePharmacyPlugin>
+type Services = {
+  plugin?: ReturnType<typeof usePharmacyPlugin>
+  courierApi?: Pick<typeof CourierApi, 'getZipCodes' | 'getServiceLevels'>
+  listenTo?: typeof shellListenTo
+  appSettings?: Pick<typeof AppSettings, 'current'>
+}
 
 const holds = (list: PharmacyOrder[], id: string) => list.some((o) => o.orderId === id)
 
@@ -43,7 +48,12 @@ function removeIds(list: Ref<PharmacyOrder[]>, ids: Iterable<string>) {
   if (list.value.some((o) => gone.has(o.orderId))) list.value = list.value.filter((o) => !gone.has(o.orderId))
 }
 
-export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
+export function useOrderBoard({
+  plugin = usePharmacyPlugin(),
+  courierApi = CourierApi,
+  listenTo = shellListenTo,
+  appSettings = AppSettings,
+}: Services = {}) {
   const newOrders = shallowRef<PharmacyOrder[]>([])
   const inProgress = shallowRef<PharmacyOrder[]>([])
   const delivered = shallowRef<PharmacyOrder[]>([])
@@ -123,7 +133,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
   }
 
   async function subscribe() {
-    const events = boardEventsFor(AppSettings.current.pharmacy.currentSelection)
+    const events = boardEventsFor(appSettings.current.pharmacy.currentSelection)
     if (!events) return
     await hear(events.delivered, onDelivered)
     await hear(events.deliveredDeleted, onDeliveredDeleted)
@@ -133,7 +143,7 @@ export function useOrderBoard(plugin: Plugin = usePharmacyPlugin()) {
   }
 
   async function loadCourierLists() {
-    const [zips, levels] = await Promise.all([CourierApi.getZipCodes(), CourierApi.getServiceLevels()])
+    const [zips, levels] = await Promise.all([courierApi.getZipCodes(), courierApi.getServiceLevels()])
     if (isSuccess(zips) && Array.isArray(zips.data)) zipCodes.value = zips.data
     if (isSuccess(levels)) priceSets.value = levels.data
   }

@@ -1,6 +1,6 @@
 #include "src/db/sql_server/connection.hpp"
 
-#include "src/platform/tcp_probe.hpp"
+#include "src/platform/net/tcp_probe.hpp"
 
 namespace ve::db {
 

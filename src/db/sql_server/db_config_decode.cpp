@@ -1,6 +1,6 @@
 #include "src/db/sql_server/db_config_decode.hpp"
 
-#include "src/platform/record_decode.hpp"
+#include "src/platform/page_services/record_decode.hpp"
 
 namespace ve::db {
 namespace {

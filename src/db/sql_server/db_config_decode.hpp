@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/db/sql_server/db_instances.hpp"
-#include "src/platform/json_decode.hpp"
+#include "src/platform/page_services/json_decode.hpp"
 
 namespace ve::db {
 

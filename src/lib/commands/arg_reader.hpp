@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/db/sql_server/db_instances.hpp"
-#include "src/platform/page_call.hpp"
+#include "src/platform/page_services/page_call.hpp"
 #include "src/platform/shell.hpp"
 #include "src/sftp/sftp_instances.hpp"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/platform/page_call.hpp"
+#include "src/platform/page_services/page_call.hpp"
 
 namespace ve::commands {
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <utility>
 
-#include "src/platform/log.hpp"
-#include "src/platform/page_call.hpp"
+#include "src/platform/log/log.hpp"
+#include "src/platform/page_services/page_call.hpp"
 
 namespace ve::commands {
 namespace {

@@ -1,6 +1,6 @@
 #include "src/lib/commands/folder_picker.hpp"
 
-#include "src/platform/folder_dialog.hpp"
+#include "src/platform/desktop/folder_dialog.hpp"
 
 namespace ve::commands {
 

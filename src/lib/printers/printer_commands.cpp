@@ -3,9 +3,9 @@
 #include "src/lib/commands/command_response.hpp"
 #include "src/lib/printers/printers.hpp"
 #include "src/lib/printers/save_as_pdf.hpp"
-#include "src/platform/known_folders.hpp"
-#include "src/platform/save_dialog.hpp"
-#include "src/platform/temp_file.hpp"
+#include "src/platform/desktop/known_folders.hpp"
+#include "src/platform/desktop/save_dialog.hpp"
+#include "src/platform/files/temp_file.hpp"
 
 namespace ve::printers {
 

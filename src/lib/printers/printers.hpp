@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/lib/printers/printer_error.hpp"
-#include "src/platform/print_spooler.hpp"
+#include "src/platform/print/print_spooler.hpp"
 
 namespace ve::printers {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
-#include "src/platform/atomic_file.hpp"
-#include "src/platform/log.hpp"
-#include "src/platform/pdf_document.hpp"
+#include "src/platform/files/atomic_file.hpp"
+#include "src/platform/log/log.hpp"
+#include "src/platform/print/pdf_document.hpp"
 
 namespace ve::printers {
 namespace {

@@ -2,7 +2,7 @@
 // a nested main loop, so the window keeps drawing while it is open.
 #include <gtk/gtk.h>
 
-#include "src/platform/folder_dialog.hpp"
+#include "src/platform/desktop/folder_dialog.hpp"
 #include "src/platform/text_encoding.hpp"
 
 namespace ve::platform {

@@ -2,7 +2,7 @@
 // nested main loop, so the window keeps drawing while it is open.
 #include <gtk/gtk.h>
 
-#include "src/platform/save_dialog.hpp"
+#include "src/platform/desktop/save_dialog.hpp"
 
 namespace ve::platform {
 

@@ -6,11 +6,11 @@
 
 #include "build_settings.hpp"
 #include "src/platform/command_line.hpp"
-#include "src/platform/compositing.hpp"
+#include "src/platform/desktop/compositing.hpp"
 #include "src/platform/gtk/gtk.main_window.hpp"
 #include "src/platform/gtk/gtk.tray.hpp"
 #include "src/platform/gtk/gtk.ui_thread.hpp"
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 #include "src/platform/shell.hpp"
 
 namespace ve::platform {

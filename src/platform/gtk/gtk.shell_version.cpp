@@ -1,7 +1,7 @@
 // The shell's version is the WebKitGTK library's the program runs on.
 #include <webkit2/webkit2.h>
 
-#include "src/platform/app_service.hpp"
+#include "src/platform/page_services/app_service.hpp"
 
 namespace ve::platform {
 

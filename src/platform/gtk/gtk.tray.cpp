@@ -6,7 +6,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <gtk/gtk.h>
 
-#include "src/platform/log.hpp"
+#include "src/platform/log/log.hpp"
 
 namespace ve::platform::gtk {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "src/lib/commands/dispatcher.hpp"
-#include "src/platform/page_call.hpp"
+#include "src/platform/page_services/page_call.hpp"
 #include "tests/db/sql_server_peer.hpp"
 #include "tests/lib/commands/reply_log.hpp"
 #include "tests/support/fake_desktop.hpp"

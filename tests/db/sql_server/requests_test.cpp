@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "src/platform/page_call.hpp"
+#include "src/platform/page_services/page_call.hpp"
 #include "tests/db/sql_server_peer.hpp"
 
 namespace ve::db {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "src/platform/record_decode.hpp"
+#include "src/platform/page_services/record_decode.hpp"
 
 #include "tests/support/fake_desktop.hpp"
 

@@ -3,7 +3,8 @@ import { AppSettings } from '../../settings/app-settings'
 import { defaultSettings } from '../../settings/model'
 import type { OldLumoTraySettings, OldSettings } from '../../shell/command-records'
 import { installFakeShell, type FakeShell } from '../../shell/testing/fake-shell'
-import { importLegacySettings, importLegacyTraySettings, legacySoftwareName } from './legacy-settings'
+import { legacySoftwareName } from './legacy-mapping'
+import { importLegacySettings, importLegacyTraySettings } from './legacy-settings'
 
 let shell: FakeShell
 

@@ -1,53 +1,11 @@
-// The predecessor programs' settings records mapped onto a fresh settings object,
-// which becomes the current settings; the setup wizard stores it on Finish.
+// The predecessor's settings made current: its record mapped (legacy-mapping.ts),
+// then the credentials it kept in the system's store read in. The setup wizard
+// stores them on Finish.
 import { AppSettings } from '../../settings/app-settings'
-import {
-  customQRPositionFields,
-  defaultSettings,
-  type CustomQRPharmacySettings,
-  type CustomQRPositionField,
-  type DbConfig,
-  type PharmacySelection,
-  type StoredLocation,
-  type StoredLocationDefaults,
-  type TableMapping,
-} from '../../settings/model'
-import type { OldCustomDbMapping, OldLumoTraySettings, OldQRFields, OldSettings } from '../../shell/command-records'
+import type { OldLumoTraySettings, OldSettings } from '../../shell/command-records'
 import { getLegacyPassword } from '../../shell/commands'
-import { sqlIdentifier } from '../../adapters/sql-text'
 import { isSuccess } from '../../shell/result'
-
-export type LegacySoftwareName =
-  'Liberty' | 'Pioneer' | 'CustomQR' | 'Database' | 'PioneerApi' | 'ScriptPro' | 'Unknown'
-export type LegacyTraySoftwareName = 'ComputerRX' | 'PrimeRX' | 'Unknown'
-
-const desktopSystems: Record<number, LegacySoftwareName> = {
-  1: 'Liberty',
-  2: 'Pioneer',
-  3: 'CustomQR',
-  4: 'Database',
-  5: 'PioneerApi',
-  6: 'ScriptPro',
-}
-
-export const legacySoftwareName = (settings: OldSettings): LegacySoftwareName =>
-  desktopSystems[settings.pharmacySoftware.default] ?? 'Unknown'
-
-export function legacyTraySoftwareName(settings: OldLumoTraySettings): LegacyTraySoftwareName {
-  if (settings.softwareType === '1') return 'ComputerRX'
-  if (settings.softwareType === '2') return 'PrimeRX'
-  return 'Unknown'
-}
-
-/** A missing code gives the predecessor's own default, not today's. */
-export function legacySearchOption(code: string | undefined, system: string): string {
-  if (system === 'Pioneer') return code === '2' ? 'ShippingView' : 'DeliveryView'
-  if (system === 'Liberty') return code === '2' ? 'RX' : 'BZQ'
-  return ''
-}
-
-// Leading digits of the text, as the predecessor wrote its numbers; NaN when there are none.
-const integerOf = (text: string | null | undefined): number => (text == null ? NaN : parseInt(text, 10))
+import { isKnownLegacySoftware, legacySettingsOf, legacyTraySettingsOf } from './legacy-mapping'
 
 const LEGACY_USER = 'lumo_mssql'
 
@@ -59,235 +17,25 @@ async function legacySecret(target: string): Promise<string> {
   return ''
 }
 
-export const getLegacyCourierApiKey = () => legacySecret('LumoCourierApp/lumo_api')
-export const getLegacyDatabasePassword = () => legacySecret('LumoCourierApp/lumo_mssql')
+const courierApiKey = () => legacySecret('LumoCourierApp/lumo_api')
+const databasePassword = () => legacySecret('LumoCourierApp/lumo_mssql')
 
-type LegacyLocation = Pick<
-  OldSettings['loc'],
-  'company' | 'address' | 'suite' | 'city' | 'state' | 'zip' | 'contact' | 'phone'
->
-
-const mapLocation = (loc: LegacyLocation): StoredLocation => ({
-  company: loc.company,
-  address1: loc.address,
-  suite: loc.suite,
-  city: loc.city,
-  state: loc.state,
-  zipCode: loc.zip,
-  contact: loc.contact,
-  phoneNumber: loc.phone,
-})
-
-const tableColumns: Array<[Exclude<keyof TableMapping, 'tableName'>, keyof OldCustomDbMapping]> = [
-  ['primarySearch', 'primarySearch'],
-  ['secondarySearch', 'secondarySearch'],
-  ['firstName', 'firstNameColumn'],
-  ['lastName', 'lastNameColumn'],
-  ['addressOne', 'addressColumn1'],
-  ['addressTwo', 'addressColumn2'],
-  ['addressThree', 'addressColumn3'],
-  ['city', 'cityColumn'],
-  ['state', 'stateColumn'],
-  ['zipcode', 'zipColumn'],
-  ['areaCode', 'areaCodeColumn'],
-  ['phoneNumber', 'phoneNumberColumn'],
-  ['email', 'emailColumn'],
-  ['company', 'companyColumn'],
-  ['instructions', 'instructionsColumn'],
-  ['descriptions', 'descriptionsColumn'],
-  ['isSignatureRequired', 'signatureRequiredColumn'],
-  ['needsRefrigeration', 'needsRefrigerationColumn'],
-  ['referenceNumber', 'referenceColumn'],
-  ['trackingNumber', 'trackingNumberColumn'],
-]
-
-function mapTable(mapping: OldCustomDbMapping | null, table: 'table' | 'insertTable'): TableMapping {
-  const columns = tableColumns.map(([key, legacyKey]) => [
-    key,
-    (mapping?.[legacyKey] as string | null | undefined) ?? '',
-  ])
-  return { tableName: storedTableName(mapping?.[table]), ...Object.fromEntries(columns) } as TableMapping
-}
-
-// Stored as the setup page lists it, so the imported table is found again in the list.
-function storedTableName(table: { scheme: string; table: string } | null | undefined): string {
-  if (!table?.table) return ''
-  return table.scheme ? sqlIdentifier(table.scheme, table.table) : table.table
-}
-
-const qrPositions: Record<CustomQRPositionField, keyof OldQRFields> = {
-  firstNamePosition: 'first_name_pos',
-  lastNamePosition: 'last_name_pos',
-  fullNamePosition: 'full_name_pos',
-  phonePosition: 'phone_pos',
-  emailPosition: 'email_pos',
-  addressOnePosition: 'addr1_pos',
-  addressTwoPosition: 'addr2_pos',
-  cityPosition: 'city_pos',
-  statePosition: 'state_pos',
-  zipCodePosition: 'zip_pos',
-  companyPosition: 'company_pos',
-  uniqueIdentifierPosition: 'identifier_pos',
-}
-
-function mapCustomQR(fields: OldQRFields): CustomQRPharmacySettings {
-  const settings: CustomQRPharmacySettings = { delimiterSelect: fields.qrDelimiter ?? '3', verboseLogging: true }
-  for (const field of customQRPositionFields) {
-    const position = integerOf(fields[qrPositions[field]])
-    if (!Number.isNaN(position)) settings[field] = position
-  }
-  return settings
-}
-
-const sqlMessage = (system: string) => `Invalid DB config for ${system} import — expected SQL config`
-
-async function sqlDatabase(settings: OldSettings, system: string): Promise<DbConfig> {
-  const db = settings.db
-  if (!db || !('host' in db)) throw new Error(sqlMessage(system))
-  return {
-    // The backend's SQL Server commands need a text here.
-    instance: db.instance ?? '',
-    host: db.host,
-    // A port without digits stays NaN, so the wizard's port check asks for it.
-    port: integerOf(db.port),
-    username: db.user,
-    database: db.database,
-    password: await getLegacyDatabasePassword(),
-  }
-}
-
-async function mapPharmacy(
-  system: Exclude<LegacySoftwareName, 'Unknown'>,
-  settings: OldSettings,
-): Promise<PharmacySelection> {
-  switch (system) {
-    case 'Liberty':
-    case 'Pioneer': {
-      const code = (system === 'Liberty' ? settings.liberty : settings.pioneer)?.search
-      const database = await sqlDatabase(settings, system)
-      return {
-        currentSelection: system,
-        settings: { searchOption: legacySearchOption(code, system), verboseLogging: false, database },
-      } as PharmacySelection
-    }
-    case 'Database': {
-      const mapping = settings.customDbMapping
-      const database = await sqlDatabase(settings, 'Database')
-      return {
-        currentSelection: 'Database',
-        settings: {
-          selectedSearchTable: mapTable(mapping, 'table'),
-          selectedInsertTable: mapTable(mapping, 'insertTable'),
-          firstNameRequired: settings.nameReq?.firstNameCheck ?? true,
-          lastNameRequired: settings.nameReq?.lastNameCheck ?? true,
-          verboseLogging: false,
-          database,
-        },
-      }
-    }
-    case 'PioneerApi': {
-      const api = settings.pioneerApiSettings
-      if (api === null) throw new Error('Missing Pioneer API legacy settings for import.')
-      return {
-        currentSelection: 'PioneerApi',
-        // The shared key is never carried over: the user types it in the wizard.
-        settings: {
-          apiUrl: api.apiUrl ?? '',
-          apiUser: api.apiUser ?? '',
-          sharedKey: '',
-          verboseLogging: api.verboseLogging ?? false,
-        },
-      }
-    }
-    case 'ScriptPro': {
-      const db = settings.db
-      if (!db || !('folder' in db)) {
-        throw new Error('Invalid DB config for ScriptPro import — expected folder-based config')
-      }
-      return {
-        currentSelection: 'ScriptPro',
-        settings: {
-          server: { serverHost: db.server, username: db.user, password: '', port: integerOf(db.port) },
-          verboseLogging: db.verboseLogging,
-          folderPath: db.folder,
-        },
-      }
-    }
-    case 'CustomQR': {
-      const fields = settings.qr?.default
-      if (fields == null) throw new Error('Missing CustomQR legacy settings for import.')
-      return { currentSelection: 'CustomQR', settings: mapCustomQR(fields) }
-    }
-  }
-}
-
-/** Makes the desktop record's settings current; "Unknown" changes nothing. */
+/**
+ * Makes the desktop record's settings current; "Unknown" changes nothing. A record
+ * that cannot be mapped fails before any credential is read.
+ */
 export async function importLegacySettings(system: string, settings: OldSettings): Promise<void> {
-  if (!(Object.values(desktopSystems) as string[]).includes(system)) return
-  const next = defaultSettings()
-  next.pharmacy = await mapPharmacy(system as Exclude<LegacySoftwareName, 'Unknown'>, settings)
-  next.location = mapLocation(settings.loc)
-  next.courier = { apiUrl: settings.api.url, apiKey: await getLegacyCourierApiKey() }
-  next.printer = {
-    selectedPrinter: settings.loc.printer ?? '',
-    includeDescription: settings.loc.printDescription,
-    includeSpecialInstructions: settings.loc.printSpecial,
-  }
-  if (settings.priceLevelDefault !== null) next.defaults = { defaultService: settings.priceLevelDefault.default ?? '' }
+  if (!isKnownLegacySoftware(system)) return
+  const next = legacySettingsOf(system, settings)
+  const pharmacy = next.pharmacy.settings
+  if ('database' in pharmacy) pharmacy.database.password = await databasePassword()
+  next.courier.apiKey = await courierApiKey()
   AppSettings.setCurrent(next)
-}
-
-function trayLocationDefaults(defaults: OldLumoTraySettings['defaults']): StoredLocationDefaults {
-  return {
-    defaultPriceLevelId: defaults?.price ?? '',
-    defaultPriceLevelString: defaults?.text ?? '',
-    refreshRate: defaults?.CompRxCron ?? 1,
-    deliveryHistory: defaults?.daysCheck ?? 7,
-  }
-}
-
-function mapTrayPharmacy(settings: OldLumoTraySettings): PharmacySelection {
-  const locationDefaults = trayLocationDefaults(settings.defaults)
-  switch (legacyTraySoftwareName(settings)) {
-    case 'ComputerRX':
-      return {
-        currentSelection: 'ComputerRX',
-        settings: {
-          computerImportExportPath: settings.filePath,
-          computerSystemDataPath: settings.systemFilePath,
-          verboseLogging: false,
-          locationDefaults,
-        },
-      }
-    case 'PrimeRX':
-      return {
-        currentSelection: 'PrimeRX',
-        settings: {
-          primeImportPath: settings.primeImportFilePath,
-          primeExportPath: settings.primeExportFilePath,
-          createNewLine: settings.newLine,
-          verboseLogging: false,
-          locationDefaults,
-        },
-      }
-    case 'Unknown':
-      throw new Error('Invalid Pharmacy to try to import.')
-  }
 }
 
 /** Makes the tray record's settings current. */
 export async function importLegacyTraySettings(settings: OldLumoTraySettings): Promise<void> {
-  const next = defaultSettings()
-  next.pharmacy = mapTrayPharmacy(settings)
-  // The tray's own token is not the courier key; the desktop program's credential is.
-  next.courier = { apiUrl: settings.apiUrl, apiKey: await getLegacyCourierApiKey() }
-  if (settings.location !== null) next.location = mapLocation(settings.location)
-  if (settings.printer !== null) {
-    next.printer = {
-      selectedPrinter: settings.printer.printer,
-      includeDescription: false,
-      includeSpecialInstructions: false,
-    }
-  }
+  const next = legacyTraySettingsOf(settings)
+  next.courier.apiKey = await courierApiKey()
   AppSettings.setCurrent(next)
 }

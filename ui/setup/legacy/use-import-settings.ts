@@ -3,16 +3,12 @@
 import { computed, onMounted, reactive, ref } from 'vue'
 import { toast } from '../../components/toast'
 import type { LegacyImportPreview, OldLumoTraySettings, OldSettings } from '../../shell/command-records'
-import { restartWatcher } from '../../shell/commands'
+import { restartWatcher as restartFolderWatcher } from '../../shell/commands'
 import { errorMessage } from '../../shell/error-message'
 import { isSuccess } from '../../shell/result'
 import { importLegacyOrders, legacyOrderStores, type LegacyOrderStore } from './legacy-orders'
-import {
-  importLegacySettings,
-  importLegacyTraySettings,
-  legacySoftwareName,
-  legacyTraySoftwareName,
-} from './legacy-settings'
+import { legacySoftwareName, legacyTraySoftwareName } from './legacy-mapping'
+import { importLegacySettings, importLegacyTraySettings } from './legacy-settings'
 
 export const ImportSource = {
   Both: 'Software & Lumo Tray Software',
@@ -54,7 +50,25 @@ async function runPreview(panel: PreviewPanel): Promise<void> {
   }
 }
 
-export function useImportSettings(props: ImportSettingsProps, onImported: () => void) {
+type Services = {
+  importDesktop?: typeof importLegacySettings
+  importTray?: typeof importLegacyTraySettings
+  importOrders?: typeof importLegacyOrders
+  orderStores?: readonly LegacyOrderStore[]
+  restartWatcher?: typeof restartFolderWatcher
+}
+
+export function useImportSettings(
+  props: ImportSettingsProps,
+  onImported: () => void,
+  {
+    importDesktop = importLegacySettings,
+    importTray = importLegacyTraySettings,
+    importOrders = importLegacyOrders,
+    orderStores = legacyOrderStores,
+    restartWatcher = restartFolderWatcher,
+  }: Services = {},
+) {
   // The host sets the records once, so the layout never changes.
   const source = sourceOf(props)
   const softwareName = props.software ? legacySoftwareName(props.software) : 'Unknown'
@@ -64,7 +78,7 @@ export function useImportSettings(props: ImportSettingsProps, onImported: () => 
   const importing = ref(false)
 
   const panels = reactive<PreviewPanel[]>(
-    legacyOrderStores
+    orderStores
       .filter((store) => store.system === softwareName || store.system === traySoftwareName)
       .map((store) => ({ store, checking: false, error: '', preview: undefined })),
   )
@@ -89,13 +103,13 @@ export function useImportSettings(props: ImportSettingsProps, onImported: () => 
   async function importFrom(choice: ImportChoice): Promise<void> {
     const system = nameOf(choice)
     if (choice === 'lumoTray') {
-      await importLegacyTraySettings(props.lumoTraySoftware!)
+      await importTray(props.lumoTraySoftware!)
       // The watcher follows the stored settings; its failure changes nothing here.
       restartWatcher().catch(() => {})
     } else {
-      await importLegacySettings(system, props.software!)
+      await importDesktop(system, props.software!)
     }
-    await importLegacyOrders(system)
+    await importOrders(system)
   }
 
   /** A mapping that fails ends here and reaches the page's error handler. */

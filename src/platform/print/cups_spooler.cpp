@@ -1,0 +1,157 @@
+// The print spooler over CUPS. Every job connects anew to the server that the
+// CUPS client settings name (CUPS_SERVER first) and addresses the queue by name.
+// The pages are drawn onto the queue's default paper here, from its top-left
+// corner, and the queue is asked not to scale them again: its own fitting would
+// centre a label on a larger sheet and shrink it to the printable area.
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "src/platform/print/cups_paper.hpp"
+#include "src/platform/print/pdf_document.hpp"
+#include "src/platform/print/print_spooler.hpp"
+
+namespace ve::platform {
+namespace {
+
+using Step = PrintFailure::Step;
+
+constexpr int kConnectTimeoutMs = 30000;
+constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 32;
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr const char* kPrintScaling = "print-scaling";
+
+struct CloseHttp {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+struct FreeDest {
+  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+struct FreeInfo {
+  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+};
+
+std::unexpected<PrintFailure> failed(Step step, std::string detail = {}) {
+  return std::unexpected(PrintFailure{step, std::move(detail)});
+}
+
+std::string last_cups_error() { return cupsLastErrorString() ? cupsLastErrorString() : "unknown CUPS error"; }
+
+// The whole file, read again by its path: what is checked is what is sent.
+std::expected<std::string, PrintFailure> read_document(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(Step::ReadFile, std::strerror(errno));
+  struct stat st {};
+  std::string bytes;
+  std::string problem;
+  if (::fstat(fd, &st) != 0) {
+    problem = std::strerror(errno);
+  } else if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileSize) {
+    problem = "the file is 4 GiB or larger";
+  } else {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    for (std::size_t done = 0; problem.empty() && done < bytes.size();) {
+      ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) problem = n < 0 ? std::strerror(errno) : "the file ended early";
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  if (!problem.empty()) return failed(Step::ReadFile, problem);
+  return bytes;
+}
+
+// The document drawn on the queue's paper; a queue that names no paper gets the
+// document as it is and places it by its own defaults.
+std::expected<std::string, std::string> prepared(const std::string& document, std::optional<PaperSize> paper) {
+  if (!paper) {
+    if (auto checked = check_pdf_document(document); !checked) return std::unexpected(checked.error());
+    return document;
+  }
+  return draw_onto_paper(document, *paper);
+}
+
+// The document already fills the paper as it should.
+int keep_as_drawn(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_option_t** options) {
+  if (!cupsCheckDestSupported(http, dest, info, kPrintScaling, "none")) return 0;
+  return cupsAddOption(kPrintScaling, "none", 0, options);
+}
+
+std::expected<void, PrintFailure> submit(http_t* http, const std::string& printer, const std::string& job_name,
+                                         const std::string& document, int num_options, cups_option_t* options) {
+  int job = cupsCreateJob(http, printer.c_str(), job_name.c_str(), num_options, options);
+  if (job == 0) return failed(Step::SubmitJob, last_cups_error());
+  http_status_t status = cupsStartDocument(http, printer.c_str(), job, job_name.c_str(), CUPS_FORMAT_PDF, 1);
+  for (std::size_t at = 0; status == HTTP_STATUS_CONTINUE && at < document.size(); at += kChunk)
+    status = cupsWriteRequestData(http, document.data() + at, std::min(kChunk, document.size() - at));
+  if (status == HTTP_STATUS_CONTINUE && cupsFinishDocument(http, printer.c_str()) == IPP_STATUS_OK) return {};
+  std::string reason = last_cups_error();
+  // A job without its whole document would wait in the queue for ever.
+  cupsCancelJob2(http, printer.c_str(), job, 0);
+  return failed(Step::SubmitJob, reason);
+}
+
+class CupsSpooler : public PrintSpooler {
+ public:
+  std::expected<PrinterListing, std::string> list() override {
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    // A server without queues answers "not found"; anything else means no answer.
+    if (count == 0 && cupsLastError() != IPP_STATUS_OK && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+      return std::unexpected(last_cups_error());
+    PrinterListing listing;
+    for (int i = 0; i < count; ++i) {
+      const cups_dest_t& dest = dests[i];
+      if (dest.is_default) listing.default_name = dest.name;
+      // An instance is a saved set of options on a queue, not a printer of its own.
+      if (!dest.instance && dest.name && *dest.name) listing.names.emplace_back(dest.name);
+    }
+    cupsFreeDests(count, dests);
+    return listing;
+  }
+
+  std::expected<void, PrintFailure> print_pdf_file(const std::string& printer, const std::filesystem::path& pdf,
+                                                   const std::string& job_name) override {
+    std::unique_ptr<http_t, CloseHttp> http(
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr));
+    if (!http) return failed(Step::OpenPrinter, last_cups_error());
+
+    std::unique_ptr<cups_dest_t, FreeDest> dest(cupsGetNamedDest(http.get(), printer.c_str(), nullptr));
+    if (!dest) return failed(Step::Settings, last_cups_error());
+    std::unique_ptr<cups_dinfo_t, FreeInfo> info(cupsCopyDestInfo(http.get(), dest.get()));
+    if (!info) return failed(Step::Settings, last_cups_error());
+    const auto paper = default_paper(http.get(), dest.get(), info.get());
+    cups_option_t* options = nullptr;
+    const int num_options = paper ? keep_as_drawn(http.get(), dest.get(), info.get(), &options) : 0;
+
+    auto document = read_document(pdf);
+    std::expected<void, PrintFailure> outcome;
+    if (!document) {
+      outcome = std::unexpected(document.error());
+    } else if (auto ready = prepared(*document, paper); !ready) {
+      outcome = failed(Step::LoadDocument, ready.error());
+    } else {
+      outcome = submit(http.get(), printer, job_name, *ready, num_options, options);
+    }
+    cupsFreeOptions(num_options, options);
+    return outcome;
+  }
+};
+
+}  // namespace
+
+PrintSpooler& cups_spooler() {
+  static CupsSpooler spooler;
+  return spooler;
+}
+
+}  // namespace ve::platform
