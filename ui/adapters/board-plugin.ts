@@ -5,6 +5,9 @@ import { boardAttemptKey } from '../shipping/courier-attempts'
 import type { CourierLocation, CourierOrder } from '../shipping/courier-types'
 import type { ObjectUpdate } from '../shipping/app-db'
 import type { ComputerOrderRecord } from '../shipping/order-rows'
+import { OrderStatus, toOrderStatus } from '../shipping/order-status'
+import { errorMessage } from '../shell/error-message'
+import { isSuccess } from '../shell/result'
 import type { ExecuteResult } from '../shell/sql'
 import {
   failed,
@@ -18,19 +21,6 @@ import {
 } from './plugin'
 import { complete, isListed, listedOrder } from './listed-order'
 import { logIfVerbose } from './verbose-log'
-
-export const OrderStatus = { Canceled: -1, New: 0, InProgress: 1, Delivered: 2 } as const
-export type OrderStatus = (typeof OrderStatus)[keyof typeof OrderStatus]
-
-const statusOfTab: Record<string, OrderStatus> = {
-  new: OrderStatus.New,
-  in_progress: OrderStatus.InProgress,
-  delivered: OrderStatus.Delivered,
-  canceled: OrderStatus.Canceled,
-}
-
-/** The table status of a tab; none for a value outside the four, which has no orders. */
-export const toOrderStatus = (tab: string): OrderStatus | undefined => statusOfTab[tab]
 
 /** One system's table as the adapter reads and writes it, keyed by the order's id. */
 export interface BoardTable<R> {
@@ -95,9 +85,6 @@ export function boardCourierOrder(order: PharmacyOrder, locationComments: string
   }
 }
 
-/** A rejection's text when it is an error object, else "Unknown error". */
-const rejectionMessage = (err: unknown) => (err instanceof Error ? err.message : 'Unknown error')
-
 type Texts = {
   /** "Prime RX", "Computer RX" */
   label: string
@@ -155,8 +142,7 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
       this.settings.verboseLogging,
       boardAttemptKey(this.id, order.orderId),
     )
-    if (result.status === 'success')
-      this.log(`Successfully created order with tracking number: ${result.data.TrackingNumber}`)
+    if (isSuccess(result)) this.log(`Successfully created order with tracking number: ${result.data.TrackingNumber}`)
     else this.log(`Failed to create order: ${result.error.message}`)
     return result as unknown as PluginResult<Record<string, unknown>>
   }
@@ -243,7 +229,7 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
       await this.table().clearCanceled()
       return succeeded(undefined)
     } catch (err) {
-      return failed('unknown', rejectionMessage(err))
+      return failed('unknown', errorMessage(err, 'Unknown error'))
     }
   }
 }

@@ -1,6 +1,7 @@
 // A pharmacy's own SQL Server table, searched and written through the table and column
 // mapping the user chose in setup. Every mapped name enters the statements delimited.
 import type { DatabasePharmacySettings, TableMapping } from '../settings/model'
+import { isError } from '../shell/result'
 import type { DbRow } from './db-connection'
 import {
   failed,
@@ -105,7 +106,7 @@ export class DatabasePlugin extends SqlServerAdapter<DatabasePharmacySettings> i
     const lookUp = async (by: 'primarySearch' | 'secondarySearch') => {
       const lookup = buildLookup(mapping, by, value)
       const found = await session.db.select(lookup.query, lookup.values)
-      if (found.status === 'error') {
+      if (isError(found)) {
         refusal ??= found.error.message
         return undefined
       }
@@ -150,7 +151,7 @@ export class DatabasePlugin extends SqlServerAdapter<DatabasePharmacySettings> i
     const written = await session.db.execute(batch.query, batch.values)
     // The rows go in together, so a failure names every reference that was not written.
     const named = `"${listed}"`
-    if (written.status === 'error') {
+    if (isError(written)) {
       this.log(`Failed to insert reference ${named} into Custom database`)
       return failed('unknown', `Failed to insert reference ${named} into Custom database: ${written.error.message}`)
     }

@@ -4,6 +4,7 @@
 import type { DbConfig } from '../settings/model'
 import type { DbConnectionConfig, DbError } from '../shell/command-records'
 import { dbConnect, dbExecute, dbSelect, testDbConnection, type CommandResponse } from '../shell/commands'
+import { isSuccess } from '../shell/result'
 
 export type DbRow = Record<string, unknown>
 
@@ -22,7 +23,7 @@ export class DbConnection {
 
   static async connect(config: DbConfig): Promise<CommandResponse<DbConnection, DbError>> {
     const answer = await dbConnect({ config: asSent(config) })
-    return answer.status === 'success' ? { status: 'success', data: new DbConnection(answer.data) } : answer
+    return isSuccess(answer) ? { status: 'success', data: new DbConnection(answer.data) } : answer
   }
 
   select<Row = DbRow>(query: string, values: unknown[] = []): Promise<CommandResponse<Row[], DbError>> {

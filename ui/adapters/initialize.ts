@@ -1,6 +1,8 @@
 // Activates the adapter of the selected system: the one road for the settings'
 // load and save and for a screen that asks for it.
 import type { StoredSettings } from '../settings/model'
+import { errorMessage } from '../shell/error-message'
+import { isSuccess } from '../shell/result'
 import type { PharmacyPlugin, PluginError } from './plugin'
 import { pluginRegistry, type PluginRegistry } from './registry'
 
@@ -25,7 +27,7 @@ export async function activateSelected(
   if (cleanupExisting && previous) await previous.cleanup()
   try {
     const result = await plugin.initialize(settings.pharmacy.settings, { settings })
-    if (result.status !== 'success') return { state: 'refused', plugin, error: result.error }
+    if (!isSuccess(result)) return { state: 'refused', plugin, error: result.error }
   } catch (thrown) {
     return { state: 'threw', plugin, thrown }
   }
@@ -51,12 +53,7 @@ export async function initializeActivePlugin(
     return { success: true }
   }
   const error: PluginError =
-    activation.state === 'refused'
-      ? activation.error
-      : {
-          type: 'unknown',
-          message: activation.thrown instanceof Error ? activation.thrown.message : String(activation.thrown),
-        }
+    activation.state === 'refused' ? activation.error : { type: 'unknown', message: errorMessage(activation.thrown) }
   console.error(`Failed to initialize plugin ${activation.plugin.name}: ${error.message}`)
   return { success: false, error }
 }

@@ -1,6 +1,7 @@
 // Liberty: a customer found by prescription (RX) or ticket invoice (BZQ) in Liberty's
 // views; every shipment recorded in rxqShipment, one row per prescription.
 import type { LibertyPharmacySettings } from '../settings/model'
+import { isError } from '../shell/result'
 import type { DbRow } from './db-connection'
 import {
   failed,
@@ -87,7 +88,7 @@ export class LibertyPlugin extends SqlServerAdapter<LibertyPharmacySettings> imp
         : [prescriptionLookup, scriptNumber(value)]
     this.log(`Attempting to search for liberty customer: ${value}`)
     const found = await session.db.select(query, [parameter])
-    if (found.status === 'error') {
+    if (isError(found)) {
       this.log(`failed to find customer with code: ${value}`)
       return failed('unknown', found.error.message)
     }
@@ -123,7 +124,7 @@ export class LibertyPlugin extends SqlServerAdapter<LibertyPharmacySettings> imp
     ])
     const batch = allOrNothing(shipmentRow, rows)
     const written = await session.db.execute(batch.query, batch.values)
-    if (written.status === 'error') {
+    if (isError(written)) {
       const name = `${customer.firstName} ${customer.lastName}`
       this.log(`Failed to update Liberty database (rxqShipments) for the customer: ${name}`)
       return failed('unknown', `Failed to update Liberty database: ${written.error.message}`)

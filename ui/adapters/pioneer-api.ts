@@ -2,6 +2,7 @@
 // transaction, and that to the patient's shipping address. The write-back ("ShipmentAdd")
 // belongs to the shipment recorder, so this adapter has none.
 import type { PioneerApiPharmacySettings } from '../settings/model'
+import { errorMessage } from '../shell/error-message'
 import { testPioneerConnection } from '../shell/commands'
 import {
   createPioneerHeaders,
@@ -27,7 +28,6 @@ import { logIfVerbose } from './verbose-log'
 
 type AddressRecord = Record<string, unknown>
 
-const messageOf = (err: unknown) => (err instanceof Error ? err.message : String(err))
 const blank = (text: string | undefined) => !text || text.trim() === ''
 const textOf = (value: unknown) => (value === null || value === undefined ? '' : String(value))
 
@@ -96,7 +96,7 @@ export class PioneerApiPlugin implements PharmacyPlugin {
       answer = await testPioneerConnection({ apiKey: kept.sharedKey ?? '', privateKey: kept.apiKey, baseUrl: origin })
     } catch (err) {
       this.settings = undefined
-      return failed('validation', messageOf(err))
+      return failed('validation', errorMessage(err))
     }
     return answer === 'true' ? succeeded(undefined) : failed('unknown', answer)
   }

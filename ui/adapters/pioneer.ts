@@ -1,6 +1,7 @@
 // PioneerRx by database: a sale transaction's patient found by barcode in one of two
 // point-of-sale address views (the configured one first); one shipment row written back.
 import type { PioneerPharmacySettings } from '../settings/model'
+import { isError } from '../shell/result'
 import type { DbRow } from './db-connection'
 import {
   failed,
@@ -88,13 +89,13 @@ export class PioneerPlugin extends SqlServerAdapter<PioneerPharmacySettings> imp
     this.log(`Searching for a pioneer customer using barcode: ${value}`)
 
     let found = await session.db.select(lookups[first], barcode)
-    if (found.status === 'error') {
+    if (isError(found)) {
       this.log(`Failed to find pioneer customer with barcode ${value} using the ${option} option`)
       return failed('unknown', found.error.message)
     }
     if (found.data.length === 0) {
       found = await session.db.select(lookups[second], barcode)
-      if (found.status === 'error') return failed('unknown', found.error.message)
+      if (isError(found)) return failed('unknown', found.error.message)
       if (found.data.length === 0) {
         this.log(`could not find customer for ${value}`)
         return failed('notFound', 'Customer not found')
@@ -111,7 +112,7 @@ export class PioneerPlugin extends SqlServerAdapter<PioneerPharmacySettings> imp
     this.log('Inserting shipment into PointOfSale.Shipment table')
     const receipt = customer.metadata?.saleReceiptNumber ?? null
     const written = await session.db.execute(shipmentInsert, [receipt, shipment.order.TrackingNumber ?? null])
-    if (written.status === 'error') {
+    if (isError(written)) {
       this.log(`Failed to update Pioneer database: ${written.error.message}`)
       return failed('unknown', `Failed to update Pioneer database: ${written.error.message}`)
     }

@@ -7,10 +7,6 @@ export type PluginError = { type: PluginErrorType; message: string }
 
 export type PluginResult<T = undefined> = { status: 'success'; data: T } | { status: 'error'; error: PluginError }
 
-/** True exactly for a success record; serves adapter results and backend envelopes alike. */
-export const isSuccess = (result: { status?: unknown }): boolean => result.status === 'success'
-export const isError = (result: { status?: unknown }): boolean => result.status === 'error'
-
 export const succeeded = <T>(data: T): PluginResult<T> => ({ status: 'success', data })
 export const failed = (type: PluginErrorType, message: string): PluginResult<never> => ({
   status: 'error',

@@ -4,6 +4,7 @@ import type { PrimeRXPharmacySettings } from '../settings/model'
 import { AppSettings } from '../settings/app-settings'
 import { getAppDb } from '../shipping/app-db'
 import type { PrimeOrderRecord } from '../shipping/order-rows'
+import { twoDigits } from '../shell/clock-text'
 import * as commands from '../shell/commands'
 import {
   BoardPlugin,
@@ -15,14 +16,12 @@ import {
 } from './board-plugin'
 import { succeeded, type PharmacyOrder, type PluginResult } from './plugin'
 
-const pad = (n: number) => String(n).padStart(2, '0')
-
 /** "03/07/2025, 2:05:09 pm" in local time. */
 export function importTimeText(at: Date): string {
   const hour = at.getHours() % 12 || 12
   const half = at.getHours() < 12 ? 'am' : 'pm'
-  const date = `${pad(at.getMonth() + 1)}/${pad(at.getDate())}/${at.getFullYear()}`
-  return `${date}, ${hour}:${pad(at.getMinutes())}:${pad(at.getSeconds())} ${half}`
+  const date = `${twoDigits(at.getMonth() + 1)}/${twoDigits(at.getDate())}/${at.getFullYear()}`
+  return `${date}, ${hour}:${twoDigits(at.getMinutes())}:${twoDigits(at.getSeconds())} ${half}`
 }
 
 const primeTable = (): BoardTable<PrimeOrderRecord> => {

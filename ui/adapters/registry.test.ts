@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { watch } from 'vue'
 import { fakePlugin } from '../shell/testing/fake-plugin'
-import { isError, isSuccess } from './plugin'
 import { PluginRegistry, pluginRegistry } from './registry'
 
 let warn: ReturnType<typeof vi.spyOn>
@@ -45,16 +44,5 @@ describe('PluginRegistry', () => {
     pluginRegistry.setActive(fakePlugin('PrimeRX').plugin)
     stop()
     expect(seen).toEqual(['Liberty', 'PrimeRX'])
-  })
-})
-
-describe('isSuccess and isError', () => {
-  it.each([
-    [{ status: 'success', data: 1 }, true, false],
-    [{ status: 'error', error: { type: 'unknown', message: 'x' } }, false, true],
-    [{ status: 'pending' }, false, false],
-    [{}, false, false],
-  ])('%j', (record, success, failure) => {
-    expect([isSuccess(record), isError(record)]).toEqual([success, failure])
   })
 })

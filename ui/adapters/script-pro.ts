@@ -4,6 +4,7 @@
 import { toast } from '../components/toast'
 import type { SFTPConfig, ScriptProDatabaseSettings } from '../settings/model'
 import type { ScriptProStatusRow, SFTPError } from '../shell/command-records'
+import { isError, isSuccess } from '../shell/result'
 import {
   failed,
   notInitialized,
@@ -88,7 +89,7 @@ export class ScriptProPlugin implements PharmacyPlugin {
     const server = this.settings.server
     if (canConnect(server)) {
       const connected = await this.connect(server)
-      if (connected.status === 'success') {
+      if (isSuccess(connected)) {
         this.sftp = connected.data
         toast.info('Connected to SFTP server')
       } else toast.error('Failed to connect to SFTP server.')
@@ -111,7 +112,7 @@ export class ScriptProPlugin implements PharmacyPlugin {
 
   async validateSettings(given: unknown): Promise<PluginResult<true>> {
     const tested = await SftpConnection.testConnection(given as ScriptProDatabaseSettings)
-    return tested.status === 'success' ? succeeded(true) : failed('validation', sftpErrorText(tested.error))
+    return isSuccess(tested) ? succeeded(true) : failed('validation', sftpErrorText(tested.error))
   }
 
   async searchCustomer(scanned: string): Promise<PluginResult<CustomerData>> {
@@ -125,21 +126,21 @@ export class ScriptProPlugin implements PharmacyPlugin {
     if (!settings) return notInitialized()
     if (!this.sftp) {
       const connected = await this.connect(settings.server)
-      if (connected.status === 'error')
+      if (isError(connected))
         return failed('connection', `Failed to connect to SFTP server: ${sftpErrorText(connected.error)}`)
       this.sftp = connected.data
     }
     const rows = [scriptProStatusRow(shipment, customer)]
     let uploaded = await this.sftp.sendCsvToSFTP(settings, rows)
-    if (uploaded.status === 'error' && lostConnection(uploaded.error)) {
+    if (isError(uploaded) && lostConnection(uploaded.error)) {
       this.forget()
       const again = await this.connect(settings.server)
-      if (again.status === 'success') {
+      if (isSuccess(again)) {
         this.sftp = again.data
         uploaded = await again.data.sendCsvToSFTP(settings, rows)
       } else uploaded = again
     }
-    if (uploaded.status === 'error') {
+    if (isError(uploaded)) {
       const message = `ScriptPro status upload failed: ${sftpErrorText(uploaded.error)}`
       console.error(message)
       toast.error(message)
@@ -150,7 +151,7 @@ export class ScriptProPlugin implements PharmacyPlugin {
   private async connect(server: SFTPConfig): Promise<SftpResponse<SftpConnection>> {
     if (this.kept && sameServer(this.kept.server, server)) return { status: 'success', data: this.kept.connection }
     const connected = await SftpConnection.connect(server)
-    if (connected.status === 'success') this.kept = { server: { ...server }, connection: connected.data }
+    if (isSuccess(connected)) this.kept = { server: { ...server }, connection: connected.data }
     return connected
   }
 

@@ -3,6 +3,7 @@
 import type { SFTPConfig, ScriptProDatabaseSettings } from '../settings/model'
 import type { ScriptProStatusRow, SFTPError } from '../shell/command-records'
 import { sendCsvToSftp, sftpConnect, testSftpConnection, testSftpPath, type CommandResponse } from '../shell/commands'
+import { isSuccess } from '../shell/result'
 
 export type SftpResponse<T> = CommandResponse<T, SFTPError>
 
@@ -25,7 +26,7 @@ export class SftpConnection {
 
   static async connect(config: SFTPConfig): Promise<SftpResponse<SftpConnection>> {
     const answer = await sftpConnect({ config })
-    return answer.status === 'success' ? { status: 'success', data: new SftpConnection(answer.data) } : answer
+    return isSuccess(answer) ? { status: 'success', data: new SftpConnection(answer.data) } : answer
   }
 
   /** On success the path of the uploaded file. */

@@ -1,6 +1,7 @@
 // What the three SQL Server adapters share: one handle opened at initialise, the
 // settings kept by reference, the not-initialised guard and the settings test.
 import type { DbConfig } from '../settings/model'
+import { isError, isSuccess } from '../shell/result'
 import { DbConnection } from './db-connection'
 import { failed, succeeded, type PluginContext, type PluginResult } from './plugin'
 import { logIfVerbose } from './verbose-log'
@@ -15,7 +16,7 @@ export abstract class SqlServerAdapter<S extends SqlServerSettings> {
     this.settings = settings as S
     this.connection = undefined
     const connected = await DbConnection.connect(this.settings.database)
-    if (connected.status === 'error') return failed('connection', connected.error.message)
+    if (isError(connected)) return failed('connection', connected.error.message)
     this.connection = connected.data
     return succeeded(undefined)
   }
@@ -27,7 +28,7 @@ export abstract class SqlServerAdapter<S extends SqlServerSettings> {
 
   async validateSettings(settings: unknown): Promise<PluginResult<true>> {
     const tested = await DbConnection.test((settings as S).database)
-    return tested.status === 'success' ? succeeded(true) : failed('validation', tested.error.message)
+    return isSuccess(tested) ? succeeded(true) : failed('validation', tested.error.message)
   }
 
   /** The settings and the handle, or nothing before a successful initialise. */

@@ -1,6 +1,8 @@
 // How screens call the active adapter: results become plain values, failures a text in `error`.
 import { computed, readonly, ref, type Ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
+import { errorMessage } from '../shell/error-message'
+import { isSuccess } from '../shell/result'
 import type { CourierError } from '../shipping/courier-types'
 import { activateSelected, type Activation } from './initialize'
 import type {
@@ -24,7 +26,7 @@ const noPlugin = 'No plugin active'
 function failureText(activation: Exclude<Activation, { state: 'active' }>): string {
   if (activation.state === 'unregistered') return `Plugin ${activation.id} not found`
   if (activation.state === 'refused') return activation.error.message
-  return activation.thrown instanceof Error ? activation.thrown.message : 'Unknown error'
+  return errorMessage(activation.thrown, 'Unknown error')
 }
 
 type Services = { registry?: PluginRegistry; appSettings?: Pick<typeof AppSettings, 'current'> }
@@ -36,7 +38,7 @@ export function usePharmacyPlugin({ registry = defaultRegistry, appSettings = Ap
 
   // Adapter errors keep only their message; a success gives the data.
   function settle<T, F>(result: PluginResult<T>, onFailure: F): T | F {
-    if (result.status === 'success') return result.data
+    if (isSuccess(result)) return result.data
     error.value = result.error.message
     return onFailure
   }
@@ -57,8 +59,7 @@ export function usePharmacyPlugin({ registry = defaultRegistry, appSettings = Ap
     return settle(await run(plugin), onFailure)
   }
 
-  const done = <T>(result: PluginResult<T>) =>
-    result.status === 'success' ? { ...result, data: true as const } : result
+  const done = <T>(result: PluginResult<T>) => (isSuccess(result) ? { ...result, data: true as const } : result)
 
   return {
     // The adapter itself, not a read-only copy: its own methods may keep state.
@@ -106,7 +107,7 @@ export function usePharmacyPlugin({ registry = defaultRegistry, appSettings = Ap
       if (!plugin) return { success: false, error: noPlugin }
       if (!plugin.createNewOrder) return { success: false, error: 'This plugin does not support order creation' }
       const result = await plugin.createNewOrder(order)
-      if (result.status === 'success') return { success: true, data: result.data }
+      if (isSuccess(result)) return { success: true, data: result.data }
       const { sent, courierOrderId } = result.error as Pick<CourierError, 'sent' | 'courierOrderId'>
       return { success: false, error: result.error.message, sent, courierOrderId }
     },

@@ -1,23 +1,13 @@
 // The label of a board order: ship-from from the location settings as they are now.
 import type { PharmacyOrder } from '../adapters/plugin'
-import type { LabelData } from '../label'
-import { AppSettings } from '../settings/app-settings'
+import { shipFromLocation, type LabelData } from '../label'
 
 export function toLabelData(order: PharmacyOrder): LabelData {
-  const from = AppSettings.current.location
   const to = order.deliveryLocation
   return {
     trackingNumber: order.trackingNumber,
     serviceType: order.priceSet.text,
-    shipFrom: {
-      address: from.address1,
-      company: from.company ?? '',
-      city: from.city,
-      state: from.state,
-      zipCode: from.zipCode,
-      name: from.contact,
-      phone: from.phoneNumber,
-    },
+    shipFrom: shipFromLocation(),
     shipTo: {
       address: to.addressLine1,
       company: to.companyName,

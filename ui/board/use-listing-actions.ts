@@ -7,6 +7,7 @@ import { toast } from '../components/toast'
 import { printLabel, printLabelToPdf } from '../label'
 import { AppSettings } from '../settings/app-settings'
 import { errorMessage } from '../shell/error-message'
+import { isError } from '../shell/result'
 import { toLabelData } from './order-label'
 
 type Services = {
@@ -32,7 +33,7 @@ export function useListingActions({
     try {
       const data = toLabelData(order)
       const result = toPdf ? await labels.printLabelToPdf(data) : await labels.printLabel(data, { copies: 1 })
-      if (result.status === 'error') toast.error(result.error.message)
+      if (isError(result)) toast.error(result.error.message)
     } catch (err) {
       toast.error(errorMessage(err))
     }

@@ -7,6 +7,7 @@ import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { toast } from '../components/toast'
 import { printLabel } from '../label'
 import { errorMessage } from '../shell/error-message'
+import { isError } from '../shell/result'
 import { getAppDb } from '../shipping/app-db'
 import { labelFailedText } from '../shipping/booked-texts'
 import { attemptNotice, boardAttemptKey, confirmBookAgain, type CourierAttempt } from '../shipping/courier-attempts'
@@ -148,8 +149,7 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
       status: 'error' as const,
       error: { message: errorMessage(err) },
     }))
-    if (printed.status === 'error')
-      toast.error(`Order ${order.orderId}: ${labelFailedText(tracking, printed.error.message)}`)
+    if (isError(printed)) toast.error(`Order ${order.orderId}: ${labelFailedText(tracking, printed.error.message)}`)
     return 'booked'
   }
 

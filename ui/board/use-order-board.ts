@@ -17,6 +17,7 @@ import {
   type PageEvent,
   type PageEvents,
 } from '../shell/events'
+import { isSuccess } from '../shell/result'
 import { CourierApi } from '../shipping/courier-api'
 import type { PriceSet } from '../shipping/courier-types'
 import { boardEventsFor, deliveredKey, deliveredOrder } from './board-events'
@@ -143,8 +144,8 @@ export function useOrderBoard({
 
   async function loadCourierLists() {
     const [zips, levels] = await Promise.all([courierApi.getZipCodes(), courierApi.getServiceLevels()])
-    if (zips.status === 'success' && Array.isArray(zips.data)) zipCodes.value = zips.data
-    if (levels.status === 'success') priceSets.value = levels.data
+    if (isSuccess(zips) && Array.isArray(zips.data)) zipCodes.value = zips.data
+    if (isSuccess(levels)) priceSets.value = levels.data
   }
 
   async function loadOrders() {

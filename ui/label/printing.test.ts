@@ -6,6 +6,7 @@ import { AppSettings } from '../settings/app-settings'
 import { defaultSettings } from '../settings/model'
 import { installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
 import { createTestLabel, printLabel, printLabelToPdf, saveAsPdfPrinter } from './index'
+import { fromMainStreet, mainStreet } from './testing/main-street'
 import { readPdf } from './testing/pdf-reader'
 
 // Real label PDFs are written and parsed: slow on a busy machine.
@@ -29,16 +30,7 @@ beforeEach(() => {
   answer = { status: 'success', data: null }
   shell = installFakeShell({ commands: { print_pdf: () => answer } })
   const settings = defaultSettings()
-  settings.location = {
-    address1: '100 Main St',
-    company: 'Main Street Pharmacy',
-    suite: 'Suite 4',
-    city: 'Arlington',
-    state: 'VA',
-    zipCode: '22201',
-    contact: 'Ann Lee',
-    phoneNumber: '703-555-0100',
-  }
+  settings.location = { ...mainStreet }
   settings.printer = { selectedPrinter: 'Zebra-4x6', includeDescription: false, includeSpecialInstructions: true }
   AppSettings.setCurrent(settings)
 })
@@ -50,15 +42,7 @@ afterEach(() => {
 
 describe('createTestLabel', { timeout: slow }, () => {
   it('takes the ship-from block from the location settings at the moment of the call', () => {
-    expect(createTestLabel().shipFrom).toEqual({
-      name: 'Ann Lee',
-      company: 'Main Street Pharmacy',
-      address: '100 Main St',
-      city: 'Arlington',
-      state: 'VA',
-      zipCode: '22201',
-      phone: '703-555-0100',
-    })
+    expect(createTestLabel().shipFrom).toEqual(fromMainStreet)
     AppSettings.current.location.company = undefined
     expect(createTestLabel().shipFrom.company).toBe('')
     expect(createTestLabel().shipTo.address).toHaveLength(40)

@@ -4,6 +4,7 @@ import { ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
 import type { LegacySettingsDetection, OldLumoTraySettings, OldSettings } from './command-records'
 import { detectOldSettings, detectOldSettingsLumoTray, type CommandResponse } from './commands'
+import { isSuccess } from './result'
 
 type Services = {
   appSettings?: Pick<typeof AppSettings, 'isFirstTime' | 'resetCurrent'>
@@ -13,7 +14,7 @@ type Services = {
 
 // An error envelope counts as nothing found.
 const foundSettings = <S>(envelope: CommandResponse<LegacySettingsDetection<S>, unknown>): S | null =>
-  envelope.status === 'success' && envelope.data.found && envelope.data.settings != null ? envelope.data.settings : null
+  isSuccess(envelope) && envelope.data.found && envelope.data.settings != null ? envelope.data.settings : null
 
 export function useFirstRun({
   appSettings = AppSettings,

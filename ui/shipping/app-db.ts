@@ -2,6 +2,7 @@
 // the direct-ship shipment records and the board's `prime` and `computer` rows.
 import type { CustomerData, PluginResult, PriceSetRef } from '../adapters/plugin'
 import type { PharmacySelection } from '../settings/model'
+import { errorMessage } from '../shell/error-message'
 import { loadDatabase, type ExecuteResult, type SqlDatabase } from '../shell/sql'
 import {
   computerRowUpdate,
@@ -10,9 +11,9 @@ import {
   mapPrimeRow,
   primeRowUpdate,
   type ComputerOrderRecord,
-  type OrderStatus,
   type PrimeOrderRecord,
 } from './order-rows'
+import type { OrderStatus } from './order-status'
 import {
   clearAttempt,
   clearAttempts,
@@ -29,13 +30,8 @@ export type ObjectUpdate = { success: true; data: ExecuteResult } | { success: f
 
 const placeholders = (count: number) => Array(count).fill('?').join(',')
 
-// A rejection of the SQL service is a plain text; an error may nest its message one level.
-function failureText(err: unknown): string {
-  const message = (err as { message?: unknown } | null)?.message
-  if (typeof message === 'string') return message
-  const inner = (message as { message?: unknown } | null)?.message
-  return typeof inner === 'string' ? inner : 'Failed to update order'
-}
+// A rejection of the SQL service is a plain text, which says nothing to a user.
+const failureText = (err: unknown) => errorMessage(err, 'Failed to update order')
 
 export class AppDb {
   private constructor(

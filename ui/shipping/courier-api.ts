@@ -4,7 +4,9 @@
 // before it is sent; see courier-attempts.ts.
 import type { CustomerData } from '../adapters/plugin'
 import { AppSettings } from '../settings/app-settings'
+import { errorMessage } from '../shell/error-message'
 import { fetch, type HttpResponse } from '../shell/http'
+import { isError } from '../shell/result'
 import type { CourierOrder, CourierResult, CreatedOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
 import { getAppDb } from './app-db'
 import type { AttemptKey } from './courier-attempts'
@@ -40,16 +42,14 @@ function failure(err: unknown): CourierResult<never> {
     const message = 'The connection to the courier broke before its answer came.'
     return { status: 'error', error: { status: 0, message, sent: true } }
   }
-  return { status: 'error', error: { status: 0, message: err instanceof Error ? err.message : 'Network Error' } }
+  return { status: 'error', error: { status: 0, message: errorMessage(err, 'Network Error') } }
 }
 
 async function answerOf<T>(response: HttpResponse): Promise<T> {
   try {
     return await response.json<T>()
   } catch (err) {
-    throw new SentFailure(
-      `The courier's answer could not be read (${err instanceof Error ? err.message : String(err)}).`,
-    )
+    throw new SentFailure(`The courier's answer could not be read (${errorMessage(err)}).`)
   }
 }
 
@@ -77,7 +77,7 @@ async function request<T = unknown>(path: string, options: RequestOptions = {}):
 
 async function getServiceLevels(): Promise<CourierResult<PriceSet[]>> {
   const result = await request<PriceSet[]>('/api/PriceSets')
-  if (result.status === 'error') return result
+  if (isError(result)) return result
   const levels = (Array.isArray(result.data) ? result.data : []).filter((level) => level?.Name !== 'Pickup')
   return { status: 'success', data: levels.sort(compareServiceLevels) }
 }
@@ -108,7 +108,7 @@ async function postOrder(record: CourierOrder, key: AttemptKey): Promise<Courier
     return { status: 'error', error: { status: 0, message } }
   }
   const result = await request<CreatedOrder>('/api/Orders', { method: 'POST', body, timeoutMs: orderTimeoutMs })
-  if (result.status === 'error') {
+  if (isError(result)) {
     if (!result.error.sent) {
       await db.clearAttempt(attempt)
       return result

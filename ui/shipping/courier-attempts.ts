@@ -1,6 +1,7 @@
 // Courier orders sent whose answer is not stored yet. A row is written before the
 // order POST and deleted once the answer is kept; one that stands means the
 // courier may have the order, so booking it again must ask first.
+import { hoursAndMinutes, twoDigits } from '../shell/clock-text'
 import type { SqlDatabase } from '../shell/sql'
 
 /** Which order an attempt is for: a board order's id, or a customer and prescription. */
@@ -92,15 +93,13 @@ export async function standingAttempt(db: SqlDatabase, key: AttemptKey): Promise
   return rows[0] ? toAttempt(rows[0]) : null
 }
 
-const two = (n: number) => String(n).padStart(2, '0')
-
 /** The attempt's local time, as the pharmacy's staff read it: 14:05 today, else 2026-12-15 14:05. */
 export function attemptTime(attempt: CourierAttempt, now = new Date()): string {
   const at = new Date(attempt.startedAt)
   if (Number.isNaN(at.getTime())) return attempt.startedAt
-  const time = `${two(at.getHours())}:${two(at.getMinutes())}`
+  const time = hoursAndMinutes(at)
   if (at.toDateString() === now.toDateString()) return time
-  return `${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())} ${time}`
+  return `${at.getFullYear()}-${twoDigits(at.getMonth() + 1)}-${twoDigits(at.getDate())} ${time}`
 }
 
 /** What the user is told of a standing attempt, on the screen where the order shows. */

@@ -1,9 +1,7 @@
 // Rows of the `prime` and `computer` tables as the board's records, and back: the
 // column lists of the whole-row updates and the yes/no column rules of each table.
 import type { PharmacyLocation, PriceSetRef } from '../adapters/plugin'
-
-/** -1 canceled, 0 new, 1 in progress, 2 delivered. */
-export type OrderStatus = -1 | 0 | 1 | 2
+import type { OrderStatus } from './order-status'
 
 type OrderFields = {
   description: string

@@ -1,6 +1,7 @@
 // Adds a booked courier order to its PioneerRx sale ("ShipmentAdd") and reads
 // back the shipment ID that the backend later needs for the proof of delivery.
 import type { CustomerData } from '../adapters/plugin'
+import { errorMessage } from '../shell/error-message'
 import type { PioneerRequestHeaders } from '../shell/command-records'
 import type { PioneerApiPharmacySettings } from '../settings/model'
 
@@ -18,8 +19,6 @@ export type PioneerRequests = {
 }
 
 export type ShipmentAddOutcome = { shipmentId: string } | { failure: string }
-
-const messageOf = (err: unknown) => (err instanceof Error ? err.message : String(err))
 
 /** Never throws: every failure comes back as its text, so the caller can still record the order. */
 export async function addPioneerShipment(
@@ -52,6 +51,6 @@ export async function addPioneerShipment(
     if (typeof shipmentId !== 'string' && typeof shipmentId !== 'number') return { failure: 'No results were found' }
     return { shipmentId: String(shipmentId) }
   } catch (err) {
-    return { failure: messageOf(err) }
+    return { failure: errorMessage(err) }
   }
 }

@@ -1,120 +1,73 @@
-// The search-and-ship screen's state and its roads: search, service-area check,
-// and the booking that records, writes back and prints. A booked order is kept
-// until it is finished or cleared, so a second press never books it twice.
+// The search-and-ship screen: its service levels, its forms and the service-area
+// check, over the customer search and the booking. Its services come in one
+// options object; the real modules are the defaults.
 import { computed, reactive, ref } from 'vue'
 import type { CustomerData } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { toast } from '../components/toast'
-import { printLabel, type LabelData } from '../label'
+import { printLabel } from '../label'
 import { AppSettings } from '../settings/app-settings'
-import { LogLevel, writeLog } from '../shell/log'
+import { hoursAndMinutes } from '../shell/clock-text'
+import { isError } from '../shell/result'
 import { getAppDb } from './app-db'
-import { labelFailedText } from './booked-texts'
 import { CourierApi } from './courier-api'
-import { attemptNotice, confirmBookAgain, type CourierAttempt } from './courier-attempts'
-import type { CreatedOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
-import { directShipAttemptKey } from './shipment-insert'
-import { validateShipTo, type FieldErrors, type NameRules } from './ship-to-validation'
+import type { PriceSet } from './courier-types'
+import { loadServiceLevels as loadCourierServiceLevels } from './service-levels'
+import {
+  addExtraPrescription as addExtra,
+  bookingOf,
+  customerFormOf,
+  emptyCustomerForm,
+  emptyShipmentForm,
+  metadataFields,
+  nameRulesOf,
+  resolveLevel,
+  showsExtras,
+} from './ship-forms'
+import { validateShipTo, type FieldErrors } from './ship-to-validation'
+import { useBooking, type BookingServices } from './use-booking'
+import { useCustomerSearch } from './use-customer-search'
 
-export type CreationState = 'idle' | 'creating' | 'printing'
-
-const emptyCustomerForm = (): CustomerForm => ({
-  firstName: '',
-  lastName: '',
-  address: '',
-  city: '',
-  state: '',
-  zipCode: '',
-  phone: '',
-  email: '',
-  company: '',
-})
-
-const emptyShipmentForm = (): ShipmentForm => ({
-  serviceType: AppSettings.getDefaultService(),
-  timeAvailable: '',
-  numberOfPackages: '1',
-  declaredValue: undefined,
-  extraPrescriptions: [],
-  specialInstructions: '',
-  description: '',
-  signatureRequired: false,
-  needsRefrigeration: false,
-})
-
-/** What one booking is made of, taken when Create Shipment is pressed. */
-type Booking = {
-  customer: CustomerData
-  customerForm: CustomerForm
-  shipmentForm: ShipmentForm
-  level: PriceSet
+export type DirectShipServices = {
+  appSettings?: typeof AppSettings
+  courier?: Pick<typeof CourierApi, 'createShipment' | 'checkZipCode' | 'getServiceLevels'>
+  plugin?: ReturnType<typeof usePharmacyPlugin>
+  appDb?: BookingServices['appDb']
+  print?: BookingServices['print']
 }
 
-/** A courier order that exists, and which of the steps after booking are done. */
-type BookedOrder = Booking & { order: CreatedOrder; recorded: boolean; writtenBack: boolean }
-
-const serviceLevelsFailed = 'Service levels could not be retrieved. Please try again'
 const noServiceLevels = 'No service levels are loaded. Please refresh service levels and try again.'
 
-const failureText = (err: unknown): string => {
-  if (err instanceof Error) return String(err)
-  if (typeof err === 'string') return err
-  try {
-    return JSON.stringify(err) ?? String(err)
-  } catch {
-    return String(err)
-  }
-}
-
-const currentTime = () => {
-  const now = new Date()
-  return `${String(now.getHours()).padStart(2, '0')}:${String(now.getMinutes()).padStart(2, '0')}`
-}
-
-const info = (message: string) => writeLog(LogLevel.Info, message).catch(() => {})
-
-export function useDirectShip() {
-  const plugin = usePharmacyPlugin()
+export function useDirectShip({
+  appSettings = AppSettings,
+  courier = CourierApi,
+  plugin = usePharmacyPlugin(),
+  appDb = getAppDb,
+  print = printLabel,
+}: DirectShipServices = {}) {
   const serviceLevels = ref<PriceSet[]>([])
   const refreshing = ref(false)
-  const creationState = ref<CreationState>('idle')
   const customerForm = reactive(emptyCustomerForm())
-  const shipmentForm = reactive(emptyShipmentForm())
+  const shipmentForm = reactive(emptyShipmentForm(appSettings.getDefaultService()))
   const fieldErrors = ref<FieldErrors>({})
-  const searchText = ref('')
-  const searching = ref(false)
-  const searchError = ref<string | null>(null)
-  const selectedCustomer = ref<CustomerData | null>(null)
-  const booked = ref<BookedOrder | null>(null)
-  // The found customer's prescription sent to the courier before with no stored answer.
-  const standing = ref<CourierAttempt | null>(null)
-  const standingNotice = computed(() => (standing.value ? `This order ${attemptNotice(standing.value)}.` : ''))
 
-  const pharmacy = () => AppSettings.current.pharmacy
-  const pharmacySettings = () =>
-    pharmacy().settings as { verboseLogging?: boolean; firstNameRequired?: boolean; lastNameRequired?: boolean }
-  const verbose = () => Boolean(pharmacySettings().verboseLogging)
-  const nameRules = computed<NameRules>(() => ({
-    firstNameRequired: pharmacy().currentSelection === 'Database' && pharmacySettings().firstNameRequired === true,
-    lastNameRequired: pharmacySettings().lastNameRequired === true,
-  }))
-  const extrasShown = computed(() => !['Pioneer', 'PioneerApi'].includes(pharmacy().currentSelection))
-  const busy = computed(() => creationState.value !== 'idle')
+  const booking = useBooking({ appSettings, courier, plugin, appDb, print })
+  const busy = computed(() => booking.creationState.value !== 'idle')
+  const customers = useCustomerSearch({ plugin, busy, onFound })
+
+  const pharmacy = () => appSettings.current.pharmacy
+  const nameRules = computed(() => nameRulesOf(pharmacy()))
+  const extrasShown = computed(() => showsExtras(pharmacy()))
 
   async function loadServiceLevels(): Promise<boolean> {
-    const result = await CourierApi.getServiceLevels()
-    if (result.status === 'error') {
-      toast.error(serviceLevelsFailed)
-      console.error(result)
-      return false
-    }
-    serviceLevels.value = result.data
-    return true
+    const levels = await loadCourierServiceLevels(courier)
+    if (levels) serviceLevels.value = levels
+    return levels !== null
   }
 
   async function start() {
     if (await loadServiceLevels()) {
-      const preferred = AppSettings.getDefaultService()
+      const preferred = appSettings.getDefaultService()
       if (preferred !== '' && preferred !== undefined && preferred !== null) shipmentForm.serviceType = preferred
     }
   }
@@ -131,8 +84,8 @@ export function useDirectShip() {
   async function checkServiceArea() {
     const zip = customerForm.zipCode
     if (zip === '') return
-    const result = await CourierApi.checkZipCode(zip)
-    if (result.status === 'error') {
+    const result = await courier.checkZipCode(zip)
+    if (isError(result)) {
       toast.error('Failed to check if zipcode is in service area')
       console.error(`Failed to check if zipcode is in service area - ${result.error.message}`)
       return
@@ -147,71 +100,20 @@ export function useDirectShip() {
     }
   }
 
-  function applyMetadata(customer: CustomerData) {
-    const metadata = customer.metadata
-    if (!metadata) return
-    const selection = pharmacy().currentSelection
-    if (selection === 'Database') {
-      shipmentForm.needsRefrigeration = Boolean(metadata.needsRefrigeration ?? false)
-      shipmentForm.signatureRequired = Boolean(metadata.isSignatureRequired ?? false)
-      shipmentForm.specialInstructions = String(metadata.instructions ?? '')
-      shipmentForm.description = String(metadata.description ?? '')
-    } else if (selection === 'PioneerApi') {
-      shipmentForm.declaredValue = (metadata.declaredValue as number | string | undefined) ?? 0
-    }
+  async function onFound(customer: CustomerData) {
+    Object.assign(customerForm, customerFormOf(customer))
+    await booking.loadStanding(customer)
+    shipmentForm.timeAvailable = hoursAndMinutes(new Date())
+    Object.assign(shipmentForm, metadataFields(pharmacy(), customer))
+    await checkServiceArea()
   }
 
-  async function loadStanding(customer: CustomerData) {
-    try {
-      standing.value = await getAppDb().standingAttempt(directShipAttemptKey(customer))
-    } catch (err) {
-      standing.value = null
-      console.error('The standing courier attempts could not be read:', err)
-    }
-  }
-
-  async function searchCustomer(query: string) {
-    searching.value = true
-    searchError.value = null
-    try {
-      const customer = await plugin.searchCustomer(query)
-      if (!customer) {
-        searchError.value = plugin.error.value || 'Customer not found'
-        return
-      }
-      for (const field of Object.keys(customerForm) as Array<keyof CustomerForm>) customerForm[field] = customer[field]
-      selectedCustomer.value = customer
-      await loadStanding(customer)
-      shipmentForm.timeAvailable = currentTime()
-      applyMetadata(customer)
-      await checkServiceArea()
-    } catch (err) {
-      searchError.value = (err as { message?: string } | null)?.message || 'Search failed'
-    } finally {
-      searching.value = false
-    }
-  }
-
-  async function search() {
-    if (busy.value) return
-    if (searchText.value.trim() === '') {
-      searchError.value = 'Please enter a search query'
-      return
-    }
-    await searchCustomer(searchText.value)
-  }
-
-  /** Adds a code once; false when it is already in the list. */
-  function addExtraPrescription(code: string): boolean {
-    if (code === '' || shipmentForm.extraPrescriptions.includes(code)) return false
-    shipmentForm.extraPrescriptions.push(code)
-    return true
-  }
+  const addExtraPrescription = (code: string) => addExtra(shipmentForm, code)
 
   function onScan(text: string) {
     if (busy.value) return
-    if (!selectedCustomer.value) {
-      void searchCustomer(text)
+    if (!customers.selectedCustomer.value) {
+      void customers.searchCustomer(text)
     } else if (extrasShown.value) {
       addExtraPrescription(text)
     }
@@ -220,146 +122,32 @@ export function useDirectShip() {
   function clearAll() {
     if (busy.value) return
     Object.assign(customerForm, emptyCustomerForm())
-    Object.assign(shipmentForm, emptyShipmentForm())
+    Object.assign(shipmentForm, emptyShipmentForm(appSettings.getDefaultService()))
     fieldErrors.value = {}
-    searchText.value = ''
-    searchError.value = null
-    selectedCustomer.value = null
-    booked.value = null
-    standing.value = null
+    customers.clear()
+    booking.clear()
   }
 
-  const resolveLevel = (serviceType: unknown): PriceSet | undefined =>
-    serviceLevels.value.find((level) => level.ID === serviceType) ?? serviceLevels.value[0]
-
-  function takeBooking(): Booking | null {
-    const customer = selectedCustomer.value
-    if (!customer) throw new Error('No customer has been found for this order')
-    const level = resolveLevel(shipmentForm.serviceType)
-    if (!level) {
-      toast.error(noServiceLevels)
-      return null
-    }
-    const options = JSON.parse(JSON.stringify(shipmentForm)) as ShipmentForm
-    return { customer, customerForm: { ...customerForm }, shipmentForm: { ...options, serviceType: level.ID }, level }
-  }
-
-  function labelData(b: BookedOrder): LabelData {
-    const location = AppSettings.current.location
-    const form = b.customerForm
-    return {
-      trackingNumber: String(b.order.TrackingNumber ?? ''),
-      serviceType: b.level.ServiceLevel,
-      shipFrom: {
-        address: location.address1,
-        company: location.company ?? '',
-        city: location.city,
-        state: location.state,
-        zipCode: location.zipCode,
-        name: location.contact,
-        phone: location.phoneNumber,
-      },
-      shipTo: {
-        address: form.address,
-        company: form.company,
-        city: form.city,
-        state: form.state,
-        zipCode: form.zipCode,
-        name: `${form.firstName} ${form.lastName}`,
-        phone: form.phone,
-      },
-      description: b.shipmentForm.description,
-      specialInstructions: b.shipmentForm.specialInstructions,
-      signatureRequired: b.shipmentForm.signatureRequired,
-      refrigerated: b.shipmentForm.needsRefrigeration,
-    }
-  }
-
-  async function book(booking: Booking): Promise<BookedOrder | null> {
-    const { customer } = booking
-    if (standing.value && !confirmBookAgain(standing.value)) return null
-    const key = directShipAttemptKey(customer)
-    const result = await CourierApi.createShipment(booking.customerForm, booking.shipmentForm, customer, verbose(), key)
-    if (result.status === 'error') {
-      if (verbose()) {
-        void info(
-          `failed to create shipment for ${customer.firstName} ${customer.lastName}, error message: ${result.error.message}`,
-        )
-      }
-      // Booked without a tracking number: the courier's text already says what happened.
-      toast.error(
-        result.error.courierOrderId
-          ? result.error.message
-          : `Failed to create in courier order: ${result.error.message}`,
-      )
-      if (result.error.sent) await loadStanding(customer)
-      return null
-    }
-    return { ...booking, order: result.data, recorded: false, writtenBack: false }
-  }
-
-  /** Record, write back and print; each step done stays done for the next press. */
-  async function finish(b: BookedOrder): Promise<boolean> {
-    const { customer } = b
-    if (!b.recorded) {
-      if (verbose())
-        void info(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
-      await getAppDb().insertShipment(b.order, customer, pharmacy())
-      b.recorded = true
-      await getAppDb().clearAttempts(directShipAttemptKey(customer))
-    }
-    if (!b.writtenBack) {
-      const shipment = { serviceType: b.level.ServiceLevel, order: b.order, extra: b.shipmentForm.extraPrescriptions }
-      if (!(await plugin.afterShipmentCreated(shipment, customer))) {
-        toast.error(plugin.error.value ?? 'The pharmacy system could not be updated')
-        return false
-      }
-      b.writtenBack = true
-    }
-    creationState.value = 'printing'
-    const copies = Number.parseInt(b.shipmentForm.numberOfPackages, 10) || 1
-    const printed = await printLabel(labelData(b), { copies }).catch((err: unknown) => ({
-      status: 'error' as const,
-      error: { message: failureText(err) },
-    }))
-    if (printed.status === 'error') {
-      toast.error(labelFailedText(String(b.order.TrackingNumber), printed.error.message))
-      return false
-    }
-    return true
+  function take() {
+    const taken = bookingOf(customers.selectedCustomer.value, customerForm, shipmentForm, serviceLevels.value)
+    if (!taken) toast.error(noServiceLevels)
+    return taken
   }
 
   async function createShipment() {
     if (busy.value) return
-    if (!booked.value) {
+    if (!booking.booked.value) {
       fieldErrors.value = validateShipTo(customerForm, nameRules.value, fieldErrors.value)
       if (Object.keys(fieldErrors.value).length > 0) return
     }
-    creationState.value = 'creating'
-    try {
-      if (!booked.value) {
-        const booking = takeBooking()
-        if (!booking) return
-        booked.value = await book(booking)
-        if (!booked.value) return
-      }
-      if (!(await finish(booked.value))) return
-      toast.success('Order has been created')
-      creationState.value = 'idle'
-      clearAll()
-    } catch (err) {
-      toast.error(`Shipment creation failed: ${failureText(err)}`)
-      console.error('Shipment creation failed:', err)
-    } finally {
-      creationState.value = 'idle'
-    }
+    if (await booking.press(take)) clearAll()
   }
 
   async function setAsDefault() {
     const id = shipmentForm.serviceType
     if (id === '' || id === undefined || id === null) return
-    await AppSettings.setDefaultService(id)
-    const level = resolveLevel(id)
+    await appSettings.setDefaultService(id)
+    const level = resolveLevel(serviceLevels.value, id)
     if (!level) toast.error('Could not determine the selected service level.')
     else toast.success(`${level.ServiceLevel} has been set as the default`)
   }
@@ -367,23 +155,23 @@ export function useDirectShip() {
   return {
     serviceLevels,
     refreshing,
-    creationState,
+    creationState: booking.creationState,
     customerForm,
     shipmentForm,
     fieldErrors,
-    searchText,
-    searching,
-    searchError,
-    selectedCustomer,
-    booked,
-    standingNotice,
+    searchText: customers.searchText,
+    searching: customers.searching,
+    searchError: customers.searchError,
+    selectedCustomer: customers.selectedCustomer,
+    booked: booking.booked,
+    standingNotice: booking.standingNotice,
     nameRules,
     extrasShown,
     busy,
     start,
     refresh,
     checkServiceArea,
-    search,
+    search: customers.search,
     onScan,
     addExtraPrescription,
     clearAll,

@@ -11,6 +11,7 @@ import {
   previewLegacyPrimeRxOrdersImport,
   type CommandResponse,
 } from '../../shell/commands'
+import { isError } from '../../shell/result'
 
 export type LegacyOrderStore = {
   /** The system whose settings bring this store along. */
@@ -69,7 +70,7 @@ export async function importLegacyOrders(system: string): Promise<void> {
   const store = orderStoreOf(system)
   if (!store) return
   const answer = await store.migrate()
-  if (answer.status === 'error') {
+  if (isError(answer)) {
     toast.error(`Failed to import ${store.name} orders: ${answer.error.message ?? answer.error.type}`)
     return
   }

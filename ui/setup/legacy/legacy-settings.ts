@@ -4,6 +4,7 @@
 import { AppSettings } from '../../settings/app-settings'
 import type { OldLumoTraySettings, OldSettings } from '../../shell/command-records'
 import { getLegacyPassword } from '../../shell/commands'
+import { isSuccess } from '../../shell/result'
 import { isKnownLegacySoftware, legacySettingsOf, legacyTraySettingsOf } from './legacy-mapping'
 
 const LEGACY_USER = 'lumo_mssql'
@@ -11,7 +12,7 @@ const LEGACY_USER = 'lumo_mssql'
 // A missing credential leaves the value empty for the wizard to ask.
 async function legacySecret(target: string): Promise<string> {
   const answer = await getLegacyPassword({ target, user: LEGACY_USER })
-  if (answer.status === 'success') return answer.data
+  if (isSuccess(answer)) return answer.data
   console.error(answer.error.message ?? answer.error.type)
   return ''
 }

@@ -5,6 +5,7 @@ import { toast } from '../../components/toast'
 import type { LegacyImportPreview, OldLumoTraySettings, OldSettings } from '../../shell/command-records'
 import { restartWatcher as restartFolderWatcher } from '../../shell/commands'
 import { errorMessage } from '../../shell/error-message'
+import { isSuccess } from '../../shell/result'
 import { importLegacyOrders, legacyOrderStores, type LegacyOrderStore } from './legacy-orders'
 import { legacySoftwareName, legacyTraySoftwareName } from './legacy-mapping'
 import { importLegacySettings, importLegacyTraySettings } from './legacy-settings'
@@ -40,7 +41,7 @@ async function runPreview(panel: PreviewPanel): Promise<void> {
   const failed = (message: string) => `Unable to preview legacy ${panel.store.name} orders: ${message}`
   try {
     const answer = await panel.store.preview()
-    if (answer.status === 'success') panel.preview = answer.data
+    if (isSuccess(answer)) panel.preview = answer.data
     else panel.error = failed(answer.error.message ?? answer.error.type)
   } catch (err) {
     panel.error = failed(errorMessage(err))

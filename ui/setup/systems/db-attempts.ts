@@ -2,21 +2,18 @@
 // for its status line.
 import { DbConnection } from '../../adapters/db-connection'
 import type { AvailableTable, DbConfig } from '../../settings/model'
+import { errorMessage } from '../../shell/error-message'
+import { isSuccess } from '../../shell/result'
 import type { AttemptOutcome } from '../fields/attempt-status'
 import { listTables } from './table-listing'
 
 // A refused call rejects with a bare text from the shell, which names no setting.
-const refusal = (err: unknown): AttemptOutcome => {
-  const message = (err as { message?: unknown } | null)?.message
-  return { ok: false, text: typeof message === 'string' && message !== '' ? message : 'Unknown error' }
-}
+const refusal = (err: unknown): AttemptOutcome => ({ ok: false, text: errorMessage(err, 'Unknown error') })
 
 export async function testConnection(database: DbConfig): Promise<AttemptOutcome> {
   try {
     const answer = await DbConnection.test(database)
-    return answer.status === 'success'
-      ? { ok: true, text: 'Connection successful' }
-      : { ok: false, text: answer.error.message }
+    return isSuccess(answer) ? { ok: true, text: 'Connection successful' } : { ok: false, text: answer.error.message }
   } catch (err) {
     return refusal(err)
   }
@@ -29,7 +26,7 @@ export async function applyTableList(
 ): Promise<AttemptOutcome> {
   try {
     const answer = await listTables(database)
-    if (answer.status !== 'success') return { ok: false, text: answer.error.message || 'Unknown error' }
+    if (!isSuccess(answer)) return { ok: false, text: answer.error.message || 'Unknown error' }
     listed(answer.data)
     return { ok: true, text: 'Applied' }
   } catch (err) {

@@ -2,6 +2,7 @@
 // the page, saved or not.
 import { SftpConnection, sftpErrorText } from '../../adapters/sftp-connection'
 import type { ScriptProDatabaseSettings } from '../../settings/model'
+import { isError } from '../../shell/result'
 import type { AttemptOutcome } from '../fields/attempt-status'
 
 /** The port as typed: a leading number ("22x" gives 22), otherwise the text itself. */
@@ -19,7 +20,7 @@ const answerOf = <T>(call: Promise<T>): Promise<T | undefined> => call.catch(() 
 export async function testSftpConnection(settings: ScriptProDatabaseSettings): Promise<AttemptOutcome> {
   const answer = await answerOf(SftpConnection.testConnection(settings))
   if (!answer) return unexpected
-  if (answer.status === 'error') return { ok: false, text: sftpErrorText(answer.error) }
+  if (isError(answer)) return { ok: false, text: sftpErrorText(answer.error) }
   if (typeof answer.data === 'string' && answer.data !== '' && settings.folderPath.trim() === '')
     settings.folderPath = answer.data
   return { ok: true, text: 'Connection successful' }
@@ -28,7 +29,7 @@ export async function testSftpConnection(settings: ScriptProDatabaseSettings): P
 export async function testSftpPath(settings: ScriptProDatabaseSettings): Promise<AttemptOutcome> {
   const answer = await answerOf(SftpConnection.testPath(settings))
   if (!answer) return unexpected
-  if (answer.status === 'error') return { ok: false, text: sftpErrorText(answer.error) }
+  if (isError(answer)) return { ok: false, text: sftpErrorText(answer.error) }
   return answer.data === true
     ? { ok: true, text: 'Path exists on the server.' }
     : { ok: false, text: 'Path does not exist. Please try another path.', brief: true }

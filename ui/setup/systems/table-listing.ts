@@ -6,6 +6,7 @@ import { sqlIdentifier } from '../../adapters/sql-text'
 import type { AvailableTable, DbConfig } from '../../settings/model'
 import type { DbError } from '../../shell/command-records'
 import type { CommandResponse } from '../../shell/commands'
+import { isSuccess } from '../../shell/result'
 
 export const tableListQuery = `
 SELECT
@@ -60,7 +61,7 @@ function connectionFor(config: DbConfig): Promise<CommandResponse<DbConnection, 
     connections.set(key, pending)
     // A refused or failed registration is not kept: the next attempt tries again.
     pending.then(
-      (answer) => answer.status === 'success' || connections.delete(key),
+      (answer) => isSuccess(answer) || connections.delete(key),
       () => connections.delete(key),
     )
   }
@@ -70,8 +71,8 @@ function connectionFor(config: DbConfig): Promise<CommandResponse<DbConnection, 
 /** Rejects when a command call is refused. */
 export async function listTables(config: DbConfig): Promise<CommandResponse<AvailableTable[], DbError>> {
   const connected = await connectionFor(config)
-  if (connected.status !== 'success') return connected
+  if (!isSuccess(connected)) return connected
   const listed = await connected.data.select<TableRow>(tableListQuery)
-  if (listed.status !== 'success') return listed
+  if (!isSuccess(listed)) return listed
   return { status: 'success', data: Array.isArray(listed.data) ? toAvailableTables(listed.data) : [] }
 }

@@ -1,10 +1,10 @@
 // The location-defaults block's logic: the courier's price levels, loaded as the
 // block opens, the first preselected when none is chosen, and the live messages.
 import { computed, ref } from 'vue'
-import { toast } from '../../components/toast'
 import type { StoredLocationDefaults } from '../../settings/model'
 import type { ErrorMap } from '../../settings/schemas'
 import { CourierApi } from '../../shipping/courier-api'
+import { loadServiceLevels } from '../../shipping/service-levels'
 import {
   deliveryHistoryError,
   priceLevelOptions,
@@ -31,23 +31,19 @@ export function useLocationDefaults(props: LocationDefaultsProps, { courierApi =
     messages(deliveryHistoryError(props.locationDefaultSettings.deliveryHistory), 'deliveryHistory'),
   )
 
-  async function loadServiceLevels() {
-    const result = await courierApi.getServiceLevels()
-    if (result.status === 'error') {
-      toast.error('Service levels could not be retrieved. Please try again')
-      console.error('Service levels could not be retrieved:', result)
-      return
-    }
-    serviceLevels.value = priceLevelsOf(result.data)
+  async function showServiceLevels() {
+    const levels = await loadServiceLevels(courierApi)
+    if (!levels) return
+    serviceLevels.value = priceLevelsOf(levels)
     // The courier's first level (next day first) when none is chosen; a chosen one is
     // kept even when the courier no longer offers it.
-    const first = result.data[0]
+    const first = levels[0]
     if (props.locationDefaultSettings.defaultPriceLevelId === '' && first) {
       props.locationDefaultSettings.defaultPriceLevelId = String(first.ID)
       props.locationDefaultSettings.defaultPriceLevelString = String(first.ServiceLevel ?? '')
     }
   }
-  void loadServiceLevels()
+  void showServiceLevels()
 
   function choosePriceLevel(id: string | undefined) {
     if (id === undefined) return

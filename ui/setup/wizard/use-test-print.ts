@@ -2,6 +2,7 @@
 // chosen in the form, whether or not it has been saved.
 import { createTestLabel, printLabel } from '../../label'
 import type { PrinterSettings } from '../../settings/model'
+import { isError } from '../../shell/result'
 import { useAttemptStatus } from '../fields/attempt-status'
 
 type PrintOutcome = { status: 'success' } | { status: 'error'; error: { message?: string } }
@@ -18,7 +19,7 @@ export function useTestPrint(
     attempt.run(async () => {
       const printer = section.selectedPrinter
       const result = await print(printer)
-      return result.status === 'error'
+      return isError(result)
         ? { ok: false, text: result.error.message ?? '' }
         : { ok: true, text: `Print job sent to ${printer}` }
     })
