@@ -1,13 +1,10 @@
 #include "src/computer_rx/check_files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "src/computer_rx/folder_watcher_log.hpp"
 #include "src/computer_rx/tab_file_names.hpp"
+#include "src/platform/files/file_writer.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
 
@@ -17,22 +14,21 @@ namespace {
 void ensure_lookup_file(const std::string& folder, std::string_view name, bool verbose) {
   const log::VerboseLog log(kWatcherTarget, verbose);
   const std::string path = folder + "/" + std::string(name);
-  const std::string found = resolve_in_folder(folder, name).string();
-  struct stat st {};
-  if (::stat(found.c_str(), &st) == 0) {
-    log.info("check_if_computer_files_exist: file already exists - " + found);
+  const std::filesystem::path found = resolve_in_folder(folder, name);
+  std::error_code ec;
+  if (std::filesystem::exists(found, ec)) {
+    log.info("check_if_computer_files_exist: file already exists - " + found.string());
     return;
   }
   // Exclusive create: a file that only could not be looked at is not emptied.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  const int err = errno;
-  if (fd >= 0) {
-    ::close(fd);
+  auto created = platform::create_new_file(path, "");
+  if (created) {
     log.info("check_if_computer_files_exist: created missing file - " + path);
-  } else if (err == EEXIST) {
+  } else if (created.error().code == EEXIST) {
     log.info("check_if_computer_files_exist: file already exists - " + path);
   } else {
-    log.error("check_if_computer_files_exist: failed to create file " + path + " - " + platform::os_error_text(err));
+    log.error("check_if_computer_files_exist: failed to create file " + path + " - " +
+              platform::os_error_text(created.error().code));
   }
 }
 

@@ -1,9 +1,7 @@
 #include "src/computer_rx/file_import.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <optional>
 #include <thread>
 
@@ -16,6 +14,7 @@
 #include "src/lib/page_events.hpp"
 #include "src/platform/files/file_stamp.hpp"
 #include "src/platform/desktop/notifications.hpp"
+#include "src/platform/files/whole_file.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/settings/settings_readers.hpp"
 
@@ -54,8 +53,9 @@ std::expected<TabRows, std::string> read_rows(const fs::path& path, bool verbose
 }
 
 std::expected<void, std::string> delete_file(const fs::path& path) {
-  if (::unlink(path.c_str()) == 0) return {};
-  return std::unexpected(platform::os_error_text(errno));
+  auto removed = platform::remove_file(path);
+  if (removed) return {};
+  return std::unexpected(platform::os_error_text(removed.error()));
 }
 
 Outcome import_file(const fs::path& path, const settings::StoredComputerRXPharmacySettings& settings,

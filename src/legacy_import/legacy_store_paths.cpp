@@ -1,7 +1,5 @@
 #include "src/legacy_import/legacy_store_paths.hpp"
 
-#include <sys/stat.h>
-
 #include "src/platform/desktop/known_folders.hpp"
 #include "src/platform/text_encoding.hpp"
 
@@ -37,8 +35,8 @@ settings::SettingsRead<std::filesystem::path> legacy_pioneer_db_path(const Roami
 }
 
 bool store_found(const std::filesystem::path& store) {
-  struct stat info {};
-  return ::stat(store.c_str(), &info) == 0;
+  std::error_code unreadable;
+  return std::filesystem::exists(store, unreadable);
 }
 
 std::string store_path_text(const std::filesystem::path& store) { return platform::utf8_lossy(store.native()); }

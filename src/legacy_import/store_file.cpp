@@ -1,13 +1,9 @@
 #include "src/legacy_import/store_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "src/platform/files/file_reader.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/text/utf8.hpp"
 #include "src/text/white_space.hpp"
@@ -22,42 +18,21 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 17;
 }  // namespace
 
 std::expected<StoreFile, std::string> StoreFile::open(const std::filesystem::path& path, Utf8Check check) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(platform::os_error_text(errno));
-  StoreFile file(fd, check);
-  // A folder opens here but fails every read; report it as the open failing.
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::unexpected(platform::os_error_text(errno));
-  if (S_ISDIR(info.st_mode)) return std::unexpected(platform::os_error_text(EISDIR));
-  return file;
+  auto file = platform::FileReader::open(path);
+  if (!file) return std::unexpected(platform::os_error_text(file.error().code));
+  return StoreFile(std::move(*file), check);
 }
 
-StoreFile::StoreFile(int fd, Utf8Check check) : fd_(fd), check_(check), buffer_(kBufferSize) {}
-
-StoreFile::StoreFile(StoreFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      check_(other.check_),
-      buffer_(std::move(other.buffer_)),
-      begin_(other.begin_),
-      end_(other.end_),
-      at_end_(other.at_end_),
-      carry_(std::move(other.carry_)),
-      next_number_(other.next_number_) {}
-
-StoreFile::~StoreFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+StoreFile::StoreFile(platform::FileReader file, Utf8Check check)
+    : file_(std::move(file)), check_(check), buffer_(kBufferSize) {}
 
 // False at the end of the file.
 std::expected<bool, std::string> StoreFile::fill() {
-  for (;;) {
-    const auto got = ::read(fd_, buffer_.data(), buffer_.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::unexpected(platform::os_error_text(errno));
-    begin_ = 0;
-    end_ = static_cast<std::size_t>(got);
-    return got > 0;
-  }
+  auto got = file_.read(buffer_);
+  if (!got) return std::unexpected(platform::os_error_text(got.error().code));
+  begin_ = 0;
+  end_ = *got;
+  return *got > 0;
 }
 
 std::expected<std::optional<std::string_view>, std::string> StoreFile::raw_line() {

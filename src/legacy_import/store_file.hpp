@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/platform/files/file_reader.hpp"
+
 namespace ve::legacy_import {
 
 inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
@@ -39,20 +41,19 @@ class StoreFile {
   static std::expected<StoreFile, std::string> open(const std::filesystem::path& path,
                                                     Utf8Check check = Utf8Check::by_file);
 
-  StoreFile(StoreFile&& other) noexcept;
+  StoreFile(StoreFile&&) noexcept = default;
   StoreFile& operator=(StoreFile&&) = delete;
-  ~StoreFile();
 
   // The next line that is not blank, or nothing at the end of the file. The view
   // lives until the next call.
   std::expected<std::optional<StoreLine>, std::string> next();
 
  private:
-  StoreFile(int fd, Utf8Check check);
+  StoreFile(platform::FileReader file, Utf8Check check);
   std::expected<std::optional<std::string_view>, std::string> raw_line();
   std::expected<bool, std::string> fill();
 
-  int fd_ = -1;
+  platform::FileReader file_;
   Utf8Check check_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;

@@ -1,8 +1,5 @@
 #include "src/prime_rx/import_archive.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -10,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "src/platform/files/file_writer.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/prime_rx/local_time.hpp"
 
@@ -72,35 +70,6 @@ std::expected<std::vector<Copy>, std::string> list_copies(const fs::path& folder
   return copies;
 }
 
-std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view content, bool& taken) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  taken = fd < 0 && errno == EEXIST;
-  if (fd < 0) return std::unexpected(platform::os_error_text(errno));
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      std::error_code ignored;
-      fs::remove(path, ignored);
-      return std::unexpected(platform::os_error_text(err));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // On the disk before import.csv is rewritten, which then relies on it.
-  const bool synced = ::fsync(fd) == 0;
-  const int err = errno;
-  ::close(fd);
-  if (!synced) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    return std::unexpected(platform::os_error_text(err));
-  }
-  return {};
-}
-
 }  // namespace
 
 std::expected<fs::path, std::string> archive_import_copy(const fs::path& archive_folder, std::string_view content,
@@ -119,10 +88,11 @@ std::expected<fs::path, std::string> archive_import_copy(const fs::path& archive
     const std::string name =
         std::string(kPrefix) + stamp + (number ? "-" + std::to_string(number) : "") + std::string(kSuffix);
     const fs::path path = archive_folder / name;
-    bool taken = false;
-    auto written = write_new_file(path, content, taken);
+    // On the disk before import.csv is rewritten, which then relies on it.
+    auto written = platform::create_new_file(path, content);
     if (written) return path;
-    if (!taken) return std::unexpected(std::move(written.error()));
+    const bool taken = written.error().step == platform::FileFailure::Step::Open && written.error().code == EEXIST;
+    if (!taken) return std::unexpected(platform::os_error_text(written.error().code));
   }
   return std::unexpected(platform::os_error_text(EEXIST));
 }

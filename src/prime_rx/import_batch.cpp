@@ -85,7 +85,7 @@ sqlite::Result<std::int64_t> ImportBatch::insert(const db::PrimeRecord& record) 
     const auto done = bound ? (*statement)->step() : sqlite::Result<bool>(std::unexpected(bound.error()));
     // The record's texts are bound in place; none may stay bound past this call.
     (*statement)->reset();
-    if (!done) return std::unexpected(std::move(done.error()));
+    if (!done) return std::unexpected(done.error());
     return database_->last_insert_rowid();
   }();
   // A savepoint SQLite already rolled back with the whole transaction is gone.

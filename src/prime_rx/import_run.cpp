@@ -1,5 +1,6 @@
 #include "src/prime_rx/import_run.hpp"
 
+#include <cerrno>
 #include <mutex>
 
 #include "src/db/order_records.hpp"
@@ -60,13 +61,13 @@ ImportOutcome import_prime_file(const std::string& file_path, const LocationData
     say.warn(std::string(import_file_busy) + " — import postponed");
     return {{}, true};
   }
+  if (!text && text.error().code == ENOENT) {
+    say.info("import.csv not found at " + file_path + ", watching for new file...");
+    return {};
+  }
   auto rows = text ? parse_import_csv(text->rows()) : ImportRows(std::unexpected(std::move(text.error().text)));
   if (!rows) {
-    const std::string& e = rows.error();
-    if (e.find("No such file") != std::string::npos || e.find("os error 2") != std::string::npos)
-      say.info("import.csv not found at " + file_path + ", watching for new file...");
-    else
-      say.error("Error parsing import.csv at " + file_path + ": " + e);
+    say.error("Error parsing import.csv at " + file_path + ": " + rows.error());
     return {};
   }
   if (rows->empty()) return {};

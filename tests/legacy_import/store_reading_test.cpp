@@ -2,8 +2,11 @@
 // no current document.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "src/legacy_import/store_file.hpp"
 #include "src/legacy_import/store_index.hpp"
+#include "src/platform/files/file_calls.hpp"
 #include "tests/support/files.hpp"
 
 namespace ve {
@@ -63,6 +66,24 @@ TEST(StoreOpen, FailsWithTheSystemText) {
   testing::TempFolder folder;
   EXPECT_EQ(StoreFile::open(folder.path()).error(), "Is a directory (os error 21)");
   EXPECT_EQ(StoreFile::open(folder.path() / "none").error(), "No such file or directory (os error 2)");
+}
+
+TEST(StoreRead, AFailingReadEndsThePassWithTheSystemText) {
+  testing::TempFolder folder;
+  testing::write_text(folder.path() / "store.db", "{\"a\":1}\n");
+  auto file = StoreFile::open(folder.path() / "store.db");
+  ASSERT_TRUE(file);
+  platform::FileCalls calls = platform::file_calls();
+  calls.read = [](int, void*, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  const platform::ReplacedFileCalls failing_disk(calls);
+  int seen = 0;
+  auto read = legacy_import::for_each_line(*file, [&](const StoreLine&) { return ++seen > 0; });
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), "Input/output error (os error 5)");
+  EXPECT_EQ(seen, 0);
 }
 
 struct IndexCase {

@@ -179,6 +179,27 @@ TEST_F(ImportRun, NothingInsertedLeavesTheFileAlone) {
   EXPECT_EQ(stored_ids(), std::vector<std::string>{"1"});
 }
 
+// Decided by the error's code, not its text: "Is a directory (os error 21)" and
+// "Not a directory (os error 20)" are failures, not a file still to come.
+TEST_F(ImportRun, OnlyAMissingFileIsWaitedFor) {
+  fs::create_directory(dir_.path() / "folder.csv");
+  testing::write_text(dir_.path() / "plain", "");
+  const std::pair<fs::path, std::string> cases[] = {
+      {dir_.path() / "none.csv", "INFO|import.csv not found at {}, watching for new file..."},
+      {dir_.path() / "folder.csv", "ERROR|Error parsing import.csv at {}: Is a directory (os error 21)"},
+      {dir_.path() / "plain" / "import.csv", "ERROR|Error parsing import.csv at {}: Not a directory (os error 20)"},
+  };
+  for (const auto& [file, wanted] : cases) {
+    SCOPED_TRACE(file.string());
+    const auto bar = wanted.find('|');
+    std::string message = wanted.substr(bar + 1);
+    message.replace(message.find("{}"), 2, file.string());
+    testing::LogCapture log;
+    EXPECT_TRUE(run_prime_import(file.string(), kPharmacy, kDefaults, connection_, false, true).empty());
+    EXPECT_THAT(log.text(), HasSubstr(line(wanted.substr(0, bar), message)));
+  }
+}
+
 TEST_F(ImportRun, FailuresAreLoggedAndTheRunGoesOn) {
   {
     testing::LogCapture log;

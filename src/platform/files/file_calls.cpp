@@ -10,7 +10,7 @@ namespace {
 int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
 FileCalls& table() {
-  static FileCalls calls{open_file, ::read, ::write, ::fstat, ::ftruncate, ::fsync, ::close, ::rename};
+  static FileCalls calls{open_file, ::read, ::write, ::fstat, ::ftruncate, ::fsync, ::close, ::rename, ::unlink};
   return calls;
 }
 

@@ -15,6 +15,7 @@ struct FileCalls {
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
+  int (*unlink)(const char* path);
 };
 
 // The table in use: the system's own calls unless a test replaced some.

@@ -52,7 +52,10 @@ std::expected<HeldFile, HeldFile::Refusal> HeldFile::open(const std::filesystem:
   // A lease of our own counts like anyone's: while one HeldFile of this file
   // lives, this open waits for it, so callers take turns.
   const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(Refusal{false, os_error_text(errno)});
+  if (fd < 0) {
+    const int err = errno;
+    return std::unexpected(Refusal{false, os_error_text(err), err});
+  }
   if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
     if (exclusive_for().count() > 0) return HeldFile(fd, true);
     // A system set to let openers in at once: the lease would keep nobody out.

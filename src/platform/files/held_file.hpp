@@ -27,6 +27,7 @@ class HeldFile {
   struct Refusal {
     bool busy = false;  // another opener has the file; trying again later may succeed
     std::string text;   // for anything else: the system's description and " (os error N)"
+    int code = 0;       // the system's error code of a failed open (errno), else 0
   };
 
   // Opens the file (for reading and writing when `writable`) and takes the lease.

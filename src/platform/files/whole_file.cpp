@@ -69,4 +69,9 @@ void take_back(const std::filesystem::path& file, const AppendedBytes& piece) {
   os.close(fd);
 }
 
+std::expected<void, int> remove_file(const std::filesystem::path& file) {
+  if (file_calls().unlink(file.c_str()) != 0) return std::unexpected(errno);
+  return {};
+}
+
 }  // namespace ve::platform

@@ -1,5 +1,5 @@
-// Whole files read in one call and bytes appended all or not at all, through the
-// replaceable file calls. Failures carry the step and the system's error code, so
+// Whole files read in one call, bytes appended all or not at all and files removed,
+// through the replaceable file calls. Failures carry the step and the system's error code, so
 // each caller words them as its own texts require.
 #pragma once
 #include <sys/types.h>
@@ -31,5 +31,8 @@ std::expected<AppendedBytes, FileFailure> append_to_file(const std::filesystem::
 
 // Cuts the file back to its length before the piece, unless it has changed since.
 void take_back(const std::filesystem::path& file, const AppendedBytes& piece);
+
+// Removes one file, never a folder; a missing file fails with ENOENT.
+std::expected<void, int> remove_file(const std::filesystem::path& file);
 
 }  // namespace ve::platform

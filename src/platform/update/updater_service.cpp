@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "config/app_config.hpp"
+#include "src/platform/files/file_writer.hpp"
 #include "src/platform/page_services/event_service.hpp"
 #include "src/platform/net/http_client.hpp"
 #include "src/platform/log/log.hpp"
@@ -228,7 +228,7 @@ class UpdaterService : public PageService {
     const auto final_path = package_path(offer);
     auto part = final_path;
     part += ".part";
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    auto out = FileWriter::create(part, FileWriter::Existing::empty);
     if (!out) return std::unexpected("Could not store the update: cannot write " + part.string());
 
     HttpRequest request{.url = offer.update.url, .total_timeout = std::chrono::hours(1)};
@@ -265,8 +265,7 @@ class UpdaterService : public PageService {
         refused = std::string("The update package is larger than any this program accepts.");
         return false;
       }
-      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-      if (!out) {
+      if (!out->write(piece)) {
         refused = "Could not store the update: cannot write " + part.string();
         return false;
       }
@@ -275,7 +274,7 @@ class UpdaterService : public PageService {
       return true;
     };
     auto response = perform_http_request(request);
-    out.close();
+    const bool stored = out->close().has_value();
     auto fail = [&](std::string message) -> Result {
       remove_quietly(part);
       return std::unexpected(std::move(message));
@@ -284,7 +283,7 @@ class UpdaterService : public PageService {
     if (!response) return fail("Could not download the update: " + response.error().text());
     if (response->status != 200)
       return fail("The update server answered with status " + std::to_string(response->status) + " for the package.");
-    if (!out) return fail("Could not store the update: cannot write " + part.string());
+    if (!stored) return fail("Could not store the update: cannot write " + part.string());
     if (!started) start(0);
     report();
 

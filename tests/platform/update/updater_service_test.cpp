@@ -2,12 +2,16 @@
 // and packages signed at test time by minisign.
 #include "src/platform/update/updater_service.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "src/platform/files/file_calls.hpp"
 #include "src/platform/update/update_manifest.hpp"
 #include "tests/platform/page_services/page_call_support.hpp"
 #include "tests/support/fake_desktop.hpp"
@@ -276,6 +280,23 @@ TEST_F(Updater, RefusesAndDeletesAPackageThatDoesNotVerify) {
     EXPECT_TRUE(installed.empty());
     EXPECT_FALSE(fake.desktop.exit_status);
   }
+}
+
+TEST_F(Updater, AFullDiskFailsTheDownloadAndLeavesNoPartOfIt) {
+  offer("1.0.8", "/full.deb", publish_package("full.deb", std::string(100'000, 'f')));
+  auto rid = found_update();
+  platform::FileCalls calls = platform::file_calls();
+  calls.write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  const platform::ReplacedFileCalls full_disk(calls);
+  Answer done = download(rid);
+  ASSERT_FALSE(done.resolved) << show(done);
+  EXPECT_THAT(done.value.get<std::string>(),
+              ::testing::StartsWith("Could not store the update: cannot write " + (downloads->path() / "updates").string()));
+  EXPECT_TRUE(download_folder_is_empty());
+  EXPECT_EQ(call("install", {{"rid", rid}}).value, "The update has not been downloaded yet.");
 }
 
 TEST_F(Updater, OnlyAPackageSignedForTheOfferedVersionIsKept) {
