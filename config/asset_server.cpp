@@ -46,13 +46,25 @@ std::string replace_invalid_utf8(std::string_view s) {
     const auto lead = static_cast<unsigned char>(s[i]);
     std::size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) length = 1;
-    else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead == 0xE0) { length = 3; low = 0xA0; }
-    else if (lead >= 0xE1 && lead <= 0xEF) { length = 3; if (lead == 0xED) high = 0x9F; }
-    else if (lead == 0xF0) { length = 4; low = 0x90; }
-    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-    else if (lead == 0xF4) { length = 4; high = 0x8F; }
+    if (lead < 0x80)
+      length = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+      length = 2;
+    else if (lead == 0xE0) {
+      length = 3;
+      low = 0xA0;
+    } else if (lead >= 0xE1 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead == 0xF0) {
+      length = 4;
+      low = 0x90;
+    } else if (lead >= 0xF1 && lead <= 0xF3)
+      length = 4;
+    else if (lead == 0xF4) {
+      length = 4;
+      high = 0x8F;
+    }
 
     std::size_t good = length == 0 ? 0 : 1;  // bytes of the sequence seen to be valid
     while (good < length && i + good < s.size()) {
@@ -91,11 +103,21 @@ std::string table_key(std::string_view path) {
 
 std::string_view mime_type_for(std::string_view key) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kTypes{{
-      {"html", "text/html"},       {"js", "text/javascript"},    {"mjs", "text/javascript"},
-      {"css", "text/css"},         {"json", "application/json"}, {"map", "application/json"},
-      {"svg", "image/svg+xml"},    {"png", "image/png"},         {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},      {"ico", "image/x-icon"},      {"woff2", "font/woff2"},
-      {"woff", "font/woff"},       {"ttf", "font/ttf"},          {"wasm", "application/wasm"},
+      {"html", "text/html"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"css", "text/css"},
+      {"json", "application/json"},
+      {"map", "application/json"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"ico", "image/x-icon"},
+      {"woff2", "font/woff2"},
+      {"woff", "font/woff"},
+      {"ttf", "font/ttf"},
+      {"wasm", "application/wasm"},
       {"txt", "text/plain"},
   }};
   const std::string_view name = key.substr(key.rfind('/') + 1);
@@ -103,10 +125,10 @@ std::string_view mime_type_for(std::string_view key) {
   if (dot == std::string_view::npos) return "application/octet-stream";
   const std::string_view ext = name.substr(dot + 1);
   for (const auto& [known, type] : kTypes) {
-    const bool same = known.size() == ext.size() &&
-                      std::equal(known.begin(), known.end(), ext.begin(), [](char a, char b) {
-                        return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-                      });
+    const bool same =
+        known.size() == ext.size() && std::equal(known.begin(), known.end(), ext.begin(), [](char a, char b) {
+          return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+        });
     if (same) return type;
   }
   return "application/octet-stream";
@@ -127,12 +149,13 @@ std::string_view content_security_policy() {
 AssetResponse resolve_asset_request(const AssetTable& table, std::string_view request_path) {
   if (request_path.ends_with('/')) request_path.remove_suffix(1);
   std::string path = replace_invalid_utf8(percent_decode(request_path));
-  if (path.empty()) path = kEntryDocument;
-  else if (path.starts_with('/')) path.erase(0, 1);
+  if (path.empty())
+    path = kEntryDocument;
+  else if (path.starts_with('/'))
+    path.erase(0, 1);
 
   const std::array<std::string, 4> candidates{table_key(path), table_key(path + ".html"),
-                                              table_key(path + "/index.html"),
-                                              table_key(kEntryDocument)};
+                                              table_key(path + "/index.html"), table_key(kEntryDocument)};
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (i > 0) {
       log::debug(kLogTarget, "asset " + candidates[i - 1] + " not found; trying " + candidates[i]);

@@ -34,8 +34,8 @@ std::optional<std::vector<unsigned char>> decompress(std::span<const unsigned ch
     }
     std::uint8_t* next_out = buffer.data();
     std::size_t avail_out = buffer.size();
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
     out.insert(out.end(), buffer.data(), next_out);
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
@@ -60,8 +60,7 @@ std::optional<std::vector<unsigned char>> AssetTable::get(std::string_view path)
 
   const IndexHashes h = index_hashes(path, index_key);
   const std::size_t pair = h.g % pairs;
-  const std::size_t slot =
-      displace(h, displacements[2 * pair], displacements[2 * pair + 1]) % entries.size();
+  const std::size_t slot = displace(h, displacements[2 * pair], displacements[2 * pair + 1]) % entries.size();
   const AssetEntry& entry = entries[slot];
   if (entry.path != path) return std::nullopt;
   return decompress(entry.compressed);

@@ -39,9 +39,8 @@ struct Asset {
 
 bool is_identifier(std::string_view s) {
   if (s.empty() || (std::isdigit(static_cast<unsigned char>(s[0])) != 0)) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-  });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
 }
 
 Options parse_args(int argc, char** argv) {
@@ -50,10 +49,14 @@ Options parse_args(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) fail("missing value after " + std::string(arg));
     const char* value = argv[++i];
-    if (arg == "--dir") opts.dir = value;
-    else if (arg == "--symbol") opts.symbol = value;
-    else if (arg == "--out") opts.out = value;
-    else fail("unknown option " + std::string(arg));
+    if (arg == "--dir")
+      opts.dir = value;
+    else if (arg == "--symbol")
+      opts.symbol = value;
+    else if (arg == "--out")
+      opts.out = value;
+    else
+      fail("unknown option " + std::string(arg));
   }
   if (opts.dir.empty() || opts.symbol.empty() || opts.out.empty()) {
     fail("usage: ve-embed-assets --dir DIR --symbol NAME --out FILE.cpp");
@@ -78,8 +81,7 @@ std::vector<unsigned char> compress(std::string_view bytes, const fs::path& path
   std::size_t size = out.size();
   if (out.empty() ||
       BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, bytes.size(),
-                            reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-                            out.data()) == BROTLI_FALSE) {
+                            reinterpret_cast<const std::uint8_t*>(bytes.data()), &size, out.data()) == BROTLI_FALSE) {
     fail("cannot compress " + path.string());
   }
   out.resize(size);

@@ -35,12 +35,10 @@ std::optional<PerfectHash> try_layout(std::span<const std::string> keys, std::ui
   // Crowded buckets first, while most slots are still free.
   std::vector<std::size_t> bucket_order(pairs);
   std::iota(bucket_order.begin(), bucket_order.end(), 0);
-  std::stable_sort(bucket_order.begin(), bucket_order.end(), [&](std::size_t a, std::size_t b) {
-    return buckets[a].size() > buckets[b].size();
-  });
+  std::stable_sort(bucket_order.begin(), bucket_order.end(),
+                   [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
 
-  PerfectHash out{index_key, std::vector<std::uint32_t>(2 * pairs, 0),
-                  std::vector<std::size_t>(n, kEmpty)};
+  PerfectHash out{index_key, std::vector<std::uint32_t>(2 * pairs, 0), std::vector<std::size_t>(n, kEmpty)};
   std::vector<std::uint64_t> claimed_in_trial(n, 0);  // trial number that last took the slot
   std::uint64_t trial = 0;
   std::vector<std::size_t> slots;

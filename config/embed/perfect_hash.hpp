@@ -19,7 +19,6 @@ inline constexpr std::size_t kKeysPerPair = 5;
 
 // The same keys and seed always give the same layout, so builds are reproducible.
 // Throws std::invalid_argument when a key repeats (no layout can exist).
-PerfectHash build_perfect_hash(std::span<const std::string> keys,
-                               std::uint64_t seed = 0x5eed'ab1e'0000'0001ULL);
+PerfectHash build_perfect_hash(std::span<const std::string> keys, std::uint64_t seed = 0x5eed'ab1e'0000'0001ULL);
 
 }  // namespace ve::config::embed

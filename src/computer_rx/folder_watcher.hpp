@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "src/computer_rx/file_import.hpp"
-#include "src/platform/shell.hpp"
 #include "src/platform/runtime/stop_signal.hpp"
+#include "src/platform/shell.hpp"
 
 namespace ve::computer_rx {
 

@@ -7,9 +7,9 @@
 #include "config/app_config.hpp"
 #include "config/page_assets.hpp"
 #include "src/lib/startup.hpp"
-#include "src/platform/runtime/big_stack_thread.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/platform/log/log_writer.hpp"
+#include "src/platform/runtime/big_stack_thread.hpp"
 
 namespace ve::lib {
 namespace {

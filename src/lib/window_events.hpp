@@ -1,7 +1,7 @@
 // The window and second-launch handlers installed on the shell.
 #pragma once
-#include "src/platform/shell.hpp"
 #include "src/platform/desktop/single_instance.hpp"
+#include "src/platform/shell.hpp"
 
 namespace ve::lib {
 

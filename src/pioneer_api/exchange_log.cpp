@@ -3,8 +3,8 @@
 #include <string>
 
 #include "src/pioneer_api/log_text.hpp"
-#include "src/platform/net/http_status.hpp"
 #include "src/platform/log/log.hpp"
+#include "src/platform/net/http_status.hpp"
 
 namespace ve::pioneer_api {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "src/platform/desktop/single_instance.hpp"
 #include "src/platform/log/log_writer.hpp"
 #include "src/platform/shell.hpp"
-#include "src/platform/desktop/single_instance.hpp"
 
 namespace ve::platform {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/platform/net/http_status.hpp"
 #include "src/platform/log/log.hpp"
+#include "src/platform/net/http_status.hpp"
 #include "src/platform/text_encoding.hpp"
 #include "src/text/debug_text.hpp"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/shell.hpp"
 #include "src/platform/runtime/stop_signal.hpp"
+#include "src/platform/shell.hpp"
 
 namespace ve::poller {
 

@@ -6,8 +6,8 @@
 // a run put off because another program kept the file open is tried again after
 // one rescan interval.
 #pragma once
-#include "src/platform/shell.hpp"
 #include "src/platform/runtime/stop_signal.hpp"
+#include "src/platform/shell.hpp"
 #include "src/watcher/orders_arrived.hpp"
 
 namespace ve::prime_rx {

@@ -1,9 +1,9 @@
 #include "src/settings/settings_file.hpp"
 
 #include "src/platform/desktop/known_folders.hpp"
+#include "src/platform/files/whole_file.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/platform/shell.hpp"
-#include "src/platform/files/whole_file.hpp"
 #include "src/text/utf8.hpp"
 
 namespace ve::settings {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/app_config.hpp"
-#include "src/platform/files/atomic_file.hpp"
 #include "src/platform/desktop/known_folders.hpp"
+#include "src/platform/files/atomic_file.hpp"
 #include "src/platform/files/whole_file.hpp"
 
 namespace ve::sftp {

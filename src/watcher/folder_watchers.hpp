@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "src/platform/shell.hpp"
 #include "src/platform/runtime/stop_signal.hpp"
+#include "src/platform/shell.hpp"
 
 namespace ve::watcher {
 

@@ -98,9 +98,9 @@ TEST(LocalMigrations, AFreshFileGetsTheFourTablesTwelveIndexesAndSixRecords) {
   EXPECT_EQ(objects(c, "table"), (Strings{"computer", "courier_attempts", "prime", "shipments"}));
   EXPECT_EQ(objects(c, "index"),
             (Strings{"idx_computer_status", "idx_computer_ticket_number", "idx_computer_tracking_number",
-                     "idx_courier_attempts_order_ref", "idx_prime_order_id", "idx_prime_status", "idx_prime_tracking_number",
-                     "idx_shipments_date_completed", "idx_shipments_date_entered", "idx_shipments_pharmacy_software",
-                     "idx_shipments_status", "idx_shipments_tracking_number"}));
+                     "idx_courier_attempts_order_ref", "idx_prime_order_id", "idx_prime_status",
+                     "idx_prime_tracking_number", "idx_shipments_date_completed", "idx_shipments_date_entered",
+                     "idx_shipments_pharmacy_software", "idx_shipments_status", "idx_shipments_tracking_number"}));
   EXPECT_EQ(columns(c, "shipments"),
             (Strings{"id", "order_id", "pharmacy_software", "tracking_number", "pharmacy_reference", "sales_receipt",
                      "status", "date_entered", "date_completed", "sale_transaction_id", "shipment_id"}));

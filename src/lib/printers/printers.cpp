@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "src/platform/log/log.hpp"
 #include "src/platform/files/temp_file.hpp"
+#include "src/platform/log/log.hpp"
 
 namespace ve::printers {
 namespace {

@@ -22,7 +22,8 @@ bool has_render_node() {
 
 // No GPU can render here: LIBGL_ALWAYS_SOFTWARE is set, or /dev/dri has no render node.
 bool software_gl_only(bool render_node) {
-  if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE"); software && *software && std::strcmp(software, "0") != 0)
+  if (const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+      software && *software && std::strcmp(software, "0") != 0)
     return true;
   return !render_node;
 }

@@ -11,7 +11,9 @@
 namespace ve::platform {
 namespace {
 
-std::unexpected<FileFailure> failed(FileFailure::Step step, int code) { return std::unexpected(FileFailure{step, code}); }
+std::unexpected<FileFailure> failed(FileFailure::Step step, int code) {
+  return std::unexpected(FileFailure{step, code});
+}
 
 }  // namespace
 

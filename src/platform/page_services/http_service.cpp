@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "src/platform/net/http_client.hpp"
-#include "src/platform/page_services/page_call.hpp"
 #include "src/platform/net/url_scope.hpp"
+#include "src/platform/page_services/page_call.hpp"
 
 namespace ve::platform {
 namespace {
@@ -129,8 +129,8 @@ ordered_json head_of(const HttpResponse& response, std::uint64_t rid) {
 // A failure after the request may have reached the server carries that fact, since a
 // caller must not take such a request for one that never left.
 void reject_failure(Reply& reply, const HttpFailure& failure) {
-  const bool may_have_arrived = !failure.cancelled && (failure.stage == HttpFailure::Stage::Send ||
-                                                       failure.stage == HttpFailure::Stage::Receive);
+  const bool may_have_arrived =
+      !failure.cancelled && (failure.stage == HttpFailure::Stage::Send || failure.stage == HttpFailure::Stage::Receive);
   if (!may_have_arrived) return reject_text(reply, failure.text());
   reply.reject(json_text(ordered_json{{"message", failure.text()}, {"sent", true}}));
 }

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <optional>
 
+#include "src/platform/files/whole_file.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/platform/os_error.hpp"
-#include "src/platform/files/whole_file.hpp"
 
 namespace ve::platform {
 namespace {

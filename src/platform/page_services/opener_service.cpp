@@ -2,8 +2,8 @@
 
 #include <gio/gio.h>
 
-#include "src/platform/page_services/page_call.hpp"
 #include "src/platform/net/url_scope.hpp"
+#include "src/platform/page_services/page_call.hpp"
 
 namespace ve::platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "src/platform/desktop/known_folders.hpp"
-#include "src/platform/page_services/kv_store.hpp"
 #include "src/platform/log/log.hpp"
+#include "src/platform/page_services/kv_store.hpp"
 #include "src/platform/page_services/page_call.hpp"
 
 namespace ve::platform {

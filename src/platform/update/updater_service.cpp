@@ -10,11 +10,11 @@
 
 #include "config/app_config.hpp"
 #include "src/platform/files/file_writer.hpp"
-#include "src/platform/page_services/event_service.hpp"
-#include "src/platform/net/http_client.hpp"
 #include "src/platform/log/log.hpp"
-#include "src/platform/update/minisign.hpp"
+#include "src/platform/net/http_client.hpp"
+#include "src/platform/page_services/event_service.hpp"
 #include "src/platform/page_services/page_call.hpp"
+#include "src/platform/update/minisign.hpp"
 #include "src/platform/update/update_manifest.hpp"
 
 namespace ve::platform {

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-const fs::path kBusConfig = fs::path(__FILE__).parent_path().parent_path().parent_path() / "dbus" / "session-noactivation.conf";
+const fs::path kBusConfig =
+    fs::path(__FILE__).parent_path().parent_path().parent_path() / "dbus" / "session-noactivation.conf";
 
 struct Child {
   pid_t pid = -1;

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/platform/page_services/page_call_support.hpp"
 #include "tests/platform/desktop/session_bus_peers.hpp"
+#include "tests/platform/page_services/page_call_support.hpp"
 #include "tests/support/fake_desktop.hpp"
 
 namespace ve::platform {

@@ -35,7 +35,8 @@ class Updater : public ::testing::Test {
     keys = new testing::MinisignKeys(folder->path(), "release");
     stranger = new testing::MinisignKeys(folder->path(), "stranger");
     std::filesystem::create_directories(root() / "updates");
-    auto script = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "peers" / "update_server.py";
+    auto script =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "peers" / "update_server.py";
     source = new testing::PeerProcess({"/usr/bin/python3", script.string(), certificates->server_cert.string(),
                                        certificates->server_key.string(), root().string()});
     setenv("SSL_CERT_FILE", certificates->ca.c_str(), 1);
@@ -293,8 +294,8 @@ TEST_F(Updater, AFullDiskFailsTheDownloadAndLeavesNoPartOfIt) {
   const platform::ReplacedFileCalls full_disk(calls);
   Answer done = download(rid);
   ASSERT_FALSE(done.resolved) << show(done);
-  EXPECT_THAT(done.value.get<std::string>(),
-              ::testing::StartsWith("Could not store the update: cannot write " + (downloads->path() / "updates").string()));
+  EXPECT_THAT(done.value.get<std::string>(), ::testing::StartsWith("Could not store the update: cannot write " +
+                                                                   (downloads->path() / "updates").string()));
   EXPECT_TRUE(download_folder_is_empty());
   EXPECT_EQ(call("install", {{"rid", rid}}).value, "The update has not been downloaded yet.");
 }
