@@ -75,7 +75,14 @@ describe('App', () => {
   })
 
   it('shows the toast of a start that fails at once in the toaster', async () => {
-    await mountApp({ failing: { 'plugin:sql|load': 'unable to open database file' } })
+    backToLoading()
+    shell = installFakeShell({ failing: { 'plugin:sql|load': 'unable to open database file' } })
+    const wrapper = mount(App, {
+      global: { plugins: [createAppRouter(), globalErrorHandlers] },
+      attachTo: document.body,
+    })
+    mounted.push(wrapper)
+    // Read while the first-run screens still load: on a busy machine that outlasts the toast.
     await vi.waitFor(() =>
       expect(document.body.textContent).toContain('Application failed to load: unable to open database file.'),
     )
