@@ -68,14 +68,15 @@ const openBoard = `
   })();`;
 
 // Runs in the window: types the text into the search box a key at a time, each key
-// timed until the filtered table is laid out: the work the next frame has to hold.
-// (Waiting for two animation frames would add 17 to 33 ms of vsync to every key.)
+// timed until the frame that shows the filtered rows is drawn. A key is given as a
+// frame begins, so that frame lays out and paints what the page made of it, and a
+// task queued then runs only once the frame is done: no vsync wait is counted.
+// (Not a message port's task: WebKit fetches a port's messages from its network
+// process, and that round trip would be counted too, long whenever the machine is busy.)
 const typeSearch = `
   const [text, done] = arguments;
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
-  const channel = new MessageChannel();
-  // A task after the page's own reaction to the input, which Vue runs as microtasks.
-  const settled = () => new Promise((r) => { channel.port1.onmessage = () => r(); channel.port2.postMessage(0); });
+  const settled = () => new Promise((r) => setTimeout(r));
   const box = document.getElementById('barcode_search');
   (async () => {
     const times = [];
