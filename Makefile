@@ -4,6 +4,7 @@
 BUILD ?= build
 RELEASE_BUILD ?= build-release
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
 # The test build talks to loopback stand-ins (https://api.localhost:PORT) and
@@ -12,7 +13,7 @@ TEST_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DVE_BUILD_TESTS=ON -DVE_AUTOMATION=ON \
              -DVE_COURIER_DOMAIN=localhost -DVE_PRODUCT_DOMAIN=localhost
 RUN_FLAGS  = -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps page build build-asan build-release package run test bench clean
+.PHONY: all deps page build build-asan build-fuzz build-release package run test bench clean
 
 all: build
 
@@ -31,6 +32,13 @@ build-asan: page
 	cmake -S . -B $(ASAN_BUILD) $(TEST_FLAGS) -DVE_SANITIZE=address
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target ve_bridge_tests
 
+# The libFuzzer targets of the readers of outside input (tests/fuzz/), with clang,
+# in a build of their own that needs neither the page nor GTK.
+build-fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DVE_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+	      -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+
 build-release: page
 	cmake -S . -B $(RELEASE_BUILD) $(RUN_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target verudoraz-evoruduz
@@ -42,8 +50,8 @@ package: build-release
 run: build-release
 	scripts/run-app $(RELEASE_BUILD)/verudoraz-evoruduz
 
-test: build build-asan
-	scripts/run-tests $(BUILD) $(ASAN_BUILD)
+test: build build-asan build-fuzz
+	scripts/run-tests $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
 # Release builds of the app and the benchmarks, measured against their peers.
 BENCH_TARGETS = verudoraz-evoruduz prime_import legacy_import legacy_lines poll_pass
@@ -54,4 +62,4 @@ bench: page
 	bench/run $(RELEASE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) ui/dist
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) ui/dist

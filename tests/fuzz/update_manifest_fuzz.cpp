@@ -1,0 +1,79 @@
+// libFuzzer target for what the update source serves: the manifest, minisign key
+// files and signature files. An offer is always an https package of a
+// MAJOR.MINOR.PATCH version, and a signature that checks out names the trusted
+// comment it was read with.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "src/platform/update/minisign.hpp"
+#include "src/platform/update/update_manifest.hpp"
+
+namespace {
+
+using namespace ve::platform;
+
+// A test key of our own; the seeds hold signatures of the package below made with it.
+constexpr std::string_view kKeyFile =
+    "untrusted comment: minisign public key 45C5F5F2C2339674\n"
+    "RWR0ljPC8vXFRfF69vUZrHFBv4c34KBd/iOgCyjS2PlXg1nabOuA1YDR\n";
+constexpr std::string_view kPackage = "package\n";
+
+struct Fixture {
+  MinisignKey key;
+  std::filesystem::path package;
+};
+
+const Fixture& fixture() {
+  static const Fixture made = [] {
+    Fixture f{*parse_minisign_key(kKeyFile),
+              std::filesystem::temp_directory_path() / ("ve-fuzz-package-" + std::to_string(getpid()))};
+    std::ofstream(f.package, std::ios::binary) << kPackage;
+    std::atexit([] { std::filesystem::remove(fixture().package); });
+    return f;
+  }();
+  return made;
+}
+
+bool is_version(std::string_view text) {
+  int parts = 0;
+  for (std::size_t at = 0; at <= text.size(); ++parts) {
+    const std::size_t dot = std::min(text.find('.', at), text.size());
+    if (dot == at) return false;
+    for (std::size_t i = at; i < dot; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    at = dot + 1;
+  }
+  return parts == 3;
+}
+
+void check_signature(std::string_view signature_file) {
+  const auto signature = parse_minisign_signature(signature_file);
+  const auto comment = verify_minisign(fixture().key, signature_file, fixture().package);
+  if (comment && (!signature || *comment != signature->trusted_comment)) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  const auto manifest = parse_update_manifest(text, "linux-x86_64-deb");
+  if (manifest && *manifest) {
+    const UpdateOffer& offer = **manifest;
+    if (!offer.url.starts_with("https://") || !is_version(offer.version)) __builtin_trap();
+    check_signature(offer.signature_file);
+  }
+  (void)parse_minisign_key(text);
+  (void)decode_minisign_key(text);
+  check_signature(text);
+  return 0;
+}
