@@ -17,6 +17,7 @@
 #include "src/poller/order_status.hpp"
 #include "src/prime_rx/fulfil_delivery_date.hpp"
 #include "src/text/utf8.hpp"
+#include "tests/fuzz/fuzz_check.hpp"
 
 namespace {
 
@@ -30,7 +31,7 @@ void check_base64(std::string_view text) {
       EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
                       reinterpret_cast<const unsigned char*>(decoded->data()), static_cast<int>(decoded->size()));
   encoded.resize(static_cast<std::size_t>(length));
-  if (encoded != text) __builtin_trap();
+  VE_FUZZ_CHECK(encoded == text);
 }
 
 }  // namespace
@@ -42,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ve::poller::status_code_name(status->status_code);
     // Whatever the updates say, the delivery date is a date and time.
     const auto when = ve::prime_rx::delivery_date(status->status_updates, std::chrono::system_clock::time_point{});
-    if (!ve::prime_rx::is_date_time(when.date)) __builtin_trap();
+    VE_FUZZ_CHECK(ve::prime_rx::is_date_time(when.date));
   }
   (void)ve::prime_rx::is_date_time(text);
 
   check_base64(text);
   const std::string cleaned = ve::computer_rx::clean_base64_text(text);
-  if (cleaned.size() > size) __builtin_trap();
+  VE_FUZZ_CHECK(cleaned.size() <= size);
   check_base64(cleaned);
 
   const auto line_end = text.find('\n');
@@ -56,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   response.headers.emplace_back("Content-Type", std::string(text.substr(0, line_end)));
   response.body = line_end == std::string_view::npos ? std::string() : std::string(text.substr(line_end + 1));
   const std::string charset = ve::poller::response_charset(response);
-  if (!ve::text::is_utf8(ve::platform::decode_text(response.body, charset))) __builtin_trap();
+  VE_FUZZ_CHECK(ve::text::is_utf8(ve::platform::decode_text(response.body, charset)));
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "src/json/strict_reader.hpp"
+#include "tests/fuzz/fuzz_check.hpp"
 
 namespace {
 
@@ -139,15 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (ours && !reader.finish()) ours.reset();
-  if (ours && !skipped) __builtin_trap();
+  VE_FUZZ_CHECK(!ours || skipped);
   // A NUL byte stands in no JSON text, inside strings or out.
   if (text.find('\0') != std::string_view::npos) {
-    if (ours) __builtin_trap();
+    VE_FUZZ_CHECK(!ours);
     return 0;
   }
 
   const auto theirs = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (theirs.is_discarded() == ours.has_value()) __builtin_trap();
-  if (ours && !same(*ours, theirs)) __builtin_trap();
+  VE_FUZZ_CHECK(theirs.is_discarded() != ours.has_value());
+  VE_FUZZ_CHECK(!ours || same(*ours, theirs));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "src/legacy_settings/old_settings.hpp"
 #include "src/legacy_settings/tray_records.hpp"
 #include "src/text/utf8.hpp"
+#include "tests/fuzz/fuzz_check.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nlohmann::ordered_json j;
     to_json(j, *settings);
     const auto again = parse_old_settings(j.dump());
-    if (!again || *again != *settings) __builtin_trap();
+    VE_FUZZ_CHECK(again && *again == *settings);
   }
   write(parse_tray_settings(text), utf8);
   write(parse_tray_defaults(text), utf8);

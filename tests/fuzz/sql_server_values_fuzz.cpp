@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/db/sql_server/value_text.hpp"
+#include "tests/fuzz/fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ve::db::sql_server;
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char written[32];
     std::snprintf(written, sizeof written, "%s%" PRIu64 ".%04" PRIu64, *money < 0 ? "-" : "", magnitude / 10000,
                   magnitude % 10000);
-    if (parse_money(written) != money) __builtin_trap();
+    VE_FUZZ_CHECK(parse_money(written) == money);
   }
   (void)parse_time(text, scale);
   (void)parse_date_time_offset(text, scale);

@@ -15,6 +15,7 @@
 
 #include "src/platform/update/minisign.hpp"
 #include "src/platform/update/update_manifest.hpp"
+#include "tests/fuzz/fuzz_check.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool is_version(std::string_view text) {
 void check_signature(std::string_view signature_file) {
   const auto signature = parse_minisign_signature(signature_file);
   const auto comment = verify_minisign(fixture().key, signature_file, fixture().package);
-  if (comment && (!signature || *comment != signature->trusted_comment)) __builtin_trap();
+  VE_FUZZ_CHECK(!comment || (signature && *comment == signature->trusted_comment));
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto manifest = parse_update_manifest(text, "linux-x86_64-deb");
   if (manifest && *manifest) {
     const UpdateOffer& offer = **manifest;
-    if (!offer.url.starts_with("https://") || !is_version(offer.version)) __builtin_trap();
+    VE_FUZZ_CHECK(offer.url.starts_with("https://") && is_version(offer.version));
     check_signature(offer.signature_file);
   }
   (void)parse_minisign_key(text);

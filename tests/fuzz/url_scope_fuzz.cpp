@@ -8,6 +8,7 @@
 
 #include "src/platform/net/url_parts.hpp"
 #include "src/platform/net/url_scope.hpp"
+#include "tests/fuzz/fuzz_check.hpp"
 
 namespace {
 
@@ -15,10 +16,10 @@ void check_below(std::string_view scheme, std::string_view domain, std::string_v
   std::string pattern = std::string(scheme) + "://*." + std::string(domain);
   if (!ve::platform::url_matches(pattern, url)) return;
   const auto origin = ve::platform::url_origin(url);
-  if (!origin || origin->scheme != scheme) __builtin_trap();
+  VE_FUZZ_CHECK(origin && origin->scheme == scheme);
   const std::string_view host = origin->host;
-  if (host.size() <= domain.size() + 1 || !host.ends_with(domain) || host[host.size() - domain.size() - 1] != '.')
-    __builtin_trap();
+  VE_FUZZ_CHECK(host.size() > domain.size() + 1 && host.ends_with(domain) &&
+                host[host.size() - domain.size() - 1] == '.');
 }
 
 }  // namespace
