@@ -7,8 +7,10 @@ import { useAppInit } from './app-init'
 import { setTransport } from './bridge'
 import { globalErrorHandlers } from './error-handlers'
 import { createAppRouter } from './router'
+import { loadSetupScreen } from './setup-screen'
 import { fakePlugin } from './testing/fake-plugin'
 import { installFakeShell, type FakeShell, type FakeShellOptions } from './testing/fake-shell'
+import { warmUp } from './testing/warm-up'
 
 let shell: FakeShell
 let mounted: Array<{ unmount(): void }> = []
@@ -49,6 +51,14 @@ async function mountApp(options: FakeShellOptions) {
 
 const navButtons = (wrapper: ReturnType<typeof mount>) =>
   wrapper.findAll('header button').map((b) => [b.text(), b.attributes('aria-current') === 'page'])
+
+// The screens the app loads on first use.
+warmUp(
+  loadSetupScreen,
+  () => import('../shipping/MainApp.vue'),
+  () => import('../settings/SettingsView.vue'),
+  () => import('./update/UpdateIndicator.vue'),
+)
 
 beforeEach(() => {
   pluginRegistry.clear()
