@@ -9,6 +9,9 @@ import { startBoardRig, tableOf, type BoardAdapter, type BoardRig, type BoardSys
 
 // The backend's own tool makes the migrated database once, for the whole file.
 warmUp(migratedDatabase)
+// A board rig's first start runs on cold code (the adapter, the database service, the
+// fake shell): several seconds on a busy machine, more than the default limit.
+vi.setConfig({ testTimeout: 30_000 })
 
 let rig: BoardRig | undefined
 beforeEach(() => {

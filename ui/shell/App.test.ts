@@ -52,6 +52,10 @@ async function mountApp(options: FakeShellOptions) {
 const navButtons = (wrapper: ReturnType<typeof mount>) =>
   wrapper.findAll('header button').map((b) => [b.text(), b.attributes('aria-current') === 'page'])
 
+// Mounting the whole app, with its router and first-run screens, takes several seconds on
+// a busy machine even once those screens are loaded.
+vi.setConfig({ testTimeout: 30_000 })
+
 // The screens the app loads on first use.
 warmUp(
   loadSetupScreen,
