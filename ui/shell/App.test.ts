@@ -11,6 +11,8 @@ import { loadSetupScreen } from './setup-screen'
 import { fakePlugin } from './testing/fake-plugin'
 import { installFakeShell, type FakeShell, type FakeShellOptions } from './testing/fake-shell'
 import { warmUp } from './testing/warm-up'
+import { scriptedUpdater } from './update/testing'
+import { resetUpdateChecker } from './update/update-checker'
 
 let shell: FakeShell
 let mounted: Array<{ unmount(): void }> = []
@@ -65,6 +67,9 @@ warmUp(
 )
 
 beforeEach(() => {
+  // No update: the first check runs 5 s after the start, which a test on a busy machine
+  // outlasts, and its indicator is a header button of its own.
+  resetUpdateChecker(scriptedUpdater([null]))
   pluginRegistry.clear()
   pluginRegistry.register(fakePlugin('CustomQR').plugin)
   for (const method of ['info', 'warn', 'error'] as const) vi.spyOn(console, method).mockImplementation(() => {})
