@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import { APP_BINARY, ARTIFACTS, WINDOW_TITLE, makeAppHome } from './support/app.mjs';
-import { launch, stop } from './support/processes.mjs';
+import { launch, stop, waitUntilUp } from './support/processes.mjs';
 import { coloursIn, windowsTitled } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -35,7 +35,7 @@ test('with compositing off the page is drawn and no GL driver is loaded into the
     env: { ...home.env, VERUDORAZ_COMPOSITING: 'off' },
     log: join(ARTIFACTS, 'drawing-compositing-off.log'),
   });
-  const window = await waitFor('the main window to be mapped', async () =>
+  const window = await waitUntilUp(app, 'the main window to be mapped', async () =>
     (await windowsTitled(WINDOW_TITLE, app.pid)).find((w) => w.mapped));
   // A blank window shows its one background colour; the page's first screen shows many.
   await waitFor('the page to be drawn in the window', async () => (await coloursIn(window.id)) > 4, {

@@ -4,6 +4,8 @@
 #                            and sets SESSION_DIR (a temp dir removed at exit)
 
 SESSION_PIDS=()
+# What the bus and the display need to come up on a busy machine.
+STARTUP_SECONDS=60
 
 # pid_running PID: present and not a zombie (the forked bus daemon is reaped by init, slowly)
 pid_running() {
@@ -20,6 +22,8 @@ headless_session_stop() {
     wait "$pid" 2>/dev/null || true
   done
   SESSION_PIDS=()
+# What the bus and the display need to come up on a busy machine.
+STARTUP_SECONDS=60
   [ -n "${SESSION_DIR:-}" ] && rm -rf "$SESSION_DIR"
 }
 
@@ -39,7 +43,7 @@ headless_session_start() {
   trap 'exit 130' INT TERM HUP
 
   # --fork returns once the bus listens; the timeout guards a daemon that never does.
-  timeout 10 dbus-daemon --config-file="$conf" --fork --address="unix:path=$SESSION_DIR/bus" \
+  timeout "$STARTUP_SECONDS" dbus-daemon --config-file="$conf" --fork --address="unix:path=$SESSION_DIR/bus" \
     --print-pid=1 >"$SESSION_DIR/bus.pid" 2>"$SESSION_DIR/bus.log" || {
     echo "headless-session: the session bus did not start:" >&2; cat "$SESSION_DIR/bus.log" >&2; return 1; }
   SESSION_PIDS+=("$(cat "$SESSION_DIR/bus.pid")")
@@ -47,9 +51,13 @@ headless_session_start() {
 
   # -displayfd picks a free display and writes its number once the server accepts clients.
   Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$SESSION_DIR/display" 2>"$SESSION_DIR/xvfb.log" &
-  SESSION_PIDS+=("$!")
-  if ! wait_for 10 grep -q '[0-9]' "$SESSION_DIR/display"; then
-    echo "headless-session: Xvfb did not come up:" >&2; cat "$SESSION_DIR/xvfb.log" >&2; return 1
+  local xvfb=$!
+  SESSION_PIDS+=("$xvfb")
+  wait_for "$STARTUP_SECONDS" eval "grep -q '[0-9]' '$SESSION_DIR/display' || ! pid_running $xvfb" || true
+  if ! grep -q '[0-9]' "$SESSION_DIR/display"; then
+    if pid_running "$xvfb"; then echo "headless-session: Xvfb was still not up after $STARTUP_SECONDS s:" >&2
+    else echo "headless-session: Xvfb exited before it was up:" >&2; fi
+    cat "$SESSION_DIR/xvfb.log" >&2; return 1
   fi
   export DISPLAY=":$(tr -dc 0-9 <"$SESSION_DIR/display")"
   # GTK would otherwise look for (and might start) an accessibility bus.

@@ -7,9 +7,9 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { APP_BINARY, ARTIFACTS, WINDOW_TITLE, makeAppHome } from './support/app.mjs';
-import { descendantsOf, isRunning, launch, stop } from './support/processes.mjs';
+import { descendantsOf, isRunning, launch, stop, waitUntilUp } from './support/processes.mjs';
 import { centre, listWindows, selectionOwner, sendDeleteWindow, windowsTitled, xdotool } from './support/x11.mjs';
-import { waitFor, within } from './support/wait.mjs';
+import { STARTUP_TIMEOUT, waitFor, within } from './support/wait.mjs';
 
 const NO_TRAY_LINE = 'no system tray is available';
 
@@ -17,11 +17,11 @@ function startApp(home, name) {
   return launch(APP_BINARY, [], { env: home.env, log: join(ARTIFACTS, `lifecycle-${name}.log`) });
 }
 
+// A window to be mapped may wait for the app to start.
 async function mainWindow(app, { mapped }) {
-  return waitFor(`the main window of ${app.pid} to be ${mapped ? 'mapped' : 'unmapped'}`, async () => {
-    const [w] = (await windowsTitled(WINDOW_TITLE, app.pid)).filter((w) => w.mapped === mapped);
-    return w;
-  });
+  const what = `the main window of ${app.pid} to be ${mapped ? 'mapped' : 'unmapped'}`;
+  const probe = async () => (await windowsTitled(WINDOW_TITLE, app.pid)).find((w) => w.mapped === mapped);
+  return mapped ? waitUntilUp(app, what, probe) : waitFor(what, probe);
 }
 
 async function hide(app) {
@@ -79,7 +79,7 @@ describe('with a tray host', () => {
   test('a second launch exits 0 and brings the running window back', async () => {
     const second = startApp(home, 'second-launch');
     try {
-      const { code, signal } = await within(5_000, 'the second launch to exit', second.exited);
+      const { code, signal } = await within(STARTUP_TIMEOUT, 'the second launch to exit', second.exited);
       assert.deepEqual({ code, signal }, { code: 0, signal: null });
     } finally {
       await stop(second);

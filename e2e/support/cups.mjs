@@ -7,8 +7,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 
 import { ARTIFACTS } from './app.mjs';
-import { launch, stop } from './processes.mjs';
-import { waitFor } from './wait.mjs';
+import { launch, stop, waitUntilUp } from './processes.mjs';
 
 const run = promisify(execFile);
 const PDF_DRIVER = 'lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd';
@@ -58,11 +57,10 @@ export async function startCups() {
   const cupsd = launch('cupsd', ['-f', '-c', join(root, 'etc/cupsd.conf'), '-s', join(root, 'etc/cups-files.conf')], {
     env, log: join(ARTIFACTS, 'cupsd.log'),
   });
-  await waitFor('the private cupsd', async () => {
-    if (!cupsd.running()) throw new Error('cupsd ended early; see cupsd.log');
-    // lpstat answers 0 either way; only its text tells.
-    return run('lpstat', ['-r'], { env }).then(({ stdout }) => stdout.includes('scheduler is running'), () => false);
-  });
+  // lpstat answers 0 either way; only its text tells.
+  await waitUntilUp(cupsd, 'the private cupsd', () =>
+    run('lpstat', ['-r'], { env }).then(({ stdout }) => stdout.includes('scheduler is running'), () => false),
+  { logs: [cupsd.log, join(root, 'log/error_log')] });
   return {
     /** The environment entry that points CUPS clients at this server. */
     env: { CUPS_SERVER: socket },

@@ -6,11 +6,8 @@ import { Builder } from 'selenium-webdriver';
 
 import { APP_BINARY, ARTIFACTS, WINDOW_TITLE } from './app.mjs';
 import { freePort } from './ports.mjs';
-import { childrenOf, launch, stop } from './processes.mjs';
-import { waitFor, within } from './wait.mjs';
-
-// New Session never answers when the app does not allow automation.
-const SESSION_TIMEOUT = 30_000;
+import { childrenOf, launch, stop, waitUntilUp } from './processes.mjs';
+import { STARTUP_TIMEOUT, within } from './wait.mjs';
 
 async function driverReady(url) {
   try {
@@ -31,10 +28,7 @@ export async function startSession(home, { logName = 'webdriver.log' } = {}) {
   const env = { ...home.env, VERUDORAZ_COMPOSITING: 'on' };
   delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
   const webDriver = launch('WebKitWebDriver', [`--port=${port}`], { env, log: join(ARTIFACTS, logName), group: true });
-  await waitFor('WebKitWebDriver /status', () => {
-    if (!webDriver.running()) throw new Error(`WebKitWebDriver ended early; see ${logName}`);
-    return driverReady(url);
-  });
+  await waitUntilUp(webDriver, 'WebKitWebDriver /status', () => driverReady(url));
   const driver = new Builder()
     .usingServer(url)
     .withCapabilities({
@@ -42,7 +36,8 @@ export async function startSession(home, { logName = 'webdriver.log' } = {}) {
       'webkitgtk:browserOptions': { binary: APP_BINARY, args: ['--automation'] },
     })
     .build();
-  await within(SESSION_TIMEOUT, 'the WebDriver session', driver.getSession());
+  // New Session starts the app; it never answers when the app does not allow automation.
+  await within(STARTUP_TIMEOUT, 'the WebDriver session', driver.getSession());
   const app = (await childrenOf(webDriver.pid)).find((c) => c.exe === APP_BINARY);
   assert.ok(app, 'the driver did not start the app binary');
   return { driver, webDriver, appPid: app.pid, stop: () => stop(webDriver) };

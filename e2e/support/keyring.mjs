@@ -6,8 +6,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 
 import { ARTIFACTS } from './app.mjs';
-import { stop } from './processes.mjs';
-import { waitFor } from './wait.mjs';
+import { stop, waitUntilUp } from './processes.mjs';
 
 const run = promisify(execFile);
 const SCHEMA = 'com.rerovezavivu.verudoraz-evoruduz.credential';
@@ -23,7 +22,8 @@ async function nameOwned(name) {
 }
 
 export async function startKeyring(home) {
-  const fd = openSync(join(ARTIFACTS, 'keyring.log'), 'a');
+  const log = join(ARTIFACTS, 'keyring.log');
+  const fd = openSync(log, 'a');
   const child = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
     env: home.env, stdio: ['pipe', fd, fd],
   });
@@ -31,8 +31,10 @@ export async function startKeyring(home) {
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
   // A fresh keyring takes the first password it is given; closing the pipe hands it over.
   child.stdin.end('e2e-only-password');
-  const proc = { pid: child.pid, exited, group: false, running: () => child.exitCode === null && child.signalCode === null };
-  await waitFor('the Secret Service on the session bus', () => nameOwned('org.freedesktop.secrets'));
+  const proc = {
+    pid: child.pid, exited, group: false, log, running: () => child.exitCode === null && child.signalCode === null,
+  };
+  await waitUntilUp(proc, 'the Secret Service on the session bus', () => nameOwned('org.freedesktop.secrets'));
   return {
     // Writes an entry as the app's credential store reads it.
     async store(service, user, secret) {

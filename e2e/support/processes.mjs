@@ -4,6 +4,8 @@ import { closeSync, openSync } from 'node:fs';
 import { readdir, readFile, readlink } from 'node:fs/promises';
 import { setTimeout as sleep } from 'node:timers/promises';
 
+import { STARTUP_TIMEOUT, waitFor } from './wait.mjs';
+
 // group: the child leads its own process group, so stop() also ends what it spawned.
 export function launch(command, args, { env = process.env, log, group = false }) {
   const fd = openSync(log, 'a');
@@ -22,8 +24,31 @@ export function launch(command, args, { env = process.env, log, group = false })
     pid: child.pid,
     exited,
     group,
+    log,
     running: () => child.pid !== undefined && child.exitCode === null && child.signalCode === null,
   };
+}
+
+const TAIL = 4_000;
+
+// Waits until `probe` answers for a process just started, and stops waiting when it
+// ends. A failure says how it ended, or that it is still not up, and the end of what
+// it printed into `logs` (its own log unless named).
+export async function waitUntilUp(proc, what, probe, { logs = [proc.log] } = {}) {
+  try {
+    return await waitFor(what, async () => {
+      if (!proc.running()) throw new Error('it ended');
+      return probe();
+    }, { timeout: STARTUP_TIMEOUT });
+  } catch (error) {
+    const ended = proc.running() ? '' : await proc.exited.then(
+      ({ code, signal }) => (signal ? ` (killed by ${signal})` : ` (exit status ${code})`),
+      (e) => ` (it could not start: ${e.message})`,
+    );
+    const printed = (await Promise.all(logs.map((f) => readFile(f, 'utf8').catch(() => '')))).join('');
+    const tail = printed.length > TAIL ? `…${printed.slice(-TAIL)}` : printed;
+    throw new Error(`${what} did not come up: ${error.message}${ended}; it printed:\n${tail || '(nothing)'}`);
+  }
 }
 
 function kill(pid, signal) {

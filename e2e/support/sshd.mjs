@@ -8,8 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { freePort } from './ports.mjs';
-import { launch, stop } from './processes.mjs';
-import { waitFor } from './wait.mjs';
+import { launch, stop, waitUntilUp } from './processes.mjs';
 
 export async function startSshd() {
   const dir = await mkdtemp(join(tmpdir(), 've-e2e-sshd-'));
@@ -30,10 +29,8 @@ export async function startSshd() {
   await chmod('/run/sshd', 0o755);
   const logFile = join(dir, 'sshd.log');
   const proc = launch('/usr/sbin/sshd', ['-D', '-e', '-f', join(dir, 'sshd_config')], { log: logFile, group: true });
-  await waitFor('sshd listening', async () => {
-    if (!proc.running()) throw new Error(`sshd ended: ${await readFile(logFile, 'utf8')}`);
-    return (await readFile(logFile, 'utf8')).includes(`Server listening on 127.0.0.1 port ${port}`);
-  });
+  await waitUntilUp(proc, 'sshd listening', async () =>
+    (await readFile(logFile, 'utf8')).includes(`Server listening on 127.0.0.1 port ${port}`));
   const askpass = join(dir, 'askpass');
   await writeFile(askpass, `#!/bin/sh\nprintf '%s\\n' '${password}'\n`, { mode: 0o700 });
   return {

@@ -6,8 +6,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { launch, stop } from './processes.mjs';
-import { waitFor } from './wait.mjs';
+import { launch, stop, waitUntilUp } from './processes.mjs';
 
 const run = promisify(execFile);
 const SERVER = fileURLToPath(new URL('../../tests/peers/tds_server.py', import.meta.url));
@@ -26,10 +25,8 @@ export async function startTdsPeer(dir, script) {
   const output = join(dir, 'tds-server.out');
   const server = launch('/usr/bin/python3', [SERVER, '--cert', cert, '--key', key, '--script', scriptFile, '--log', log,
     '--max-seconds', '600'], { log: output });
-  const port = await waitFor('the TDS peer’s port', async () => {
-    if (!server.running()) throw new Error(`the TDS peer ended early; see ${output}`);
-    return Number((await readLines(output)).match(/^(\d+)$/m)?.[1]) || undefined;
-  });
+  const port = await waitUntilUp(server, 'the TDS peer’s port', async () =>
+    Number((await readLines(output)).match(/^(\d+)$/m)?.[1]) || undefined);
 
   const events = async (name) =>
     (await readLines(log)).split('\n').filter(Boolean).map((line) => JSON.parse(line)).filter((e) => !name || e.event === name);

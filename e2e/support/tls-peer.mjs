@@ -6,8 +6,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launch, stop } from './processes.mjs';
-import { waitFor } from './wait.mjs';
+import { launch, stop, waitUntilUp } from './processes.mjs';
 
 const PEERS = join(dirname(fileURLToPath(import.meta.url)), '../../tests/peers');
 const EC = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
@@ -32,8 +31,7 @@ export async function startTlsPeer(server, { log, name }) {
   const proc = launch('sh', ['-c', `exec python3 "$0" "$1" "$2" > "$3"`, join(PEERS, server), certificates.cert,
     certificates.key, portFile], { log });
   let port;
-  await waitFor(`the ${name} stand-in port`, async () => {
-    if (!proc.running()) throw new Error(`the ${name} stand-in ended early`);
+  await waitUntilUp(proc, `the ${name} stand-in port`, async () => {
     port = Number((await readFile(portFile, 'utf8').catch(() => '')).trim());
     return port > 0;
   });

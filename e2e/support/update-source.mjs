@@ -7,8 +7,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { ARTIFACTS } from './app.mjs';
-import { launch, stop } from './processes.mjs';
-import { waitFor } from './wait.mjs';
+import { launch, stop, waitUntilUp } from './processes.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SERVER = join(here, '..', '..', 'tests', 'peers', 'update_server.py');
@@ -48,7 +47,7 @@ export async function startUpdateSource(home, {
   // Its own log: the port is read from the first line.
   const log = join(ARTIFACTS, `update-source-${++sourcesStarted}.log`);
   const server = launch('python3', [SERVER, certs.cert, certs.key, root], { log });
-  const port = await waitFor('the update source to print its port', async () => {
+  const port = await waitUntilUp(server, 'the update source to print its port', async () => {
     const first = (await readFile(log, 'utf8').catch(() => '')).split('\n')[0];
     return /^\d+$/.test(first) ? Number(first) : null;
   });

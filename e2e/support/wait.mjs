@@ -1,6 +1,9 @@
 // Bounded polling: every wait in the suite ends, with a message saying what never happened.
 import { setTimeout as sleep } from 'node:timers/promises';
 
+// What a peer, a server or the app needs to come up on a busy machine.
+export const STARTUP_TIMEOUT = 60_000;
+
 export async function waitFor(what, probe, { timeout = 10_000, interval = 50 } = {}) {
   const deadline = Date.now() + timeout;
   let last;

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/startup_wait.hpp"
+
 namespace ve::testing {
 namespace {
 
@@ -94,13 +96,10 @@ std::expected<std::unique_ptr<CupsServer>, std::string> CupsServer::start() {
 
   s->pid_ = spawn({"cupsd", "-f", "-c", s->root_ + "/etc/cupsd.conf", "-s", s->root_ + "/etc/cups-files.conf"},
                   s->root_ + "/log/cupsd.out");
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!answers(s->socket_)) {
-    if (std::chrono::steady_clock::now() > deadline || waitpid(s->pid_, nullptr, WNOHANG) == s->pid_)
-      return std::unexpected("cupsd did not start: " + read_text(root / "log/cupsd.out") +
-                             read_text(root / "log/error_log"));
-    std::this_thread::sleep_for(20ms);
-  }
+  const Startup startup = wait_for_startup(s->pid_, [&] { return answers(s->socket_); });
+  if (!startup.up)
+    return std::unexpected(
+        startup_failure("cupsd", startup, read_text(root / "log/cupsd.out") + read_text(root / "log/error_log")));
   if (const char* previous = std::getenv("CUPS_SERVER")) s->previous_server_ = previous;
   setenv("CUPS_SERVER", s->socket_.c_str(), 1);
   cupsSetServer(nullptr);  // the client library reads CUPS_SERVER again

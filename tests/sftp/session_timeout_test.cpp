@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include <fstream>
-#include <thread>
 
 #include "src/sftp/sftp_channel.hpp"
 #include "tests/sftp/sshd_peer.hpp"
+#include "tests/support/startup_wait.hpp"
 
 namespace ve::sftp {
 namespace {
@@ -44,11 +44,7 @@ TEST(SessionTimeOut, ASilentSessionFailsAfterTheTimeOutAndThenAtOnce) {
 
   // The server forks the user's process once it has answered the login.
   std::vector<pid_t> serving;
-  for (int i = 0; i < 200 && serving.empty(); ++i) {
-    serving = processes_of((*user)->uid);
-    if (serving.empty()) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_FALSE(serving.empty());
+  ASSERT_TRUE(testing::wait_until([&] { return !(serving = processes_of((*user)->uid)).empty(); }));
   for (pid_t pid : serving) kill(pid, SIGSTOP);
   auto start = std::chrono::steady_clock::now();
   auto channel = SftpChannel::open(*session);

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <random>
-#include <thread>
 #include <vector>
+
+#include "tests/support/startup_wait.hpp"
 
 namespace ve::testing {
 namespace {
@@ -179,16 +179,9 @@ std::expected<void, std::string> SshdPeer::launch() {
   if (!pid) return std::unexpected(pid.error());
   pid_ = *pid;
   const std::string ready = "Server listening on 127.0.0.1 port " + std::to_string(port_);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (log().find(ready, logged) != std::string::npos) return {};
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      pid_ = -1;
-      return std::unexpected("sshd ended at start: " + log().substr(logged));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return std::unexpected("sshd did not listen within 10 s: " + log().substr(logged));
+  const Startup startup = wait_for_startup(pid_, [&] { return log().find(ready, logged) != std::string::npos; });
+  if (!startup.up) return std::unexpected(startup_failure("sshd", startup, log().substr(logged)));
+  return {};
 }
 
 std::string SshdPeer::host_key_fingerprint() const {

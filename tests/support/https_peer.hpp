@@ -5,9 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,9 +13,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "tests/support/files.hpp"
+#include "tests/support/peer_process.hpp"
 
 namespace ve::testing {
 
@@ -68,65 +66,15 @@ class TestCertificates {
 class HttpsPeer {
  public:
   HttpsPeer(const std::filesystem::path& cert, const std::filesystem::path& key,
-            const std::string& script_name = "https_server.py") {
-    auto script = std::filesystem::path(__FILE__).parent_path().parent_path() / "peers" / script_name;
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    port_ = read_port(out[0]);
-    close(out[0]);
-    if (port_ <= 0) {
-      stop();
-      throw std::runtime_error("the HTTPS peer did not start");
-    }
-    wait_until_it_answers();
-  }
-  ~HttpsPeer() { stop(); }
-  HttpsPeer(const HttpsPeer&) = delete;
-  HttpsPeer& operator=(const HttpsPeer&) = delete;
+            const std::string& script_name = "https_server.py")
+      : process_({"/usr/bin/python3",
+                  (std::filesystem::path(__FILE__).parent_path().parent_path() / "peers" / script_name).string(),
+                  cert.string(), key.string()}) {}
 
-  int port() const { return port_; }
+  int port() const { return process_.port(); }
 
  private:
-  static int read_port(int fd) {
-    std::string line;
-    pollfd p{fd, POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10'000) > 0 && read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return std::atoi(line.c_str());
-  }
-  void wait_until_it_answers() const {
-    for (int i = 0; i < 100; ++i) {
-      int fd = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_port = htons(static_cast<uint16_t>(port_));
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      bool up = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-      close(fd);
-      if (up) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    throw std::runtime_error("the HTTPS peer does not answer");
-  }
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  int port_ = 0;
+  PeerProcess process_;
 };
 
 // A loopback port that accepts nothing itself; tells whether a client tried to connect.

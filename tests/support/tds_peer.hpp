@@ -2,20 +2,19 @@
 // self-signed certificate made for the test; stopped by its PID. Its JSON-lines log
 // tells what the client sent.
 #pragma once
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/support/files.hpp"
 #include "tests/support/peer_process.hpp"
+#include "tests/support/startup_wait.hpp"
 
 namespace ve::testing {
 
@@ -60,8 +59,8 @@ class TdsPeer {
     if (mode == Mode::Silent) argv.push_back("--silent");
     process_ = std::make_unique<PeerProcess>(argv);
     // The connection that found the peer ready is in the log before any test's own.
-    for (int i = 0; i < 200 && events("closed").empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!wait_until([&] { return !events("closed").empty(); }))
+      throw std::runtime_error("the TDS peer never logged the connection that found it ready");
   }
 
   std::uint16_t port() const { return static_cast<std::uint16_t>(process_->port()); }

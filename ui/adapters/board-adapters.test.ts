@@ -1,9 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { AppSettings } from '../settings/app-settings'
+import { migratedDatabase } from '../shell/testing/sqlite-service'
+import { warmUp } from '../shell/testing/warm-up'
 import { ComputerRXPlugin } from './computer-rx'
 import { OrderTabStatus, type PharmacyOrder } from './plugin'
 import { importTimeText, PrimeRXPlugin } from './prime-rx'
 import { startBoardRig, tableOf, type BoardAdapter, type BoardRig, type BoardSystem } from './testing/board-fixtures'
+
+// The backend's own tool makes the migrated database once, for the whole file.
+warmUp(migratedDatabase)
+// A board rig's first start runs on cold code (the adapter, the database service, the
+// fake shell): several seconds on a busy machine, more than the default limit.
+vi.setConfig({ testTimeout: 30_000 })
 
 let rig: BoardRig | undefined
 beforeEach(() => {

@@ -4,9 +4,17 @@ import type { OrderTabStatus } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { startBoardRig, tableOf, type BoardRig, type BoardSystem } from '../adapters/testing/board-fixtures'
 import type { PageEvent } from '../shell/events'
+import { migratedDatabase } from '../shell/testing/sqlite-service'
 import { recordToasts } from '../shell/testing/toasts'
+import { warmUp } from '../shell/testing/warm-up'
 import { exportRefusedText } from './export-refusals'
 import { useOrderBoard } from './use-order-board'
+
+// The backend's own tool makes the migrated database once, for the whole file.
+warmUp(migratedDatabase)
+// A board rig's first start runs on cold code (the adapter, the database service, the
+// fake shell): several seconds on a busy machine, more than the default limit.
+vi.setConfig({ testTimeout: 30_000 })
 
 let rig: BoardRig | undefined
 let board: ReturnType<typeof useOrderBoard> | undefined

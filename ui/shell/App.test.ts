@@ -7,8 +7,12 @@ import { useAppInit } from './app-init'
 import { setTransport } from './bridge'
 import { globalErrorHandlers } from './error-handlers'
 import { createAppRouter } from './router'
+import { loadSetupScreen } from './setup-screen'
 import { fakePlugin } from './testing/fake-plugin'
 import { installFakeShell, type FakeShell, type FakeShellOptions } from './testing/fake-shell'
+import { warmUp } from './testing/warm-up'
+import { scriptedUpdater } from './update/testing'
+import { resetUpdateChecker } from './update/update-checker'
 
 let shell: FakeShell
 let mounted: Array<{ unmount(): void }> = []
@@ -50,7 +54,22 @@ async function mountApp(options: FakeShellOptions) {
 const navButtons = (wrapper: ReturnType<typeof mount>) =>
   wrapper.findAll('header button').map((b) => [b.text(), b.attributes('aria-current') === 'page'])
 
+// Mounting the whole app, with its router and first-run screens, takes several seconds on
+// a busy machine even once those screens are loaded.
+vi.setConfig({ testTimeout: 30_000 })
+
+// The screens the app loads on first use.
+warmUp(
+  loadSetupScreen,
+  () => import('../shipping/MainApp.vue'),
+  () => import('../settings/SettingsView.vue'),
+  () => import('./update/UpdateIndicator.vue'),
+)
+
 beforeEach(() => {
+  // No update: the first check runs 5 s after the start, which a test on a busy machine
+  // outlasts, and its indicator is a header button of its own.
+  resetUpdateChecker(scriptedUpdater([null]))
   pluginRegistry.clear()
   pluginRegistry.register(fakePlugin('CustomQR').plugin)
   for (const method of ['info', 'warn', 'error'] as const) vi.spyOn(console, method).mockImplementation(() => {})

@@ -2,17 +2,16 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
+
+#include "tests/support/startup_wait.hpp"
 
 extern char** environ;
 
@@ -20,8 +19,6 @@ namespace ve::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 const fs::path kBusConfig =
     fs::path(__FILE__).parent_path().parent_path().parent_path() / "dbus" / "session-noactivation.conf";
@@ -88,20 +85,6 @@ void stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// One line from the pipe, waiting at most the given time.
-std::string read_line(int fd, int timeout_ms) {
-  std::string line;
-  const auto deadline = steady_clock::now() + milliseconds(timeout_ms);
-  char c;
-  while (steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    if (::read(fd, &c, 1) != 1 || c == '\n') break;
-    line += c;
-  }
-  return line;
-}
-
 std::string guid_of(const std::string& address) {
   const auto at = address.find("guid=");
   return at == std::string::npos ? "" : address.substr(at + 5, address.find(',', at) - at - 5);
@@ -121,10 +104,13 @@ std::expected<PrivateSessionBus*, std::string> PrivateSessionBus::shared() {
                      {}, false, true, b->folder_.path() / "dbus-daemon.log");
   if (!child) return std::unexpected(failure = child.error());
   b->pid_ = child->pid;
-  b->address_ = read_line(child->stdout_fd, 5000);
+  std::string printed;  // its address, on a line of its own
+  const Startup startup = wait_for_startup(b->pid_, [&] { return first_line_came(child->stdout_fd, printed); });
   ::close(child->stdout_fd);
-  if (b->address_.empty())
-    return std::unexpected(failure = "dbus-daemon did not start: " + read_text(b->folder_.path() / "dbus-daemon.log"));
+  if (!startup.up)
+    return std::unexpected(
+        failure = startup_failure("dbus-daemon", startup, printed + read_text(b->folder_.path() / "dbus-daemon.log")));
+  b->address_ = printed.substr(0, printed.find('\n'));
 
   setenv("DBUS_SESSION_BUS_ADDRESS", b->address_.c_str(), 1);
   GError* error = nullptr;
@@ -144,22 +130,16 @@ std::expected<PrivateSessionBus*, std::string> PrivateSessionBus::shared() {
 
 PrivateSessionBus::~PrivateSessionBus() { stop(pid_); }
 
-bool PrivateSessionBus::wait_for_owner(const std::string& name, int timeout_ms) const {
+bool PrivateSessionBus::has_owner(const std::string& name) const {
   GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!connection) return false;
-  const auto deadline = steady_clock::now() + milliseconds(timeout_ms);
-  bool owned = false;
-  while (!owned && steady_clock::now() < deadline) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-    if (reply) {
-      gboolean has = FALSE;
-      g_variant_get(reply, "(b)", &has);
-      g_variant_unref(reply);
-      owned = has;
-    }
-    if (!owned) std::this_thread::sleep_for(milliseconds(20));
+  gboolean owned = FALSE;
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (reply) {
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
   }
   g_object_unref(connection);
   return owned;
@@ -183,9 +163,11 @@ std::expected<std::unique_ptr<KeyringDaemon>, std::string> KeyringDaemon::start(
   const std::string password = "test-only-password";
   const bool sent = ::write(child->stdin_fd, password.data(), password.size()) == static_cast<ssize_t>(password.size());
   ::close(child->stdin_fd);
-  if (!sent || !(*bus)->wait_for_owner("org.freedesktop.secrets", 10000))
-    return std::unexpected("gnome-keyring-daemon did not take the Secret Service name: " +
-                           read_text(root / "keyring.log"));
+  if (!sent) return std::unexpected(std::string("gnome-keyring-daemon took no password"));
+  const Startup startup = wait_for_startup(k->pid_, [&] { return (*bus)->has_owner("org.freedesktop.secrets"); });
+  if (!startup.up)
+    return std::unexpected(
+        startup_failure("gnome-keyring-daemon's Secret Service", startup, read_text(root / "keyring.log")));
   return k;
 }
 

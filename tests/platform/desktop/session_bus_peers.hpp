@@ -19,8 +19,8 @@ class PrivateSessionBus {
   ~PrivateSessionBus();
 
   const std::string& address() const { return address_; }
-  // Waits, at most the given time, until the name has an owner on this bus.
-  bool wait_for_owner(const std::string& name, int timeout_ms) const;
+  // Whether the name has an owner on this bus now.
+  bool has_owner(const std::string& name) const;
 
  private:
   PrivateSessionBus() = default;

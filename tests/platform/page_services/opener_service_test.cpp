@@ -10,6 +10,7 @@
 #include "tests/platform/page_services/page_call_support.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/startup_wait.hpp"
 
 namespace ve {
 namespace {
@@ -130,8 +131,8 @@ TEST(OpenerLaunch, TheDesktopsDefaultHandlerReceivesTheUrl) {
       std::fprintf(stderr, "%s\n", launched.error().c_str());
       return 2;
     }
-    for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The handler is a program of its own, started by the desktop's opener.
+    testing::wait_until([&] { return std::filesystem::exists(opened); });
     return testing::read_text(opened) == url ? 0 : 3;
   };
   EXPECT_EXIT(std::_Exit(hand_off()), ::testing::ExitedWithCode(0), "");
