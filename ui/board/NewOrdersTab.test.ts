@@ -198,8 +198,9 @@ describe('a run and the orders beside it', () => {
       },
       cancelOrder: async () => true,
       error: { value: null },
+      currentPlugin: { value: undefined },
     }
-    const tab = useNewOrders(props, () => {}, plugin as never)
+    const tab = useNewOrders(props, () => {}, { plugin: plugin as never })
     return { tab, props, posted, release: () => release() }
   }
 

@@ -2,15 +2,13 @@
 // the board's own order objects, which the editor changes in place.
 import { computed, reactive, ref } from 'vue'
 import type { PharmacyOrder } from '../adapters/plugin'
-import { pluginRegistry } from '../adapters/registry'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { toast } from '../components/toast'
 import { printLabel } from '../label'
 import { errorMessage } from '../shell/error-message'
-import { isError } from '../shell/result'
-import { getAppDb } from '../shipping/app-db'
-import { labelFailedText } from '../shipping/booked-texts'
-import { attemptNotice, boardAttemptKey, confirmBookAgain, type CourierAttempt } from '../shipping/courier-attempts'
+import { getAppDb, type AppDb } from '../shipping/app-db'
+import { runBooking, type BookingProgress, type BookingSteps } from '../shipping/booking-run'
+import { attemptNotice, boardAttemptKey, type CourierAttempt } from '../shipping/courier-attempts'
 import type { PriceSet } from '../shipping/courier-types'
 import { boardTime } from './board-time'
 import { toLabelData } from './order-label'
@@ -24,9 +22,17 @@ export type NewOrdersEmit = {
   (event: 'order-updated', payload: { order: PharmacyOrder }): void
 }
 
-// Booked with the courier but not recorded: booking them again would make a second
-// courier order, so they stay unbookable for as long as the page runs.
-const bookedUnsaved = reactive(new Set<string>())
+export type NewOrdersServices = {
+  plugin?: Pick<
+    ReturnType<typeof usePharmacyPlugin>,
+    'currentPlugin' | 'updateOrder' | 'createNewOrder' | 'markOrderInProgress' | 'cancelOrder' | 'error'
+  >
+  appDb?: () => Pick<AppDb, 'standingAttempts' | 'clearAttempts'>
+  print?: typeof printLabel
+}
+
+/** An order booked with the courier; `moved` is the order as recorded In Progress. */
+type BoardBooking = BookingProgress & { order: PharmacyOrder; tracking: string; moved: PharmacyOrder | null }
 
 const newSearchFields = [
   searchFields.orderId,
@@ -38,7 +44,11 @@ const newSearchFields = [
   searchFields.comments,
 ]
 
-export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin = usePharmacyPlugin()) {
+export function useNewOrders(
+  props: NewOrdersProps,
+  emit: NewOrdersEmit,
+  { plugin = usePharmacyPlugin(), appDb = getAppDb, print = printLabel }: NewOrdersServices = {},
+) {
   const selectedOrderIds = ref<string[]>([])
   const expandedOrderIds = ref<string[]>([])
   const validatedOrderIds = reactive(new Set<string>())
@@ -46,13 +56,16 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
   const updateState = ref<'idle' | 'spinning'>('idle')
   const updatedAt = ref(boardTime(new Date()))
   const inRun = reactive(new Set<string>())
+  // Booked with the courier but not recorded: booking them again would make a second
+  // courier order, so they stay unbookable for as long as the board is open.
+  const bookedUnsaved = reactive(new Set<string>())
   // The latest standing courier attempt of each order that has one.
   const attempts = ref(new Map<string, CourierAttempt>())
-  const software = () => pluginRegistry.getActive()?.id ?? ''
+  const software = () => plugin.currentPlugin.value?.id ?? ''
 
   async function loadAttempts() {
     try {
-      const standing = await getAppDb().standingAttempts(software())
+      const standing = await appDb().standingAttempts(software())
       attempts.value = new Map(standing.map((a) => [a.orderRef, a]))
     } catch (err) {
       console.error('The standing courier attempts could not be read:', err)
@@ -119,38 +132,45 @@ export function useNewOrders(props: NewOrdersProps, emit: NewOrdersEmit, plugin 
     return why
   }
 
+  /** The board's steps of the booking run: its row records the answer, the board then moves it. */
+  const stepsOf = (order: PharmacyOrder): BookingSteps<BoardBooking> => ({
+    standing: attempts.value.get(order.orderId) ?? null,
+    book: async () => {
+      if (order.declaredValue === '') order.declaredValue = '0'
+      await plugin.updateOrder(order)
+      const created = await plugin.createNewOrder(order)
+      if (!created.success) return created.courierOrderId ? keepUntracked(order, created.error) : created.error
+      const tracking = String(created.data.TrackingNumber ?? '')
+      return { order, tracking, moved: null, recorded: false, writtenBack: false }
+    },
+    record: async (b) => {
+      try {
+        const marked = await plugin.markOrderInProgress(order.orderId, b.tracking, order.priceSet)
+        if (marked) b.moved = { ...marked, priceSet: order.priceSet }
+      } catch (err) {
+        console.error(`Order ${order.orderId} was booked as ${b.tracking} but could not be saved:`, err)
+      }
+      if (!b.moved) return `booked as ${b.tracking} but not saved`
+      bookedUnsaved.delete(order.orderId)
+      return null
+    },
+    clearAttempts: () => appDb().clearAttempts(boardAttemptKey(software(), order.orderId)),
+    writeBack: async (b) => {
+      emit('order-created', { movedOrder: b.moved as PharmacyOrder })
+      return null
+    },
+    label: (b) => ({ data: toLabelData(b.moved as PharmacyOrder), copies: 1, tracking: b.tracking }),
+    print,
+  })
+
   async function book(order: PharmacyOrder): Promise<string | 'booked' | 'kept'> {
     if (!inArea(order)) return 'Invalid zip'
     if (!hasValidPhone(order)) return 'Missing phone'
-    const standing = attempts.value.get(order.orderId)
-    if (standing && !confirmBookAgain(standing)) return 'kept'
-    if (order.declaredValue === '') order.declaredValue = '0'
-    await plugin.updateOrder(order)
-    const created = await plugin.createNewOrder(order)
-    if (!created.success) {
-      if (created.courierOrderId) return keepUntracked(order, created.error)
-      return created.error
-    }
-    const tracking = String(created.data.TrackingNumber ?? '')
-    let marked: PharmacyOrder | null = null
-    try {
-      marked = await plugin.markOrderInProgress(order.orderId, tracking, order.priceSet)
-    } catch (err) {
-      console.error(`Order ${order.orderId} was booked as ${tracking} but could not be saved:`, err)
-    }
-    if (!marked) {
-      bookedUnsaved.add(order.orderId)
-      return `booked as ${tracking} but not saved`
-    }
-    await getAppDb().clearAttempts(boardAttemptKey(software(), order.orderId))
-    const movedOrder = { ...marked, priceSet: order.priceSet }
-    emit('order-created', { movedOrder })
-    const printed = await printLabel(toLabelData(movedOrder), { copies: 1 }).catch((err: unknown) => ({
-      status: 'error' as const,
-      error: { message: errorMessage(err) },
-    }))
-    if (isError(printed)) toast.error(`Order ${order.orderId}: ${labelFailedText(tracking, printed.error.message)}`)
-    return 'booked'
+    const end = await runBooking(null, (b) => bookedUnsaved.add(b.order.orderId), stepsOf(order))
+    if (end.ended === 'not booked') return 'kept'
+    if (end.ended === 'print') toast.error(`Order ${order.orderId}: ${end.why}`)
+    if (end.ended === 'done' || end.ended === 'print') return 'booked'
+    return end.why
   }
 
   async function createOrders(orderIds: string[]) {

@@ -1,7 +1,7 @@
-// The booking of the search-and-ship screen: book at the courier, record the
-// shipment, write it back to the pharmacy system, print the label. A booked order
-// is kept until it is finished or cleared, so the next press resumes at the step
-// that failed and never books it twice.
+// The booking of the search-and-ship screen: its courier call, its local record of
+// the shipment and its write-back, run as the one booking run. A booked order is
+// kept until it is finished or cleared, so the next press resumes at the step that
+// failed and never books it twice.
 import { computed, ref } from 'vue'
 import type { CustomerData } from '../adapters/plugin'
 import type { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
@@ -9,12 +9,11 @@ import { logIfVerbose } from '../adapters/verbose-log'
 import { toast } from '../components/toast'
 import { shipFromLocation, type printLabel } from '../label'
 import type { AppSettings } from '../settings/app-settings'
-import { errorMessage } from '../shell/error-message'
 import { isError } from '../shell/result'
 import type { AppDb } from './app-db'
-import { labelFailedText } from './booked-texts'
+import { failureText, runBooking, type BookingSteps } from './booking-run'
 import type { CourierApi } from './courier-api'
-import { attemptNotice, confirmBookAgain, type CourierAttempt } from './courier-attempts'
+import { attemptNotice, type CourierAttempt } from './courier-attempts'
 import { labelOf, switchesOf, type BookedOrder, type Booking } from './ship-forms'
 import { directShipAttemptKey } from './shipment-insert'
 
@@ -27,9 +26,6 @@ export type BookingServices = {
   appDb: () => Pick<AppDb, 'insertShipment' | 'clearAttempts' | 'standingAttempt'>
   print: typeof printLabel
 }
-
-// This screen names a page error's kind too ("Error: …").
-const failureText = (err: unknown) => errorMessage(err instanceof Error ? String(err) : err)
 
 export function useBooking({ appSettings, courier, plugin, appDb, print }: BookingServices) {
   const creationState = ref<CreationState>('idle')
@@ -51,55 +47,48 @@ export function useBooking({ appSettings, courier, plugin, appDb, print }: Booki
     }
   }
 
-  async function book(booking: Booking): Promise<BookedOrder | null> {
+  /** The search-and-ship screen's steps of the booking run. */
+  const stepsOf = (take: () => Booking | null): BookingSteps<BookedOrder> => ({
+    standing: standing.value,
+    book: async () => {
+      const booking = take()
+      return booking ? book(booking) : null
+    },
+    record: async ({ order, customer }) => {
+      log(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
+      await appDb().insertShipment(order, customer, pharmacy())
+      return null
+    },
+    clearAttempts: ({ customer }) => appDb().clearAttempts(directShipAttemptKey(customer)),
+    writeBack: async (b) => {
+      const shipment = { serviceType: b.level.ServiceLevel, order: b.order, extra: b.shipmentForm.extraPrescriptions }
+      if (await plugin.afterShipmentCreated(shipment, b.customer)) return null
+      return plugin.error.value ?? 'The pharmacy system could not be updated'
+    },
+    label: (b) => ({
+      data: labelOf(b, shipFromLocation()),
+      copies: Number.parseInt(b.shipmentForm.numberOfPackages, 10) || 1,
+      tracking: String(b.order.TrackingNumber),
+    }),
+    print,
+    printing: () => (creationState.value = 'printing'),
+  })
+
+  async function book(booking: Booking): Promise<BookedOrder | string> {
     const { customer } = booking
-    if (standing.value && !confirmBookAgain(standing.value)) return null
     const key = directShipAttemptKey(customer)
     const result = await courier.createShipment(booking.customerForm, booking.shipmentForm, customer, verbose(), key)
     if (isError(result)) {
       log(
         `failed to create shipment for ${customer.firstName} ${customer.lastName}, error message: ${result.error.message}`,
       )
-      // Booked without a tracking number: the courier's text already says what happened.
-      toast.error(
-        result.error.courierOrderId
-          ? result.error.message
-          : `Failed to create in courier order: ${result.error.message}`,
-      )
       if (result.error.sent) await loadStanding(customer)
-      return null
+      // Booked without a tracking number: the courier's text already says what happened.
+      return result.error.courierOrderId
+        ? result.error.message
+        : `Failed to create in courier order: ${result.error.message}`
     }
     return { ...booking, order: result.data, recorded: false, writtenBack: false }
-  }
-
-  /** Record, write back and print; each step done stays done for the next press. */
-  async function finish(b: BookedOrder): Promise<boolean> {
-    const { customer } = b
-    if (!b.recorded) {
-      log(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
-      await appDb().insertShipment(b.order, customer, pharmacy())
-      b.recorded = true
-      await appDb().clearAttempts(directShipAttemptKey(customer))
-    }
-    if (!b.writtenBack) {
-      const shipment = { serviceType: b.level.ServiceLevel, order: b.order, extra: b.shipmentForm.extraPrescriptions }
-      if (!(await plugin.afterShipmentCreated(shipment, customer))) {
-        toast.error(plugin.error.value ?? 'The pharmacy system could not be updated')
-        return false
-      }
-      b.writtenBack = true
-    }
-    creationState.value = 'printing'
-    const copies = Number.parseInt(b.shipmentForm.numberOfPackages, 10) || 1
-    const printed = await print(labelOf(b, shipFromLocation()), { copies }).catch((err: unknown) => ({
-      status: 'error' as const,
-      error: { message: failureText(err) },
-    }))
-    if (isError(printed)) {
-      toast.error(labelFailedText(String(b.order.TrackingNumber), printed.error.message))
-      return false
-    }
-    return true
   }
 
   /**
@@ -109,13 +98,11 @@ export function useBooking({ appSettings, courier, plugin, appDb, print }: Booki
   async function press(take: () => Booking | null): Promise<boolean> {
     creationState.value = 'creating'
     try {
-      if (!booked.value) {
-        const booking = take()
-        if (!booking) return false
-        booked.value = await book(booking)
-        if (!booked.value) return false
+      const end = await runBooking(booked.value, (b) => (booked.value = b), stepsOf(take))
+      if (end.ended !== 'done') {
+        if (end.ended !== 'not booked') toast.error(end.why)
+        return false
       }
-      if (!(await finish(booked.value))) return false
       toast.success('Order has been created')
       return true
     } catch (err) {

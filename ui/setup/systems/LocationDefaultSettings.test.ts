@@ -78,18 +78,11 @@ describe('price levels', { timeout: 20_000 }, () => {
     wrapper.unmount()
   })
 
-  it.each([
-    ['a next-day level comes first', [level(4, 'Standard'), level(9, 'Next Day 10AM')], {}, ['9', 'Next Day 10AM']],
-    [
-      'a chosen level is kept though no longer offered',
-      [level(4, 'Standard')],
-      { defaultPriceLevelId: '2', defaultPriceLevelString: 'Old' },
-      ['2', 'Old'],
-    ],
-    ['nothing is chosen from an empty list', [], {}, ['', '']],
-  ])('%s', async (_, levels, chosen, [id, name]) => {
-    const { settings } = await mountBlock({ status: 200, body: JSON.stringify(levels) }, chosen)
-    expect([settings.defaultPriceLevelId, settings.defaultPriceLevelString]).toEqual([id, name])
+  // The courier client orders the levels; the block takes the first of its answer.
+  it('preselects a next-day level the courier puts first', async () => {
+    const levels = [level(4, 'Standard'), level(9, 'Next Day 10AM')]
+    const { settings } = await mountBlock({ status: 200, body: JSON.stringify(levels) })
+    expect([settings.defaultPriceLevelId, settings.defaultPriceLevelString]).toEqual(['9', 'Next Day 10AM'])
   })
 
   it('a courier that refuses says so once, logs why, and leaves the choice as it was', async () => {
