@@ -535,13 +535,15 @@ describe('DirectShipView per system', () => {
     expect(wrapper.findAll('[data-testid="extra-prescription"]').map((t) => t.text())).toEqual(tags)
   })
 
-  it('a scan into the search field after a search replaces its text', async () => {
+  it('a scan into the search field after a search, which gives the focus back, replaces its text', async () => {
     const queries: string[] = []
     const { plugin } = fakePlugin('any', {
       searchCustomer: async (query) => (queries.push(query), (await found().searchCustomer!(query))!),
     })
     await show(plugin, 'Database', { verboseLogging: false })
     await scanInto('barcode_search', 'RX7788', () => {})
+    await flushPromises()
+    expect(document.activeElement?.id).toBe('barcode_search')
     await scanInto('barcode_search', 'RX9900', () => {})
     expect(queries).toEqual(['RX7788', 'RX9900'])
   })
