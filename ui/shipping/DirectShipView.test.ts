@@ -537,11 +537,13 @@ describe('DirectShipView per system', () => {
 
   it('a scan into the search field after a search, which gives the focus back, replaces its text', async () => {
     const queries: string[] = []
+    let answered = () => {}
+    const held = new Promise<void>((resolve) => (answered = resolve))
     const { plugin } = fakePlugin('any', {
-      searchCustomer: async (query) => (queries.push(query), (await found().searchCustomer!(query))!),
+      searchCustomer: async (query) => (queries.push(query), await held, (await found().searchCustomer!(query))!),
     })
     await show(plugin, 'Database', { verboseLogging: false })
-    await scanInto('barcode_search', 'RX7788', () => {})
+    await scanInto('barcode_search', 'RX7788', answered)
     await flushPromises()
     expect(document.activeElement?.id).toBe('barcode_search')
     await scanInto('barcode_search', 'RX9900', () => {})
