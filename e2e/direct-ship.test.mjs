@@ -239,6 +239,8 @@ describe('search and ship with a custom QR code', () => {
     await waitForToast(driver, 'Order has been created');
     assert.equal(courier.orders().length, before + 1);
     assert.equal(courier.orders().at(-1).ContactName, 'Mara Typed');
+    // The next test counts the order posts in the courier's log from here on.
+    courier.received();
     await screenshot(driver, 'direct-ship-typed-enter');
   });
 
