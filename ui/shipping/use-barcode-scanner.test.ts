@@ -76,7 +76,7 @@ function pressKey([gap, key]: Press) {
 async function press(steps: Step[]) {
   for (const step of steps) {
     if (Array.isArray(step)) {
-      await vi.advanceTimersByTimeAsync(step[0])
+      await vi.advanceTimersByTimeAsync(Math.max(0, step[0]))
       pressKey(step)
       continue
     }
@@ -177,6 +177,7 @@ describe('useBarcodeScanner', () => {
     ['an Enter', [[10, 'Enter']]],
     ['typing at 80 ms a key, then Enter', [...burst('ABCDEFGH', 80), [80, 'Enter']]],
     ['a Space 200 ms after a scan', [...burst('A1B2C3', 2), [2, 'Enter'], [200, ' ']]],
+    ['an Enter stamped on another clock, before the scan', [...burst('A1B2C3', 2), [-5000, 'Enter']]],
   ])('%s from a person still presses a focused button', async (_, presses) => {
     ;(document.getElementById('create') as HTMLElement).focus()
     await press(presses)

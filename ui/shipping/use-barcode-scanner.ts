@@ -89,7 +89,9 @@ export function createScanDetector({
     const gap = lastPress === undefined ? Infinity : event.timeStamp - lastPress
     // Every key keeps a burst alive, also the Shift of a scanner's capital letters.
     lastPress = event.timeStamp
-    const inBurst = gap <= maxTimeBetweenChars
+    // A key stamped before the last one comes from another clock (keys made up
+    // by a tool rather than the X server): no sign of a burst.
+    const inBurst = gap >= 0 && gap <= maxTimeBetweenChars
     run = inBurst ? run + 1 : 0
     if (!inBurst) {
       // A burst that stopped a quiet time ago is complete; one followed sooner by a key was typing.
