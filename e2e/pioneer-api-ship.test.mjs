@@ -14,6 +14,7 @@ import { ARTIFACTS, IDENTIFIER, makeAppHome, writeStoredSettings } from './suppo
 import { startCourier } from './support/courier.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
+import { scannerFor } from './support/scanner.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import { startPioneer } from './support/pioneer.mjs';
 import { byId, clickId, screenshot, typeInto, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
@@ -53,6 +54,7 @@ async function startShipScreen(name, pharmacy, { secrets = {}, trust = [] } = {}
   const session = await startSession({ ...home, env: { ...home.env, ...cups.env, SSL_CERT_FILE: caBundle } },
     { logName: `webdriver-${name}.log` });
   const { driver } = session;
+  const scan = scannerFor(driver, session.appPid);
   await byId(driver, 'barcode_search');
   await waitFor('the service levels', () => courier.received().some((r) => r.path === '/api/PriceSets'));
   const db = join(home.env.XDG_DATA_HOME, IDENTIFIER, 'verudoraz-evoruduz.db');
@@ -69,6 +71,7 @@ async function startShipScreen(name, pharmacy, { secrets = {}, trust = [] } = {}
       await typeInto(driver, 'barcode_search', text);
       await (await byId(driver, 'barcode_search')).sendKeys(Key.ENTER);
     },
+    scan,
     form: () => Promise.all(FORM_FIELDS.map((id) => valueOf(driver, id))),
     async stop() {
       await session.stop();
@@ -155,12 +158,11 @@ describe('search and ship with the PioneerRx API', () => {
         await clickId(screen.driver, 'clearAll');
         await waitFor('the form to clear', async () => (await valueOf(screen.driver, 'lastName')) === '');
       }
-      await waitForQuietPage(screen.driver);
       screen.courier.received();
       pioneer.received();
       await screen.driver.executeScript(
         'const id = arguments[0]; id ? document.getElementById(id).focus() : document.activeElement?.blur()', focus);
-      await screen.driver.actions().sendKeys(`B-0012${Key.ENTER}`).perform();
+      await screen.scan('B-0012');
       await waitFor('the form to be filled', async () => (await valueOf(screen.driver, 'lastName')) === 'SMITH');
       // Past the detector's quiet time and any request it would start.
       await waitForQuietPage(screen.driver, { quietMs: 600 });

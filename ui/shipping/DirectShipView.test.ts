@@ -437,7 +437,7 @@ describe('DirectShipView per system', () => {
       const down = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true })
       focused.dispatchEvent(down)
       if (key !== 'Enter' && focused instanceof HTMLInputElement) {
-        focused.value += key
+        focused.setRangeText(key, focused.selectionStart!, focused.selectionEnd!, 'end')
         focused.dispatchEvent(new Event('input', { bubbles: true }))
       }
       if (key === 'Enter' && !down.defaultPrevented && focused instanceof HTMLButtonElement) focused.click()
@@ -485,6 +485,21 @@ describe('DirectShipView per system', () => {
     expect(queries).toHaveLength(searches)
     expect(orderPosts()).toHaveLength(orders)
     expect(wrapper.findAll('[data-testid="extra-prescription"]').map((t) => t.text())).toEqual(tags)
+  })
+
+  it('a scan into the search field after a search, which gives the focus back, replaces its text', async () => {
+    const queries: string[] = []
+    let answered = () => {}
+    const held = new Promise<void>((resolve) => (answered = resolve))
+    const { plugin } = fakePlugin('any', {
+      searchCustomer: async (query) => (queries.push(query), await held, (await found().searchCustomer!(query))!),
+    })
+    await show(plugin, 'Database', { verboseLogging: false })
+    await scanInto('barcode_search', 'RX7788', answered)
+    await flushPromises()
+    expect(document.activeElement?.id).toBe('barcode_search')
+    await scanInto('barcode_search', 'RX9900', () => {})
+    expect(queries).toEqual(['RX7788', 'RX9900'])
   })
 
   it('stars the stored default, which Clear All then selects', async () => {

@@ -4,13 +4,22 @@ import { defineComponent, h } from 'vue'
 import { useBarcodeScanner } from './use-barcode-scanner'
 
 // [milliseconds after the previous key, key]; the first gap counts from the start.
+// The gap is both between the presses and between their handling.
 type Press = [number, string]
+// Keys pressed while the page could not take them, handled in a rush afterwards:
+// the page busy for `heldFor` ms (its timers run late, the overdue one before the
+// keys when `timerFirst`), or the page idle while the keys were held before it.
+type Held = { heldFor: number; pageBusy: boolean; timerFirst?: boolean; keys: Press[] }
+type Step = Press | Held
 
 const burst = (text: string, gap = 10): Press[] => [...text].map((c) => [gap, c])
 
 let scans: string[]
 let owner: ReturnType<typeof mount>
 let defaultsPrevented: string[]
+let releasesPrevented: string[]
+// The clock the keys' own time stamps are taken on.
+let pressedAt: number
 
 function disableOnEnter(event: KeyboardEvent) {
   if (event.key !== 'Enter') return
@@ -23,10 +32,12 @@ beforeEach(() => {
   vi.useFakeTimers({ now: 1_000_000 })
   scans = []
   defaultsPrevented = []
+  releasesPrevented = []
+  pressedAt = 5_000
   owner = mount(
     defineComponent({
       setup: () => (
-        useBarcodeScanner({ onScan: (text) => scans.push(text) }),
+        useBarcodeScanner({ onScan: (text) => scans.push(text), now: () => Date.now() }),
         () =>
           h('div', [
             h('input', { id: 'search' }),
@@ -49,14 +60,40 @@ afterEach(() => {
   vi.useRealTimers()
 })
 
-async function press(presses: Press[]) {
-  for (const [gap, key] of presses) {
-    await vi.advanceTimersByTimeAsync(gap)
-    const event = new KeyboardEvent('keydown', { key, cancelable: true, bubbles: true })
-    document.activeElement!.dispatchEvent(event)
-    if (event.defaultPrevented) defaultsPrevented.push(key)
+function dispatch(type: 'keydown' | 'keyup', key: string, stamp: number) {
+  const event = new KeyboardEvent(type, { key, cancelable: true, bubbles: true })
+  Object.defineProperty(event, 'timeStamp', { value: stamp })
+  document.activeElement!.dispatchEvent(event)
+  return event.defaultPrevented
+}
+
+function pressKey([gap, key]: Press) {
+  pressedAt += gap
+  if (dispatch('keydown', key, pressedAt)) defaultsPrevented.push(key)
+  if (dispatch('keyup', key, pressedAt + 1)) releasesPrevented.push(key)
+}
+
+async function press(steps: Step[]) {
+  for (const step of steps) {
+    if (Array.isArray(step)) {
+      await vi.advanceTimersByTimeAsync(Math.max(0, step[0]))
+      pressKey(step)
+      continue
+    }
+    // A busy page: its clock moves on, and nothing of it runs meanwhile.
+    if (step.pageBusy) vi.setSystemTime(Date.now() + step.heldFor)
+    else await vi.advanceTimersByTimeAsync(step.heldFor)
+    if (step.timerFirst) await vi.runOnlyPendingTimersAsync()
+    step.keys.forEach(pressKey)
   }
   await vi.advanceTimersByTimeAsync(1000)
+}
+
+const SCAN = 'RX5512|Mara Quill|42 Birch Lane|TX 73301'
+// The scan's keys 2 ms apart, the page busy for 300 ms after its first `before` keys.
+const stalled = (before: number, timerFirst = false): Step[] => {
+  const keys: Press[] = [...burst(SCAN, 2), [2, 'Enter']]
+  return [...keys.slice(0, before), { heldFor: 300, pageBusy: true, timerFirst, keys: keys.slice(before) }]
 }
 
 describe('useBarcodeScanner', () => {
@@ -100,7 +137,53 @@ describe('useBarcodeScanner', () => {
 
   it('keeps the focus on a Tab inside a burst, and leaves a Tab on its own alone', async () => {
     await press([[10, 'Tab'], ...burst('ABC'), [10, 'Tab'], ...burst('DEF'), [200, 'Tab']])
-    expect(defaultsPrevented).toEqual(['Tab'])
+    expect(defaultsPrevented.filter((key) => key === 'Tab')).toEqual(['Tab'])
+  })
+
+  // With the focus on a button, as after a click on Create Shipment.
+  it.each<[string, Step[], string[]]>([
+    ['quiet', [...burst(SCAN, 2), [2, 'Enter']], [SCAN]],
+    ['the page busy for 300 ms in the middle', stalled(12), [SCAN]],
+    ['the page busy in the middle, its late timer run before the waiting keys', stalled(12, true), [SCAN]],
+    ['the page busy before the last four keys', stalled(SCAN.length - 3), [SCAN]],
+    ['the page busy before the last four keys, its late timer first', stalled(SCAN.length - 3, true), [SCAN]],
+    [
+      'a 54 ms hiccup',
+      [...burst('RX5512|Ma', 2), { heldFor: 54, pageBusy: true, keys: burst('ra Quill', 2) }, [2, 'Enter']],
+      ['RX5512|Mara Quill'],
+    ],
+    [
+      'the page busy after the last key: the late timer looks again, then reports',
+      [...burst('A1B2C3'), { heldFor: 300, pageBusy: true, timerFirst: true, keys: [] }],
+      ['A1B2C3'],
+    ],
+    [
+      'keys held back past the quiet time from an idle page: their tail is no scan of its own',
+      [...burst('A1B2C3D4', 2), { heldFor: 150, pageBusy: false, keys: burst('E5F6G7H8', 2) }],
+      ['A1B2C3D4'],
+    ],
+  ])('a scan is one scan, its keys kept from the button: %s', async (_, steps, expected) => {
+    ;(document.getElementById('create') as HTMLElement).focus()
+    await press(steps)
+    expect(scans).toEqual(expected)
+    const keys = steps.flatMap((step) => (Array.isArray(step) ? [step] : step.keys)).map(([, key]) => key)
+    // All but the first, which cannot be told from a person's key yet.
+    expect(defaultsPrevented).toEqual(keys.slice(1))
+    expect(releasesPrevented).toEqual(keys.slice(1))
+  })
+
+  it.each<[string, Press[]]>([
+    ['a Space', [[10, ' ']]],
+    ['an Enter', [[10, 'Enter']]],
+    ['typing at 80 ms a key, then Enter', [...burst('ABCDEFGH', 80), [80, 'Enter']]],
+    ['a Space 200 ms after a scan', [...burst('A1B2C3', 2), [2, 'Enter'], [200, ' ']]],
+    ['an Enter stamped on another clock, before the scan', [...burst('A1B2C3', 2), [-5000, 'Enter']]],
+  ])('%s from a person still presses a focused button', async (_, presses) => {
+    ;(document.getElementById('create') as HTMLElement).focus()
+    await press(presses)
+    const [, last] = presses.at(-1)!
+    expect(defaultsPrevented).not.toContain(last)
+    expect(releasesPrevented).not.toContain(last)
   })
 
   it('reports once, from the quiet time after the last character', async () => {

@@ -1,6 +1,11 @@
 // Tells a keyboard-wedge scanner's burst of key presses from typing, by timing
 // alone, and hands the scanned text to the owner. A burst into a text field is
 // that field's own input, and its Enter acts there: one burst, one action.
+//
+// Keys are timed by their own time stamps, taken when the key was pressed, not
+// when the page gets round to them: keys that queued up behind a busy page
+// arrive in a rush, and the one gap that spans the stall is not a gap between
+// their presses.
 import { onMounted, onUnmounted } from 'vue'
 
 const notForText = new Set(['button', 'checkbox', 'color', 'file', 'image', 'radio', 'range', 'reset', 'submit'])
@@ -21,6 +26,8 @@ export type BarcodeScannerOptions = {
   maxTimeBetweenChars?: number
   /** Quiet time in milliseconds after the last character that ends a scan. */
   scanCompleteDelay?: number
+  /** The page's clock, on which the completion timer is checked for lateness. */
+  now?: () => number
 }
 
 /** The detector itself, for a listener the caller attaches. */
@@ -29,16 +36,46 @@ export function createScanDetector({
   minLength = 6,
   maxTimeBetweenChars = 50,
   scanCompleteDelay = 100,
+  now = () => performance.now(),
 }: BarcodeScannerOptions) {
   let buffer = ''
-  let lastKeyTime = 0
+  // Time stamp of the latest key press, of a burst or not, and how many keys
+  // came before it in its run of keys close together.
+  let lastPress: number | undefined
+  let run = 0
+  // The burst under way has been handed on or cut; the rest of its keys only go unheard.
+  let spent = false
   let timer: ReturnType<typeof setTimeout> | undefined
+  let timerDue = 0
+  // Keys whose press was kept from the focused element; so is their release,
+  // on which a focused button takes a Space.
+  const withheld = new Set<string>()
 
-  const complete = () => {
+  const finish = () => {
+    clearTimeout(timer)
     timer = undefined
     const scanned = buffer
     buffer = ''
+    spent = true
     if (scanned.length >= minLength) onScan(scanned)
+  }
+
+  const arm = () => {
+    clearTimeout(timer)
+    timerDue = now() + scanCompleteDelay
+    timer = setTimeout(onQuiet, scanCompleteDelay)
+  }
+
+  const onQuiet = () => {
+    // A timer this late ran behind a busy page, and the burst's next keys may be
+    // queued behind it still: let them in and look again.
+    if (now() - timerDue > maxTimeBetweenChars) arm()
+    else finish()
+  }
+
+  const withhold = (event: KeyboardEvent) => {
+    event.preventDefault()
+    withheld.add(event.key)
   }
 
   const onKeyDown = (event: KeyboardEvent) => {
@@ -46,45 +83,64 @@ export function createScanDetector({
     // disabled it (a search under way) and so moved the focus away.
     if (focusTakesText()) {
       buffer = ''
+      lastPress = undefined
       return
     }
-    const now = Date.now()
-    if (now - lastKeyTime > maxTimeBetweenChars && buffer) buffer = ''
+    const gap = lastPress === undefined ? Infinity : event.timeStamp - lastPress
     // Every key keeps a burst alive, also the Shift of a scanner's capital letters.
-    lastKeyTime = now
+    lastPress = event.timeStamp
+    // A key stamped before the last one comes from another clock (keys made up
+    // by a tool rather than the X server): no sign of a burst.
+    const inBurst = gap >= 0 && gap <= maxTimeBetweenChars
+    run = inBurst ? run + 1 : 0
+    if (!inBurst) {
+      // A burst that stopped a quiet time ago is complete; one followed sooner by a key was typing.
+      if (gap >= scanCompleteDelay && !spent) finish()
+      buffer = ''
+      spent = false
+    }
+    // No key of a burst acts on the focus: a scanner's Space or Enter would press
+    // a focused button (Create Shipment). An Enter right after a single key is
+    // a person's quick Enter; no scan is that short.
+    if (run >= (event.key === 'Enter' ? 2 : 1)) withhold(event)
+    if (spent) return
     if (event.key === 'Enter') {
-      // The scanner's Enter would also press a focused button (Create Shipment).
-      if (buffer.length >= minLength) event.preventDefault()
+      if (inBurst) finish()
       return
     }
     if (event.key === 'Tab') {
-      if (!buffer) return
-      event.preventDefault()
-      buffer += '\t'
+      if (inBurst) buffer += '\t'
     } else if (event.key.length === 1) {
       buffer += event.key
-    } else {
-      return
     }
-    clearTimeout(timer)
-    timer = setTimeout(complete, scanCompleteDelay)
+    arm()
+  }
+
+  const onKeyUp = (event: KeyboardEvent) => {
+    if (withheld.delete(event.key)) event.preventDefault()
   }
 
   const stop = () => {
     clearTimeout(timer)
     timer = undefined
     buffer = ''
+    lastPress = undefined
+    withheld.clear()
   }
 
-  return { onKeyDown, stop }
+  return { onKeyDown, onKeyUp, stop }
 }
 
 /** Listens to the whole page's key presses while the calling component is shown. */
 export function useBarcodeScanner(options: BarcodeScannerOptions): void {
   const detector = createScanDetector(options)
-  onMounted(() => window.addEventListener('keydown', detector.onKeyDown))
+  onMounted(() => {
+    window.addEventListener('keydown', detector.onKeyDown)
+    window.addEventListener('keyup', detector.onKeyUp)
+  })
   onUnmounted(() => {
     window.removeEventListener('keydown', detector.onKeyDown)
+    window.removeEventListener('keyup', detector.onKeyUp)
     detector.stop()
   })
 }

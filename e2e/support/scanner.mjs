@@ -1,0 +1,50 @@
+// A keyboard-wedge scanner as the X server sees one: the code's characters as key
+// events 2 ms apart and an Enter, into the app's window, wherever the page's focus
+// is. WebDriver's keys are not this: they come one at a time, each when the page
+// is ready for it.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+import { WINDOW_TITLE } from './app.mjs';
+import { waitFor } from './wait.mjs';
+import { windowsTitled, xdotool } from './x11.mjs';
+
+const run = promisify(execFile);
+
+// Makes the page busy for `ms` at its `atKey`-th key press, as a long redraw would.
+const BUSY_AT_KEY = `
+  const [atKey, ms] = arguments;
+  let seen = 0;
+  addEventListener('keydown', function busy() {
+    if (++seen < atKey) return;
+    removeEventListener('keydown', busy, true);
+    for (const end = performance.now() + ms; performance.now() < end;);
+  }, true);`;
+
+// X key names of the characters a code holds other than letters and digits. xdotool's
+// `type` sends a newline as a Linefeed, which is no Enter, so the keys go by name.
+const KEY_NAMES = {
+  ' ': 'space', '|': 'bar', '-': 'minus', '~': 'asciitilde', '.': 'period', '@': 'at', ',': 'comma', '/': 'slash',
+  '_': 'underscore', ':': 'colon', '#': 'numbersign',
+};
+const keyName = (c) => {
+  if (/^[A-Za-z0-9]$/.test(c)) return c;
+  if (KEY_NAMES[c]) return KEY_NAMES[c];
+  throw new Error(`no X key name for ${JSON.stringify(c)}`);
+};
+
+// `keyDelayMs` of a person's typing sends the same keys at a person's pace.
+export function scannerFor(driver, appPid) {
+  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2 } = {}) {
+    const [window] = await windowsTitled(WINDOW_TITLE, appPid);
+    if (!window) throw new Error('the app has no window to scan into');
+    // No window manager gives the app the focus, and keys that come before the page
+    // has taken it are lost.
+    await xdotool('windowfocus', '--sync', String(window.id));
+    await waitFor('the page to have the focus', () => driver.executeScript('return document.hasFocus()'));
+    if (busyAtKey) await driver.executeScript(BUSY_AT_KEY, busyAtKey, busyMs);
+    // One process for the code and its Enter, so no process start falls between them;
+    // ahead of the other processes, as a scanner's timing does not wait for the CPU.
+    await run('nice', ['-n', '-10', 'xdotool', 'key', '--delay', String(keyDelayMs), ...[...text].map(keyName), 'Return']);
+  };
+}
