@@ -47,7 +47,7 @@ const labels = [
   ['20 mixed', order('QB20261216000000042X')],
   ['30 letters', order('ABCDEFGHIJKLMNOPQRSTUVWXYZABCD')],
   ['30 mixed', order('1ZX9Y8W7V6U5T4S3R2Q1P0N9M8L7K6')],
-  ['30 mixed, letters first', order('QZ8Y7X6W5V4U3T2S1R0Q9P8O7N6M5L')],
+  ['20 mixed, refrigerated', { ...order('R2D2C3PO4BB8K2SO1IG8'), refrigerated: true }],
   ['the test print', null],
 ];
 
