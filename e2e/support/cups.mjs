@@ -70,6 +70,12 @@ export async function startCups() {
       await writeFile(ppd, labelPpd(await readFile(`/usr/share/ppd/${PDF_DRIVER.replace(/^lsb\/usr\//, '')}`, 'utf8')));
       await run('lpadmin', ['-p', name, '-E', '-v', `file://${root}/out/${name}.pdf`, '-P', ppd], { env });
     },
+    /** A queue on one of the drivers CUPS ships ("drv:///sample.drv/zebra.ppd") with lpadmin options. */
+    async addDriverQueue(name, driver, options = []) {
+      const args = ['-p', name, '-E', '-v', `file://${root}/out/${name}.pdf`, '-m', driver];
+      for (const option of options) args.push('-o', option);
+      await run('lpadmin', args, { env });
+    },
     /** The file a queue's last finished job was printed to, as the printer got it. */
     printedFile(name) {
       return join(root, 'out', `${name}.pdf`);

@@ -5,6 +5,13 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <poppler.h>
+// qpdf's headers warn unless told that no code here uses its old PointerHolder.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
 #include <functional>
@@ -226,18 +233,65 @@ TEST(MediaColSize, OnlyAWholeMediaSizeGivesPaper) {
   EXPECT_FALSE(platform::media_col_size(nullptr));
 }
 
-TEST(DrawOntoPaper, EveryPageGetsASheetAndAnythingButAPdfIsRefused) {
+// The contents of the first page's first form, as the placed document holds them.
+std::string first_form_contents(const std::string& pdf) {
+  QPDF reader;
+  reader.processMemoryFile("placed", pdf.data(), pdf.size());
+  QPDFPageObjectHelper page = QPDFPageDocumentHelper(reader).getAllPages().front();
+  for (auto& [name, form] : page.getFormXObjects()) {
+    auto data = form.getStreamData();
+    return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
+  }
+  return {};
+}
+
+// A bar whose edges lie on 203 dpi dots only when written to seven decimals: a
+// writer that rounds them moves the edges off the dots and the printer widens the bar.
+constexpr const char* kBarOnDots = "0 0 0 rg 85.8325123 100 0.7093596 50 re f\n";
+
+std::string one_page_pdf(double width, double height, const std::string& contents) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /Resources << >> >>"));
+  page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle({0, 0, width, height}));
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, contents));
+  QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  writer.write();
+  auto buffer = writer.getBufferSharedPointer();
+  return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
+}
+
+TEST(PlaceOnPaper, ALabelOnItsOwnPaperGoesAsItIsAndAScaledOneKeepsWhatItDrew) {
   const std::vector<std::uint8_t> two = testing::label_pdf(2);
-  auto drawn = platform::draw_onto_paper({reinterpret_cast<const char*>(two.data()), two.size()}, {612, 792});
-  ASSERT_TRUE(drawn) << drawn.error();
-  GBytes* data = g_bytes_new(drawn->data(), drawn->size());
+  const std::string label(two.begin(), two.end());
+  EXPECT_EQ(platform::place_on_paper(label, {288, 432}), label);
+  EXPECT_EQ(platform::place_on_paper(label, {288.02, 431.98}), label);  // the paper's name rounds its size
+
+  auto placed = platform::place_on_paper(label, {612, 792});
+  ASSERT_TRUE(placed) << placed.error();
+  GBytes* data = g_bytes_new(placed->data(), placed->size());
   PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
   g_bytes_unref(data);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(poppler_document_get_n_pages(doc), 2);
   g_object_unref(doc);
-  for (const char* bad : {"", "label: 4x6\n", "%PDF-1.7\n%%EOF\n"})
-    EXPECT_FALSE(platform::draw_onto_paper(bad, {612, 792})) << bad;
+
+  for (PaperSize paper : {PaperSize{612, 792}, PaperSize{288, 500}}) {
+    auto bar = platform::place_on_paper(one_page_pdf(288, 432, kBarOnDots), paper);
+    ASSERT_TRUE(bar) << bar.error();
+    EXPECT_EQ(first_form_contents(*bar), kBarOnDots) << paper.width << "x" << paper.height;
+  }
+}
+
+TEST(PlaceOnPaper, AnythingButAPdfWithPagesIsRefused) {
+  for (const std::string& bad : {std::string(), std::string("label: 4x6\n"), std::string("%PDF-1.7\n%%EOF\n"),
+                                 one_page_pdf(288, 432, "").substr(0, 40)}) {
+    EXPECT_FALSE(platform::place_on_paper(bad, {612, 792})) << bad;
+    EXPECT_FALSE(platform::place_on_paper(bad, {288, 432})) << bad;
+    EXPECT_FALSE(platform::check_pdf_document(bad)) << bad;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -86,13 +87,26 @@ TEST_F(PrinterCommands, ListsTheQueuesWithTheUsersDefaultMarked) {
   EXPECT_EQ(route("list_printers"), R"(resolve {"status":"success","data":[]})");
 
   ASSERT_TRUE(cups->add_queue("office"));
-  EXPECT_EQ(route("list_printers"),
-            R"(resolve {"status":"success","data":[{"name":"office","systemName":"office","isDefault":false}]})");
+  EXPECT_EQ(route("list_printers"), R"(resolve {"status":"success","data":[)"
+                                    R"({"name":"office","systemName":"office","isDefault":false,"dotsPerInch":600}]})");
 
   add_two_queues();
-  EXPECT_EQ(route("list_printers", {{"extra", 1}}), R"(resolve {"status":"success","data":[)"
-                                                    R"({"name":"labels","systemName":"labels","isDefault":true},)"
-                                                    R"({"name":"office","systemName":"office","isDefault":false}]})");
+  EXPECT_EQ(route("list_printers", {{"extra", 1}}),
+            R"(resolve {"status":"success","data":[)"
+            R"({"name":"labels","systemName":"labels","isDefault":true,"dotsPerInch":600},)"
+            R"({"name":"office","systemName":"office","isDefault":false,"dotsPerInch":600}]})");
+}
+
+// The label's bars are laid on the dots the printer prints by default; a queue that
+// names no resolution has none.
+TEST_F(PrinterCommands, EachPrinterIsListedWithTheResolutionItPrintsAt) {
+  ASSERT_TRUE(cups->add_queue("zebra-203", "drv:///sample.drv/zebra.ppd", {"Resolution=203dpi"}));
+  ASSERT_TRUE(cups->add_queue("zebra-300", "drv:///sample.drv/zebra.ppd", {"Resolution=300dpi"}));
+  ASSERT_TRUE(cups->add_queue("raw", ""));
+  auto listed = nlohmann::json::parse(route("list_printers").substr(std::string("resolve ").size()));
+  std::map<std::string, nlohmann::json> dpi;
+  for (const auto& printer : listed["data"]) dpi[printer["name"]] = printer["dotsPerInch"];
+  EXPECT_EQ(dpi, (std::map<std::string, nlohmann::json>{{"raw", nullptr}, {"zebra-203", 203}, {"zebra-300", 300}}));
 }
 
 TEST_F(PrinterCommands, AServerThatDoesNotAnswerListsNothingAndPrintsNothing) {

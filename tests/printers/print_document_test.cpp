@@ -165,6 +165,9 @@ TEST(PrinterList, MarksExactlyTheDefaultPrinter) {
             platform::PrinterListing{{"b", "a", "ab"}, "a"},
             {{"b", "b", false}, {"a", "a", true}, {"ab", "ab", false}}},
            {"default not listed", platform::PrinterListing{{"b"}, "a"}, {{"b", "b", false}}},
+           {"resolutions beside their names",
+            platform::PrinterListing{{"b", "a", "c"}, "a", {{"a", 300}, {"c", 203}, {"gone", 600}}},
+            {{"b", "b", false}, {"a", "a", true, 300}, {"c", "c", false, 203}}},
        }) {
     SCOPED_TRACE(c.name);
     ScriptedSpooler spooler;
@@ -174,8 +177,9 @@ TEST(PrinterList, MarksExactlyTheDefaultPrinter) {
 }
 
 TEST(PrinterList, WritesEachPrinterWithItsMembersInOrder) {
-  nlohmann::ordered_json j = std::vector<PrinterInfo>{{"Label \"4x6\"", "Label \"4x6\"", true}};
-  EXPECT_EQ(j.dump(), R"([{"name":"Label \"4x6\"","systemName":"Label \"4x6\"","isDefault":true}])");
+  nlohmann::ordered_json j = std::vector<PrinterInfo>{{"Label \"4x6\"", "Label \"4x6\"", true}, {"z", "z", false, 300}};
+  EXPECT_EQ(j.dump(), R"([{"name":"Label \"4x6\"","systemName":"Label \"4x6\"","isDefault":true,"dotsPerInch":null},)"
+                      R"({"name":"z","systemName":"z","isDefault":false,"dotsPerInch":300}])");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // bar), and a thermal printer draws even bars only when a module is a whole number of
 // its dots.
 
-/** One dot of a 203 dpi label printer, in points. */
-export const printerDot = 72 / 203
+/** A label printer's resolution where the printer's own is not known. */
+export const defaultDotsPerInch = 203
 export const quietModules = 10
 
 export type Area = { x: number; width: number; height: number }
@@ -13,9 +13,16 @@ export type Placement = { module: number; x: number }
 /**
  * The module width in points and the left edge of the bars of a symbol `modules` wide,
  * centred across `room` with the quiet zone inside it; no wider than a symbol
- * `heightModules` high with its proportions kept fits into the room's height.
+ * `heightModules` high with its proportions kept fits into the room's height. Both
+ * are whole dots of a printer of `dotsPerInch` wherever the room allows.
  */
-export function placeBarcode(modules: number, heightModules: number, room: Area): Placement {
+export function placeBarcode(
+  modules: number,
+  heightModules: number,
+  room: Area,
+  dotsPerInch = defaultDotsPerInch,
+): Placement {
+  const printerDot = 72 / dotsPerInch
   let module = Math.min(room.width / (modules + 2 * quietModules), room.height / heightModules)
   if (module >= printerDot) module = Math.floor(module / printerDot + 1e-9) * printerDot
   const width = modules * module

@@ -25,4 +25,6 @@ export type LabelData = {
 export type LabelOptions = {
   includeDescription?: boolean
   includeSpecialInstructions?: boolean
+  /** The resolution of the printer the label goes to; its bars are laid on its dots. */
+  printerDotsPerInch?: number
 }

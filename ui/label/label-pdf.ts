@@ -189,11 +189,11 @@ function drawShipTo(label: Label, to: LabelAddress, top: number): number {
   return height
 }
 
-function drawBarcode(label: Label, symbol: Code128Symbol, top: number): void {
+function drawBarcode(label: Label, symbol: Code128Symbol, top: number, dotsPerInch?: number): void {
   label.box(top, barcodeBox)
   // Inside the frame line; the symbol's height is fitted into the barcode's own room.
   const room = { x: left + 0.5, width: contentWidth - 1, height: barcodeFit.height }
-  const { module, x } = placeBarcode(symbol.width / symbol.scale, symbol.height / symbol.scale, room)
+  const { module, x } = placeBarcode(symbol.width / symbol.scale, symbol.height / symbol.scale, room, dotsPerInch)
   const kx = module / symbol.scale
   // The bars are as high as the symbol fitted whole into its room makes them, however
   // thin the modules had to be; the text under them keeps its shape and the bars' width.
@@ -285,7 +285,7 @@ export async function generateLabelPdf(
     top = 116
   }
   const barcodeTop = top + drawShipTo(label, shown.shipTo, top)
-  drawBarcode(label, symbol, barcodeTop)
+  drawBarcode(label, symbol, barcodeTop, options.printerDotsPerInch)
   drawNotes(label, shown, options, barcodeTop + barcodeBox)
   return label.bytes()
 }

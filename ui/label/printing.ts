@@ -1,6 +1,7 @@
 // Printing labels: a label printed on the chosen printer or saved as a PDF file.
 import { AppSettings } from '../settings/app-settings'
 import * as commands from '../shell/commands'
+import { isSuccess } from '../shell/result'
 import type { LabelData, LabelOptions } from './label-data'
 
 export type { PrinterError, PrinterInfo } from '../shell/command-records'
@@ -13,28 +14,37 @@ export type PrintOptions = { printer?: string; copies?: number }
 export const printPdf = (pdf: Uint8Array, printerName: string, copies = 1) =>
   commands.printPdf({ pdfBytes: pdf, printerName, copies })
 
-function labelOptions(): LabelOptions {
+/** The printer's resolution as the backend lists it; none when it names none or cannot list. */
+async function dotsPerInchOf(printer: string): Promise<number | undefined> {
+  const listed = await commands.listPrinters().catch(() => undefined)
+  if (!listed || !isSuccess(listed)) return undefined
+  const dpi = listed.data.find((p) => p.name === printer)?.dotsPerInch
+  return typeof dpi === 'number' && dpi > 0 ? dpi : undefined
+}
+
+async function labelOptions(printer: string): Promise<LabelOptions> {
   const { includeDescription, includeSpecialInstructions } = AppSettings.current.printer
   return {
     includeDescription: includeDescription ?? false,
     includeSpecialInstructions: includeSpecialInstructions ?? false,
+    printerDotsPerInch: await dotsPerInchOf(printer),
   }
 }
 
 // The PDF and barcode code is most of the page's script; it loads with the first label,
 // so start-up does not parse it.
-async function labelPdf(data: LabelData): Promise<Uint8Array> {
+async function labelPdf(data: LabelData, printer: string): Promise<Uint8Array> {
   const { generateLabelPdf } = await import('./label-pdf')
-  return generateLabelPdf(data, labelOptions())
+  return generateLabelPdf(data, await labelOptions(printer))
 }
 
 /** Throws only when the label cannot be made; a refused print comes back in the envelope. */
 export async function printLabel(data: LabelData, options: PrintOptions = {}) {
   const printer = options.printer !== undefined ? options.printer : AppSettings.current.printer.selectedPrinter
   const copies = options.copies ?? 1
-  return printPdf(await labelPdf(data), printer, copies)
+  return printPdf(await labelPdf(data, printer), printer, copies)
 }
 
 export async function printLabelToPdf(data: LabelData) {
-  return printPdf(await labelPdf(data), saveAsPdfPrinter, 1)
+  return printPdf(await labelPdf(data, saveAsPdfPrinter), saveAsPdfPrinter, 1)
 }

@@ -13,7 +13,8 @@ export type SettingsError =
 export type SFTPError =
   ErrorRecord<'connection' | 'authentication'> | { type: 'tcp'; message: ErrorRecord<'connection'> }
 
-export type PrinterInfo = { name: string; systemName: string; isDefault: boolean }
+/** `dotsPerInch`: the printer's own resolution, null where the print server names none. */
+export type PrinterInfo = { name: string; systemName: string; isDefault: boolean; dotsPerInch: number | null }
 
 /** Every member must be present; the backend refuses a partial one. */
 export type DbConnectionConfig = {

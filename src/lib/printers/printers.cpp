@@ -41,14 +41,18 @@ void to_json(nlohmann::ordered_json& j, const PrinterInfo& info) {
   j["name"] = info.name;
   j["systemName"] = info.systemName;
   j["isDefault"] = info.isDefault;
+  j["dotsPerInch"] = info.dotsPerInch ? nlohmann::ordered_json(*info.dotsPerInch) : nullptr;
 }
 
 std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler) {
   auto listing = spooler.list();
   if (!listing) return {};
   std::vector<PrinterInfo> printers;
-  for (const auto& name : listing->names)
-    printers.push_back({name, name, listing->default_name && *listing->default_name == name});
+  for (const auto& name : listing->names) {
+    const auto dpi = listing->dots_per_inch.find(name);
+    printers.push_back({name, name, listing->default_name && *listing->default_name == name,
+                        dpi == listing->dots_per_inch.end() ? std::nullopt : std::optional(dpi->second)});
+  }
   return printers;
 }
 

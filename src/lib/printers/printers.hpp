@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,16 @@ struct PrinterInfo {
   std::string name;
   std::string systemName;  // the same text as name
   bool isDefault = false;
+  // The printer's own dots, on which the label's bars are laid; none when unknown.
+  std::optional<int> dotsPerInch;
 
   bool operator==(const PrinterInfo&) const = default;
 };
 
 void to_json(nlohmann::ordered_json& j, const PrinterInfo& info);
 
-// The spooler's printers in its order, the user's default one marked; a spooler
-// that cannot be asked has none.
+// The spooler's printers in its order, the user's default one marked, each with its
+// resolution where the spooler knows it; a spooler that cannot be asked has none.
 std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler);
 
 struct PrintRequest {

@@ -1,8 +1,8 @@
 // The print spooler over CUPS. Every job connects anew to the server that the
 // CUPS client settings name (CUPS_SERVER first) and addresses the queue by name.
-// The pages are drawn onto the queue's default paper here, from its top-left
-// corner, and the queue is asked not to scale them again: its own fitting would
-// centre a label on a larger sheet and shrink it to the printable area.
+// The pages are put onto the queue's default paper here, from its top-left corner,
+// and the queue is asked not to scale them again: its own fitting would centre a
+// label on a larger sheet and shrink it to the printable area.
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "src/platform/print/cups_paper.hpp"
+#include "src/platform/print/cups_resolution.hpp"
 #include "src/platform/print/pdf_document.hpp"
 #include "src/platform/print/print_spooler.hpp"
 
@@ -70,14 +71,14 @@ std::expected<std::string, PrintFailure> read_document(const std::filesystem::pa
   return bytes;
 }
 
-// The document drawn on the queue's paper; a queue that names no paper gets the
-// document as it is and places it by its own defaults.
+// The document on the queue's paper; a queue that names no paper gets the document
+// as it is and places it by its own defaults.
 std::expected<std::string, std::string> prepared(const std::string& document, std::optional<PaperSize> paper) {
   if (!paper) {
     if (auto checked = check_pdf_document(document); !checked) return std::unexpected(checked.error());
     return document;
   }
-  return draw_onto_paper(document, *paper);
+  return place_on_paper(document, *paper);
 }
 
 // The document already fills the paper as it should.
@@ -116,6 +117,7 @@ class CupsSpooler : public PrintSpooler {
       if (!dest.instance && dest.name && *dest.name) listing.names.emplace_back(dest.name);
     }
     cupsFreeDests(count, dests);
+    if (count > 0) listing.dots_per_inch = default_resolutions(CUPS_HTTP_DEFAULT);
     return listing;
   }
 

@@ -1,6 +1,6 @@
-// A look inside a PDF before it is handed to a printer, and the drawing of its pages
-// onto the printer's paper: the spooler would take any bytes and fail on them later,
-// where nobody waits for the answer, and would place the pages by its own rules.
+// A look inside a PDF before it is handed to a printer, and its pages put onto the
+// printer's paper: the spooler would take any bytes and fail on them later, where
+// nobody waits for the answer, and would place the pages by its own rules.
 #pragma once
 #include <expected>
 #include <string>
@@ -22,8 +22,10 @@ struct PaperSize {
 // over for the other; 0 when neither is a number.
 double page_scale(PaperSize page, PaperSize paper);
 
-// A new PDF with one sheet of `paper` per page of the document, each page drawn from
-// the sheet's top-left corner at page_scale. Fails as check_pdf_document does.
-std::expected<std::string, std::string> draw_onto_paper(std::string_view bytes, PaperSize paper);
+// The document with one sheet of `paper` per page, each page from the sheet's
+// top-left corner at page_scale. A document whose pages all are the paper's size
+// comes back byte for byte; any other page is kept whole as a form drawn through
+// a scaling matrix, so what it drew is not rewritten. Fails as check_pdf_document does.
+std::expected<std::string, std::string> place_on_paper(std::string_view bytes, PaperSize paper);
 
 }  // namespace ve::platform

@@ -3,6 +3,7 @@
 #pragma once
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,8 +11,9 @@
 namespace ve::platform {
 
 struct PrinterListing {
-  std::vector<std::string> names;           // in the spooler's order
-  std::optional<std::string> default_name;  // none when the user has no default
+  std::vector<std::string> names;            // in the spooler's order
+  std::optional<std::string> default_name;   // none when the user has no default
+  std::map<std::string, int> dots_per_inch;  // the queues whose default resolution is known
 };
 
 // Where a print job stopped; `detail` is the spooler's or the PDF reader's text.

@@ -1,0 +1,166 @@
+// Labels made by the page's own label code, printed through the real print command on
+// a private cupsd, and read as the printer prints them: the Zebra ZPL driver's job
+// decoded back into its 1-bit dots, a PDF printer's job rendered in 1 bit at the
+// queue's own resolution, and the whole label handed to a barcode reader.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { By, until } from 'selenium-webdriver';
+
+import { ARTIFACTS, makeAppHome } from './support/app.mjs';
+import { startCups } from './support/cups.mjs';
+import { startSession } from './support/driver.mjs';
+import { inPage, loadPageModules } from './support/page-modules.mjs';
+import { waitFor } from './support/wait.mjs';
+import { barcodeRuns, decodeZplGraphic, fromPbm, toPbm } from './support/zpl.mjs';
+
+const run = promisify(execFile);
+const ZEBRA = 'drv:///sample.drv/zebra.ppd';
+
+// What each queue prints, and how its job is read back: ZPL decoded, a PDF rendered
+// at `dpi` in 1 bit. `whole`: every bar and space a whole number of modules of dots.
+const queues = [
+  { name: 'zebra-203', zpl: true, dpi: 203, whole: true, options: ['PageSize=w288h432', 'Resolution=203dpi'] },
+  { name: 'zebra-300', zpl: true, dpi: 300, whole: true, options: ['PageSize=w288h432', 'Resolution=300dpi'] },
+  { name: 'generic-4x6', zpl: false, dpi: 600, whole: true },
+  // The label grows from the sheet's top-left corner onto Letter: no longer on dots.
+  { name: 'letter', zpl: false, dpi: 300, whole: false, letter: true },
+];
+
+const address = (name, over = {}) => ({
+  name, company: '', address: '100 Elm Street', city: 'Austin', state: 'TX', zipCode: '73301', phone: '512-555-0100',
+  ...over,
+});
+const order = (trackingNumber, shipTo = address('Pat Doe')) => ({
+  trackingNumber, serviceType: 'Next Day', shipFrom: address('Main Pharmacy', { company: 'Main Pharmacy' }), shipTo,
+  description: 'Cold pack', specialInstructions: 'Side gate', signatureRequired: true, refrigerated: false,
+});
+const labels = [
+  ['3 digits', order('742')],
+  ['11 letters, long names', order('QWERTYUIOPA', address('Maximilianus Bartholomaeus Fitzgerald-Worthington',
+    { company: 'Northwestern Regional Pharmaceutical Distribution Cooperative' }))],
+  ['11 mixed', order('A1B2C3D4E5F')],
+  ['20 digits', order('20261216000000000042')],
+  ['20 mixed', order('QB20261216000000042X')],
+  ['30 letters', order('ABCDEFGHIJKLMNOPQRSTUVWXYZABCD')],
+  ['30 mixed', order('1ZX9Y8W7V6U5T4S3R2Q1P0N9M8L7K6')],
+  ['20 mixed, refrigerated', { ...order('R2D2C3PO4BB8K2SO1IG8'), refrigerated: true }],
+  ['the test print', null],
+];
+
+// A Code 128 symbol is 6 runs per character and 7 for the stop, 11 modules per
+// character and 13 for the stop: what the driver painted gives back its own module.
+function modulesOf(runs) {
+  const characters = (runs.length - 7) / 6;
+  const module = runs.reduce((a, b) => a + b, 0) / (11 * characters + 13);
+  return { characters, module, counts: runs.map((w) => w / module) };
+}
+
+describe('labels printed through the print server scan as the printer prints them', () => {
+  let home;
+  let cups;
+  let session;
+  const scans = [];
+
+  const completed = async (queue) => (await run('lpstat', ['-W', 'completed', '-o', queue],
+    { env: { ...process.env, ...cups.env } })).stdout.split('\n').filter(Boolean).length;
+
+  // The job as the driver wrote it, as a 1-bit PBM file.
+  async function printedDots(queue, file) {
+    const printed = cups.printedFile(queue.name);
+    if (queue.zpl) {
+      await writeFile(`${file}.pbm`, toPbm(decodeZplGraphic(await readFile(printed, 'latin1'))));
+    } else {
+      await run('pdftoppm', ['-r', String(queue.dpi), '-mono', '-aa', 'no', '-aaVector', 'no', '-singlefile',
+        printed, file]);
+    }
+    return `${file}.pbm`;
+  }
+
+  before(async () => {
+    cups = await startCups();
+    for (const q of queues) {
+      if (q.options) await cups.addDriverQueue(q.name, ZEBRA, q.options);
+      else if (q.letter) await cups.addDriverQueue(q.name, 'lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd');
+      else await cups.addQueue(q.name);
+    }
+    home = await makeAppHome();
+    session = await startSession({ ...home, env: { ...home.env, ...cups.env } }, { logName: 'webdriver-label-scan.log' });
+    await session.driver.wait(until.elementLocated(By.css('body')), 15_000);
+    await loadPageModules(session.driver, ['settings/app-settings.ts', 'label/index.ts']);
+
+    for (const [i, [kind, data]] of labels.entries()) {
+      const printed = await inPage(session.driver, async (m, data, printers) => {
+        m.AppSettings.current.location = { company: 'Main Pharmacy', address1: '100 Elm Street', suite: '', city: 'Austin',
+          state: 'TX', zipCode: '73301', contact: 'Pat', phoneNumber: '512-555-0100' };
+        m.AppSettings.current.printer = { selectedPrinter: '', includeDescription: true, includeSpecialInstructions: true };
+        const label = data ?? m.createTestLabel();
+        const answers = [];
+        for (const printer of printers) answers.push(await m.printLabel(label, { printer }));
+        return { trackingNumber: label.trackingNumber, answers };
+      }, data, queues.map((q) => q.name));
+      assert.equal(printed.thrown, undefined, printed.thrown);
+      for (const answer of printed.answers) assert.deepEqual(answer, { status: 'success', data: null }, kind);
+      // Each job overwrites its queue's file: read every queue's before the next label.
+      await waitFor(`the ${kind} label printed`, async () =>
+        (await Promise.all(queues.map((q) => completed(q.name)))).every((n) => n === i + 1), { timeout: 60_000 });
+      for (const queue of queues) {
+        const file = join(ARTIFACTS, `label-${queue.name}-${i}`);
+        const pbm = await printedDots(queue, file);
+        const read = await run('zbarimg', ['-q', '--nodbus', pbm]).then(({ stdout }) => stdout, () => 'NO SCAN');
+        scans.push({ kind, queue, trackingNumber: printed.trackingNumber, read: read.trim(), dots: fromPbm(await readFile(pbm)) });
+      }
+    }
+  });
+
+  after(async () => {
+    await session?.stop();
+    await cups?.stop();
+    await home?.remove();
+  });
+
+  test('every label decodes to its tracking number on every queue', () => {
+    const wrong = scans.filter((s) => s.read !== `CODE-128:${s.trackingNumber}`)
+      .map((s) => `${s.queue.name} ${s.kind}: ${s.read}`);
+    assert.deepEqual(wrong, []);
+    assert.equal(scans.length, labels.length * queues.length);
+  });
+
+  test('on the label printers every bar and space is a whole number of modules of the printer\'s dots', () => {
+    for (const s of scans.filter((x) => x.queue.whole)) {
+      const { characters, module, counts } = modulesOf(barcodeRuns(s.dots));
+      const what = `${s.queue.name} ${s.kind}`;
+      assert.ok(Number.isInteger(characters), `${what}: ${characters} characters`);
+      assert.ok(Number.isInteger(module) && module >= 1, `${what}: a module of ${module} dots`);
+      assert.deepEqual(counts.filter((c) => ![1, 2, 3, 4].includes(c)), [], what);
+    }
+  });
+
+  // The ZPL job is the driver's own bitmap at the printer's resolution: a 4 x 6 inch label.
+  test('the ZPL jobs are 4 x 6 inch at the queue\'s resolution, the Letter job a Letter sheet', () => {
+    for (const s of scans) {
+      const { width, height } = s.dots;
+      const inches = s.queue.letter ? [8.5, 11] : [4, 6];
+      assert.ok(Math.abs(width - inches[0] * s.queue.dpi) <= 8 && Math.abs(height - inches[1] * s.queue.dpi) <= 8,
+        `${s.queue.name}: ${width} x ${height} dots`);
+    }
+  });
+
+  // On Letter the label is enlarged 792/432 times from the sheet's top-left corner until
+  // its height meets the sheet's: its frame, 12 points in from the label's left, top and
+  // right edges, lands 22 points from the sheet's left and top and 506 from its left.
+  test('a Letter queue gets the label fitted from the sheet\'s top-left corner', () => {
+    for (const s of scans.filter((x) => x.queue.letter)) {
+      const dots = (pt) => (pt * s.queue.dpi) / 72;
+      const inked = s.dots.rows.map((row) => [row.indexOf(1), row.lastIndexOf(1)]).filter(([left]) => left >= 0);
+      const left = Math.min(...inked.map(([l]) => l));
+      const right = Math.max(...inked.map(([, r]) => r)) + 1;
+      const top = s.dots.rows.findIndex((row) => row.includes(1));
+      for (const [what, got, want] of [['left', left, 22], ['top', top, 22], ['right', right, 506]])
+        assert.ok(Math.abs(got - dots(want)) <= dots(1.5), `${s.kind}: ink's ${what} at ${got}, not ${dots(want)}`);
+    }
+  });
+});
