@@ -21,11 +21,11 @@
 
 #include "src/db/local_database.hpp"
 #include "src/db/local_migrations.hpp"
-#include "src/db/migrations.hpp"
 #include "src/db/order_records.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/import_run.hpp"
 #include "src/prime_rx/record_builder.hpp"
+#include "src/sqlite/migrations.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "src/db/sqlite.hpp"
 #include "src/prime_rx/import_types.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::prime_rx {
 

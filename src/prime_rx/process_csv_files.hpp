@@ -1,7 +1,7 @@
 // The page's PrimeRx import: one run on the import file it names, on a database
 // connection of the call's own, answered with the rows taken in.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 #include "src/prime_rx/import_types.hpp"
 
 namespace ve::prime_rx {

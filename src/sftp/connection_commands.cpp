@@ -1,7 +1,7 @@
 // sftp_connect, test_sftp_connection and test_sftp_path.
 #include <string>
 
-#include "src/lib/commands/command_response.hpp"
+#include "src/commands/command_response.hpp"
 #include "src/platform/desktop/folder_dialog.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/sftp/commands.hpp"

@@ -1,7 +1,7 @@
 // send_csv_to_sftp: a shipping-status file written over a kept connection.
 #include <string>
 
-#include "src/lib/commands/command_response.hpp"
+#include "src/commands/command_response.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/sftp/commands.hpp"
 #include "src/sftp/registry.hpp"

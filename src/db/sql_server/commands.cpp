@@ -3,11 +3,11 @@
 #include <mutex>
 #include <optional>
 
+#include "src/commands/command_response.hpp"
 #include "src/db/sql_server/connection.hpp"
 #include "src/db/sql_server/connection_id.hpp"
 #include "src/db/sql_server/db_config_decode.hpp"
 #include "src/db/sql_server/queries.hpp"
-#include "src/lib/commands/command_response.hpp"
 
 namespace ve::db {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "src/lib/commands/arg_reader.hpp"
+#include "src/commands/arg_reader.hpp"
 
 #include <utility>
 
