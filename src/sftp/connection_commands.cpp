@@ -40,7 +40,7 @@ class Registered {
 commands::CommandResult sftp_connect(const commands::ArgReader& args) {
   auto config = args.record("config", decode_sftp_config);
   if (!config) return std::unexpected(config.error());
-  auto instances = args.sftp_instances();
+  auto instances = args.state<SFTPInstances>();
   if (!instances) return std::unexpected(instances.error());
   return TextResponse(connect_and_register(*instances, *config)).to_json();
 }
@@ -73,7 +73,7 @@ commands::CommandResult test_sftp_connection(const commands::ArgReader& args) {
 commands::CommandResult test_sftp_path(const commands::ArgReader& args) {
   auto settings = args.record("settings", decode_scriptpro_settings);
   if (!settings) return std::unexpected(settings.error());
-  auto instances = args.sftp_instances();
+  auto instances = args.state<SFTPInstances>();
   if (!instances) return std::unexpected(instances.error());
   const bool verbose = settings->verboseLogging;
   const std::string& host = settings->server.serverHost;

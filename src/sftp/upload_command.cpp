@@ -85,7 +85,7 @@ commands::CommandResult send_csv_to_sftp(const commands::ArgReader& args) {
   if (!settings) return std::unexpected(settings.error());
   auto rows = args.records("data", decode_csv_row);
   if (!rows) return std::unexpected(rows.error());
-  auto instances = args.sftp_instances();
+  auto instances = args.state<SFTPInstances>();
   if (!instances) return std::unexpected(instances.error());
   const bool verbose = settings->verboseLogging;
 

@@ -39,7 +39,7 @@ CommandResult with_stored_settings(const commands::ArgReader& args, Work work) {
   if (!query) return std::unexpected(query.error());
   auto values = args.json_list("values");
   if (!values) return std::unexpected(values.error());
-  auto instances = args.db_instances();
+  auto instances = args.state<DbInstances>();
   if (!instances) return std::unexpected(instances.error());
 
   auto config = stored_settings(instances->get(), *id);
@@ -60,7 +60,7 @@ CommandResult test_db_connection(const commands::ArgReader& args) {
 CommandResult db_connect(const commands::ArgReader& args) {
   auto config = args.record("config", decode_db_config);
   if (!config) return std::unexpected(config.error());
-  auto instances = args.db_instances();
+  auto instances = args.state<DbInstances>();
   if (!instances) return std::unexpected(instances.error());
 
   if (auto version = fetch_server_version(*config); !version)
