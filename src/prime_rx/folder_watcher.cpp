@@ -85,7 +85,7 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
 
   const fs::path folder(prime->settings.primeImportPath);
   const std::string import_path = (folder / import_file_name).string();
-  const LocationData location = location_data_from(prime->location);
+  const settings::StoredLocation location = prime->location;
   const DefaultData defaults{prime->settings.locationDefaults.defaultPriceLevelId,
                              prime->settings.locationDefaults.defaultPriceLevelString};
 

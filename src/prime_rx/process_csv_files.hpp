@@ -8,7 +8,7 @@ namespace ve::prime_rx {
 
 // Either an object of the fields (every one a string; other keys ignored) or an
 // array of the strings in field order.
-platform::Decoded<LocationData> decode_location_data(const nlohmann::json& value);
+platform::Decoded<settings::StoredLocation> decode_location_data(const nlohmann::json& value);
 platform::Decoded<DefaultData> decode_default_data(const nlohmann::json& value);
 
 // {filePath, locationData, defaultData, addNewLine, verboseLogging}: the inserted
