@@ -5,6 +5,8 @@
 namespace ve::db::sqlite {
 namespace {
 
+static_assert(kMisuse == SQLITE_MISUSE);
+
 // Only refuse_other_files() installs an authorizer, so a refusal is always its own.
 // A denied function is reported as a plain error ("not authorized to use function: …").
 Error error_of(sqlite3* db) {
