@@ -25,10 +25,10 @@
 #include "config/app_config.hpp"
 #include "src/db/local_database.hpp"
 #include "src/db/local_migrations.hpp"
-#include "src/db/migrations.hpp"
 #include "src/legacy_import/legacy_import.hpp"
 #include "src/platform/runtime/task_runtime.hpp"
 #include "src/platform/shell.hpp"
+#include "src/sqlite/migrations.hpp"
 
 #ifdef VE_HAVE_SIMDJSON
 #include <simdjson.h>

@@ -22,7 +22,6 @@
 #include "config/app_config.hpp"
 #include "src/db/local_database.hpp"
 #include "src/db/local_migrations.hpp"
-#include "src/db/migrations.hpp"
 #include "src/platform/net/http_client.hpp"
 #include "src/platform/net/http_connections.hpp"
 #include "src/platform/runtime/task_runtime.hpp"
@@ -30,6 +29,7 @@
 #include "src/poller/courier.hpp"
 #include "src/poller/poller_error.hpp"
 #include "src/prime_rx/poll_tick.hpp"
+#include "src/sqlite/migrations.hpp"
 #include "tests/support/https_peer.hpp"
 
 namespace {

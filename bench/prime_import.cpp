@@ -21,11 +21,11 @@
 
 #include "src/db/local_database.hpp"
 #include "src/db/local_migrations.hpp"
-#include "src/db/migrations.hpp"
 #include "src/db/order_records.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/import_run.hpp"
 #include "src/prime_rx/record_builder.hpp"
+#include "src/sqlite/migrations.hpp"
 
 namespace {
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     std::vector<const DeliveryRecord*> pointers;
     for (const auto& r : input) pointers.push_back(&r);
     const std::string text = ve::prime_rx::import_file_text(pointers, false);
-    const ve::prime_rx::LocationData location{"Acme", "1 Main", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
+    const ve::settings::StoredLocation location{"Acme", "1 Main", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
     const ve::prime_rx::DefaultData defaults{"PL-3", "Same Day"};
     std::vector<ve::db::PrimeRecord> records;
     for (const auto& r : input) records.push_back(ve::prime_rx::build_prime_record(r, location, defaults));

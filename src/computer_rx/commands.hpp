@@ -3,7 +3,7 @@
 // local database and drops it before answering; both resolve with null or are
 // rejected with an error text.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::computer_rx {
 

@@ -4,8 +4,8 @@
 #include <expected>
 #include <string>
 
-#include "src/db/sqlite.hpp"
 #include "src/platform/shell.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::computer_rx {
 

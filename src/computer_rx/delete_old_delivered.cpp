@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/commands/page_events.hpp"
 #include "src/computer_rx/poll_log.hpp"
 #include "src/db/order_payloads.hpp"
 #include "src/db/row_reader.hpp"
-#include "src/lib/page_events.hpp"
 
 namespace ve::computer_rx {
 namespace {
@@ -163,7 +163,8 @@ std::expected<std::vector<std::string>, std::string> delete_old_delivered(db::sq
 }
 
 void emit_delivered_orders_deleted_computer(platform::App& app, const std::vector<std::string>& tickets) {
-  app.emit(lib::page_events::kDeliveredOrdersDeletedComputer, nlohmann::ordered_json(db::OrderIdsPayload{tickets}));
+  app.emit(commands::page_events::kDeliveredOrdersDeletedComputer,
+           nlohmann::ordered_json(db::OrderIdsPayload{tickets}));
 }
 
 }  // namespace ve::computer_rx

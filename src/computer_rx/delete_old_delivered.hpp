@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/db/sqlite.hpp"
 #include "src/platform/shell.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::computer_rx {
 

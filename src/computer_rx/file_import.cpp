@@ -5,13 +5,13 @@
 #include <optional>
 #include <thread>
 
+#include "src/commands/page_events.hpp"
 #include "src/computer_rx/folder_watcher_log.hpp"
 #include "src/computer_rx/lookup_files.hpp"
 #include "src/computer_rx/order_record.hpp"
 #include "src/computer_rx/order_record_debug.hpp"
 #include "src/computer_rx/order_record_store.hpp"
 #include "src/computer_rx/tab_file.hpp"
-#include "src/lib/page_events.hpp"
 #include "src/platform/desktop/notifications.hpp"
 #include "src/platform/files/file_stamp.hpp"
 #include "src/platform/files/whole_file.hpp"
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // Inserted (true) or skipped as stored already (false), or why the file failed.
 using Outcome = std::expected<bool, std::string>;
 
-constexpr watcher::ArrivalNotice kArrivalNotice{.event = lib::page_events::kComputerTabProcessed,
+constexpr watcher::ArrivalNotice kArrivalNotice{.event = commands::page_events::kComputerTabProcessed,
                                                 .title = "Quenbrook — ComputerRX"};
 
 // One attempt: the wait before it doubles as the window in which the file must hold still.

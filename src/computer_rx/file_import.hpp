@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "src/db/sqlite.hpp"
 #include "src/platform/shell.hpp"
 #include "src/settings/settings_views.hpp"
+#include "src/sqlite/sqlite.hpp"
 #include "src/watcher/orders_arrived.hpp"
 
 namespace ve::computer_rx {

@@ -1,28 +1,14 @@
 #include "src/computer_rx/fulfil_base64.hpp"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <array>
 
 #include <fmt/format.h>
 
+#include "src/platform/text_encoding.hpp"
 #include "src/text/utf8.hpp"
 
 namespace ve::computer_rx {
 namespace {
-
-// Unicode classification without touching the process's own locale.
-locale_t utf8_ctype() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return locale;
-}
-
-bool is_letter_or_digit(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  const locale_t locale = utf8_ctype();
-  return locale != static_cast<locale_t>(0) && iswalnum_l(static_cast<wint_t>(c), locale);
-}
 
 constexpr std::array<int, 256> decode_table() {
   std::array<int, 256> table{};
@@ -46,7 +32,7 @@ std::string clean_base64_text(std::string_view text) {
   while (!text.empty()) {
     const auto decoded = text::decode_utf8(text);
     const char32_t c = decoded.code_point;
-    if (decoded.well_formed && (c == '+' || c == '/' || c == '=' || is_letter_or_digit(c)))
+    if (decoded.well_formed && (c == '+' || c == '/' || c == '=' || platform::is_letter_or_digit(c)))
       out.append(text.substr(0, decoded.length));
     text.remove_prefix(decoded.length);
   }

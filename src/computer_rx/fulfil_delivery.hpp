@@ -9,9 +9,9 @@
 #include <string>
 
 #include "src/db/order_records.hpp"
-#include "src/db/sqlite.hpp"
 #include "src/poller/order_status.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::computer_rx {
 

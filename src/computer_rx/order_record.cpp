@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "src/computer_rx/folder_watcher_log.hpp"
+#include "src/db/pickup_location.hpp"
 #include "src/text/local_clock.hpp"
 
 namespace ve::computer_rx {
@@ -52,15 +53,7 @@ std::expected<db::ComputerRecord, settings::SettingsError> convert_to_multiple_o
   r.price_set_id = defaults.defaultPriceLevelId;
   r.declared_value = c[15];
 
-  auto& from = r.collection_location;
-  from.contact_name = location.contact;
-  from.company_name = location.company;
-  from.address_line_1 = location.address1;
-  from.city = location.city;
-  from.state = location.state;
-  from.postal_code = location.zipCode;
-  from.country = "USA";
-  from.phone = location.phoneNumber;
+  r.collection_location = db::pickup_location(location);
 
   auto& to = r.delivery_location;
   (long_form ? to.company_name : to.contact_name) = c[9];

@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "src/db/sqlite.hpp"
 #include "src/platform/shell.hpp"
 #include "src/poller/poll_loop.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::computer_rx {
 

@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/commands/page_events.hpp"
 #include "src/computer_rx/delete_old_delivered.hpp"
 #include "src/computer_rx/fulfil_delivery.hpp"
 #include "src/computer_rx/poll_log.hpp"
 #include "src/db/order_payloads.hpp"
 #include "src/db/row_reader.hpp"
-#include "src/lib/page_events.hpp"
 #include "src/platform/net/http_connections.hpp"
 #include "src/poller/courier.hpp"
 
@@ -97,10 +97,11 @@ void check_order(const log::VerboseLog& log, db::sqlite::Connection& pool, const
 
 void announce(platform::App& app, const TickResult& result) {
   if (!result.delivered.empty())
-    app.emit(lib::page_events::kComputerOrdersDelivered,
+    app.emit(commands::page_events::kComputerOrdersDelivered,
              nlohmann::ordered_json(db::DeliveredOrdersPayload<db::ComputerRecord>{result.delivered}));
   if (!result.canceled.empty())
-    app.emit(lib::page_events::kComputerOrdersCanceled, nlohmann::ordered_json(db::OrderIdsPayload{result.canceled}));
+    app.emit(commands::page_events::kComputerOrdersCanceled,
+             nlohmann::ordered_json(db::OrderIdsPayload{result.canceled}));
 }
 
 void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {

@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "src/db/sqlite.hpp"
 #include "src/platform/shell.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::computer_rx {
 

@@ -1,7 +1,5 @@
 #include "src/db/local_database.hpp"
 
-#include <sqlite3.h>
-
 #include "src/platform/desktop/known_folders.hpp"
 
 namespace ve::db {
@@ -24,12 +22,12 @@ std::string read_only_url(std::string_view url) { return std::string(url) + std:
 
 sqlite::Result<sqlite::Connection> open_database(std::string_view url) {
   if (!url.starts_with(kScheme))
-    return std::unexpected(sqlite::Error{SQLITE_MISUSE, "not a local database URL: " + std::string(url)});
+    return std::unexpected(sqlite::Error{sqlite::kMisuse, "not a local database URL: " + std::string(url)});
   std::string_view path = url.substr(kScheme.size());
   const bool read_only = path.ends_with(kReadOnly);
   if (read_only) path.remove_suffix(kReadOnly.size());
   // SQLite would open a private temporary database on an empty name.
-  if (path.empty()) return std::unexpected(sqlite::Error{SQLITE_MISUSE, "the database URL names no file"});
+  if (path.empty()) return std::unexpected(sqlite::Error{sqlite::kMisuse, "the database URL names no file"});
   return sqlite::Connection::open(std::filesystem::path(path),
                                   read_only ? sqlite::Access::ReadOnly : sqlite::Access::ReadWrite);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/db/sqlite.hpp"
 #include "src/platform/shell.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::db {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <span>
 
-#include "src/db/migrations.hpp"
+#include "src/sqlite/migrations.hpp"
 
 namespace ve::db {
 

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/db/row_reader.hpp"
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::db {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::db {
 

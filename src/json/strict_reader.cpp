@@ -10,10 +10,13 @@
 #endif
 
 #include "src/json/found_text.hpp"
+#include "src/text/hex_digit.hpp"
 #include "src/text/utf8.hpp"
 
 namespace ve::json {
 namespace {
+
+using text::hex_value;
 
 constexpr std::string_view kEofValue = "EOF while parsing a value";
 constexpr std::string_view kEofObject = "EOF while parsing an object";
@@ -78,13 +81,6 @@ std::size_t plain_run(const char* p, std::size_t n) {
     if (b == '"' || b == '\\' || b < 0x20 || b > 0x7F) break;
   }
   return i;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // from_chars reports both overflow and underflow as out of range; a nonzero number

@@ -1,7 +1,7 @@
 #include "src/legacy_import/commands.hpp"
 
+#include "src/commands/command_response.hpp"
 #include "src/legacy_import/legacy_import.hpp"
-#include "src/lib/commands/command_response.hpp"
 
 namespace ve::legacy_import {
 namespace {

@@ -2,7 +2,7 @@
 // argument and answers a CommandResponse: a LegacyImportPreview or
 // LegacyImportResult as its data, or a SettingsError.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::legacy_import {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "src/db/sqlite.hpp"
 #include "src/legacy_import/text_set.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::platform {
 class App;

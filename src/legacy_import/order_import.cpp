@@ -9,6 +9,7 @@
 #include "src/legacy_import/local_orders.hpp"
 #include "src/legacy_import/order_rows.hpp"
 #include "src/legacy_import/store_index.hpp"
+#include "src/legacy_import/store_orders.hpp"
 
 namespace ve::legacy_import {
 namespace {
@@ -92,35 +93,16 @@ ImportOutcome run(const ImportSettings& s, const ImportContext& context) {
 
   RowInserter inserter(*connection, s.insert);
   std::optional<std::string> insert_failure;
-  auto read = for_each_line(*second, [&](const StoreLine& line) {
-    if (!line.readable) {
-      ++result.parse_errors;
-      log.fault(s.read_text, kNotUtf8);
-      return true;
-    }
-    ++result.total_lines;
-    auto row = s.row_of(line.text);
-    if (!row) {
-      ++result.parse_errors;
-      log.fault(s.parse_text, row.error());
-      return true;
-    }
-    const bool removed = index->removes(line.number, &row->document_id);
-    if (removed && s.deletions_before_key_test) return true;
-    if (row->key.empty()) {
-      ++result.skipped_missing_fields;
-      return true;
-    }
-    if (removed) return true;
-    ++result.parsed_rows;
-    auto added = inserter.insert(row->values);
-    if (!added) {
-      insert_failure = std::move(added.error().message);
-      return false;
-    }
-    ++(*added ? result.inserted_rows : result.skipped_duplicates);
-    return true;
-  });
+  const auto verdict = [&](const StoreLine& line, OrderRow& row) {
+    const bool removed = index->removes(line.number, &row.document_id);
+    if (removed && s.deletions_before_key_test) return LineVerdict::removed;
+    if (row.key.empty()) return LineVerdict::missing_fields;
+    return removed ? LineVerdict::removed : LineVerdict::order;
+  };
+  auto read = for_each_order(*second, log, {s.read_text, s.parse_text}, result, s.row_of, verdict,
+                             [&](const StoreLine&, const OrderRow& row) {
+                               return insert_order(inserter, row.values, result, insert_failure);
+                             });
   // Leaving without a commit rolls the whole run back.
   if (insert_failure) return std::unexpected(file_system_error(std::move(*insert_failure)));
   if (!read) return std::unexpected(file_system_error(std::move(read.error())));

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/db/sqlite.hpp"
 #include "src/legacy_import/document_facts.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::legacy_import {
 

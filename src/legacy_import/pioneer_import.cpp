@@ -3,15 +3,12 @@
 #include "src/legacy_import/import_log.hpp"
 #include "src/legacy_import/legacy_import.hpp"
 #include "src/legacy_import/local_orders.hpp"
-#include "src/legacy_import/pioneer_shipments.hpp"
-#include "src/legacy_import/store_index.hpp"
+#include "src/legacy_import/pioneer_lines.hpp"
 
 namespace ve::legacy_import {
 namespace {
 
 constexpr std::string_view kCommand = "migrate_legacy_pioneer_orders";
-constexpr std::string_view kReadText = "Failed to read legacy PioneerApi line: ";
-constexpr std::string_view kParseText = "Failed to parse legacy PioneerApi line as JSON: ";
 
 std::vector<db::sqlite::Value> shipment_values(PioneerShipment& s, const std::optional<DocumentFacts>& facts) {
   const bool finished = finished_by_predecessor(facts);
@@ -51,34 +48,10 @@ ImportOutcome run(const ImportContext& context) {
   if (!index) return std::unexpected(file_system_error(std::move(index.error())));
   RowInserter inserter(*connection, kInsertShipment);
   std::optional<std::string> insert_failure;
-  auto read = for_each_line(*second, [&](const StoreLine& line) {
-    if (!line.readable) {
-      ++result.parse_errors;
-      log.fault(kReadText, kNotUtf8);
-      return true;
-    }
-    ++result.total_lines;
-    auto shipment = pioneer_shipment(line.text);
-    if (!shipment) {
-      ++result.parse_errors;
-      log.fault(kParseText, shipment.error());
-      return true;
-    }
-    if (!shipment->complete()) {
-      ++result.skipped_missing_fields;
-      return true;
-    }
-    const auto facts = scan_document(line.text);
-    if (index->removes(line.number, facts && facts->id ? &*facts->id : nullptr)) return true;
-    ++result.parsed_rows;
-    auto added = inserter.insert(shipment_values(*shipment, facts));
-    if (!added) {
-      insert_failure = std::move(added.error().message);
-      return false;
-    }
-    ++(*added ? result.inserted_rows : result.skipped_duplicates);
-    return true;
-  });
+  auto read =
+      for_each_pioneer_shipment(*second, *index, log, result, [&](PioneerShipment& shipment, const auto& facts) {
+        return insert_order(inserter, shipment_values(shipment, facts), result, insert_failure);
+      });
   // Leaving without a commit rolls the whole run back.
   if (insert_failure) return std::unexpected(file_system_error(std::move(*insert_failure)));
   if (!read) return std::unexpected(file_system_error(std::move(read.error())));

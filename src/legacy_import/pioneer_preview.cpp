@@ -1,16 +1,12 @@
-#include "src/legacy_import/document_facts.hpp"
 #include "src/legacy_import/import_log.hpp"
 #include "src/legacy_import/legacy_import.hpp"
 #include "src/legacy_import/local_orders.hpp"
-#include "src/legacy_import/pioneer_shipments.hpp"
-#include "src/legacy_import/store_index.hpp"
+#include "src/legacy_import/pioneer_lines.hpp"
 
 namespace ve::legacy_import {
 namespace {
 
 constexpr std::string_view kCommand = "preview_legacy_pioneer_orders_import";
-constexpr std::string_view kReadText = "Failed to read legacy PioneerApi line: ";
-constexpr std::string_view kParseText = "Failed to parse legacy PioneerApi line as JSON: ";
 
 PreviewOutcome run(const ImportContext& context) {
   auto path = legacy_pioneer_db_path(context.roaming_folder);
@@ -32,27 +28,9 @@ PreviewOutcome run(const ImportContext& context) {
 
   auto index = index_store(*first, [] {});
   if (!index) return std::unexpected(file_system_error(std::move(index.error())));
-  auto read = for_each_line(*second, [&](const StoreLine& line) {
-    if (!line.readable) {
-      ++preview.parse_errors;
-      log.fault(kReadText, kNotUtf8);
-      return true;
-    }
-    ++preview.total_lines;
-    auto shipment = pioneer_shipment(line.text);
-    if (!shipment) {
-      ++preview.parse_errors;
-      log.fault(kParseText, shipment.error());
-      return true;
-    }
-    if (!shipment->complete()) {
-      ++preview.skipped_missing_fields;
-      return true;
-    }
-    const auto facts = scan_document(line.text);
-    if (index->removes(line.number, facts && facts->id ? &*facts->id : nullptr)) return true;
+  auto read = for_each_pioneer_shipment(*second, *index, log, preview, [&](PioneerShipment& shipment, const auto&) {
     ++preview.valid_rows;
-    ++(known->insert(std::move(shipment->shipment_id)).second ? preview.would_insert : preview.already_imported);
+    ++(known->insert(std::move(shipment.shipment_id)).second ? preview.would_insert : preview.already_imported);
     return true;
   });
   if (!read) return std::unexpected(file_system_error(std::move(read.error())));

@@ -1,10 +1,10 @@
 #include "src/legacy_settings/commands.hpp"
 
+#include "src/commands/command_response.hpp"
 #include "src/legacy_settings/desktop_settings_reader.hpp"
 #include "src/legacy_settings/legacy_files.hpp"
 #include "src/legacy_settings/legacy_password.hpp"
 #include "src/legacy_settings/tray_settings_reader.hpp"
-#include "src/lib/commands/command_response.hpp"
 #include "src/platform/desktop/credential_store.hpp"
 
 namespace ve::legacy_settings {

@@ -1,7 +1,7 @@
 // The page's commands of the legacy settings migration. Each answers with a
 // CommandResponse whose error is a SettingsError; none logs anything.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::legacy_settings {
 

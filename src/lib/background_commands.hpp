@@ -1,7 +1,7 @@
 // The commands that start the background worker and the watcher dispatcher
 // again; both run on the UI thread, only spawn tasks and resolve with null.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::lib {
 

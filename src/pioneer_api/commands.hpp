@@ -3,7 +3,7 @@
 // Requests go over https only. A failed or unwelcome exchange is logged
 // (exchange_log.hpp).
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::pioneer_api {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "src/db/shipment_record.hpp"
-#include "src/db/sqlite.hpp"
 #include "src/poller/poller_error.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::pioneer_api {
 

@@ -1,10 +1,6 @@
 #include "src/pioneer_api/signing.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
-#include <array>
-
+#include "src/text/crypto.hpp"
 #include "src/text/utf8.hpp"
 
 namespace ve::pioneer_api {
@@ -36,11 +32,7 @@ std::string utf16le(std::string_view text) {
 
 std::string pioneer_signature(std::string_view timestamp, std::string_view shared_key) {
   const std::string signed_bytes = utf16le(std::string(timestamp) + std::string(shared_key));
-  std::array<unsigned char, SHA512_DIGEST_LENGTH> digest{};
-  SHA512(reinterpret_cast<const unsigned char*>(signed_bytes.data()), signed_bytes.size(), digest.data());
-  std::array<unsigned char, 4 * ((SHA512_DIGEST_LENGTH + 2) / 3) + 1> base64{};
-  const int length = EVP_EncodeBlock(base64.data(), digest.data(), static_cast<int>(digest.size()));
-  return std::string(reinterpret_cast<const char*>(base64.data()), static_cast<std::size_t>(length));
+  return text::base64(text::sha512(signed_bytes));
 }
 
 platform::HttpHeaders pioneer_headers(std::string_view timestamp, std::string_view signature,

@@ -10,20 +10,16 @@
 
 #include "src/platform/net/idna.hpp"
 #include "src/platform/text_encoding.hpp"
+#include "src/text/hex_digit.hpp"
 
 namespace ve::pioneer_api {
 namespace {
 
+using text::hex_value;
+
 using Host = std::expected<std::string, std::string>;
 
 std::unexpected<std::string> failure(const char* reason) { return std::unexpected(std::string(reason)); }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

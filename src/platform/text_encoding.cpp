@@ -1,6 +1,8 @@
 #include "src/platform/text_encoding.hpp"
 
 #include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <cctype>
@@ -68,6 +70,12 @@ std::string decode_text(std::string_view bytes, std::string_view charset) {
   }
   iconv_close(cd);
   return out;
+}
+
+bool is_letter_or_digit(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  static const locale_t utf8_ctype = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return utf8_ctype != static_cast<locale_t>(0) && iswalnum_l(static_cast<wint_t>(c), utf8_ctype);
 }
 
 }  // namespace ve::platform

@@ -14,4 +14,8 @@ std::string utf8_lossy(std::string_view bytes);
 // become U+FFFD.
 std::string decode_text(std::string_view bytes, std::string_view charset);
 
+// A letter or digit of any script, by the C library's Unicode tables (C.UTF-8),
+// without touching the process's own locale.
+bool is_letter_or_digit(char32_t c);
+
 }  // namespace ve::platform

@@ -2,7 +2,7 @@
 // with a plain error text, never the result envelope; each opens its own
 // connection to the local database for the call.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::prime_rx {
 

@@ -2,8 +2,8 @@
 // the file in the application's data folder and kept for as long as its owner
 // (the loop for its life, a command for its call) runs passes on it.
 #pragma once
-#include "src/db/sqlite.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::prime_rx {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::prime_rx {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "src/commands/page_events.hpp"
 #include "src/db/local_database.hpp"
-#include "src/lib/page_events.hpp"
 #include "src/platform/desktop/notifications.hpp"
 #include "src/platform/files/file_stamp.hpp"
 #include "src/platform/files/folder_poller.hpp"
@@ -33,7 +33,7 @@ using Items = platform::ItemQueue<FolderWatchItem>;
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::watcher";
 constexpr std::chrono::seconds kLongestSettle = 10s;
-constexpr watcher::ArrivalNotice kArrivalNotice{.event = lib::page_events::kPrimeCsvProcessed,
+constexpr watcher::ArrivalNotice kArrivalNotice{.event = commands::page_events::kPrimeCsvProcessed,
                                                 .title = "Quenbrook — PrimeRX"};
 
 bool concerns_import_file(const FolderChange& change) {
@@ -85,7 +85,7 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
 
   const fs::path folder(prime->settings.primeImportPath);
   const std::string import_path = (folder / import_file_name).string();
-  const LocationData location = location_data_from(prime->location);
+  const settings::StoredLocation location = prime->location;
   const DefaultData defaults{prime->settings.locationDefaults.defaultPriceLevelId,
                              prime->settings.locationDefaults.defaultPriceLevelString};
 

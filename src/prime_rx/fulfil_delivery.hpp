@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "src/db/order_records.hpp"
-#include "src/db/sqlite.hpp"
 #include "src/poller/order_status.hpp"
 #include "src/prime_rx/poll_log.hpp"
 #include "src/prime_rx/poll_orders.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::prime_rx {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "src/db/order_records.hpp"
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::prime_rx {
 

@@ -50,8 +50,9 @@ void warn_of_line_breaks(const DeliveryRecord& row) {
 
 }  // namespace
 
-ImportOutcome import_prime_file(const std::string& file_path, const LocationData& location, const DefaultData& defaults,
-                                sqlite::Connection& database, bool add_new_line, bool verbose) {
+ImportOutcome import_prime_file(const std::string& file_path, const settings::StoredLocation& location,
+                                const DefaultData& defaults, sqlite::Connection& database, bool add_new_line,
+                                bool verbose) {
   const std::lock_guard turn(g_import_turn);
   const log::VerboseLog say(kTarget, verbose);
 
@@ -129,7 +130,7 @@ ImportOutcome import_prime_file(const std::string& file_path, const LocationData
   return {std::move(inserted), false};
 }
 
-std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const LocationData& location,
+std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const settings::StoredLocation& location,
                                              const DefaultData& defaults, sqlite::Connection& database,
                                              bool add_new_line, bool verbose) {
   return import_prime_file(file_path, location, defaults, database, add_new_line, verbose).inserted;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "src/db/sqlite.hpp"
 #include "src/prime_rx/import_types.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::prime_rx {
 
@@ -25,11 +25,12 @@ struct ImportOutcome {
 // The rows are committed together, each in a savepoint of its own, and the file is
 // rewritten only once the commit is on disk. Runs of the whole process take turns,
 // so two never read and rewrite import.csv at once.
-ImportOutcome import_prime_file(const std::string& file_path, const LocationData& location, const DefaultData& defaults,
-                                db::sqlite::Connection& database, bool add_new_line, bool verbose);
+ImportOutcome import_prime_file(const std::string& file_path, const settings::StoredLocation& location,
+                                const DefaultData& defaults, db::sqlite::Connection& database, bool add_new_line,
+                                bool verbose);
 
 // The rows inserted by import_prime_file.
-std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const LocationData& location,
+std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const settings::StoredLocation& location,
                                              const DefaultData& defaults, db::sqlite::Connection& database,
                                              bool add_new_line, bool verbose);
 

@@ -25,8 +25,4 @@ void to_json(nlohmann::ordered_json& j, const DeliveryRecord& record) {
   for (const auto& field : delivery_fields()) j[std::string(field.name)] = record.*field.member;
 }
 
-LocationData location_data_from(const settings::StoredLocation& l) {
-  return {l.company, l.address1, l.suite, l.city, l.state, l.zipCode, l.contact, l.phoneNumber};
-}
-
 }  // namespace ve::prime_rx

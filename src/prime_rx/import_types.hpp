@@ -40,24 +40,10 @@ const std::array<DeliveryField, 12>& delivery_fields();
 // An object with the twelve names as keys, in declaration order.
 void to_json(nlohmann::ordered_json& j, const DeliveryRecord& record);
 
-struct LocationData {
-  std::string company;
-  std::string address1;
-  std::string suite;
-  std::string city;
-  std::string state;
-  std::string zipCode;
-  std::string contact;
-  std::string phoneNumber;
-  bool operator==(const LocationData&) const = default;
-};
-
 struct DefaultData {
   std::string defaultPriceLevelId;
   std::string defaultPriceLevelString;
   bool operator==(const DefaultData&) const = default;
 };
-
-LocationData location_data_from(const settings::StoredLocation& location);
 
 }  // namespace ve::prime_rx

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::prime_rx {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/commands/page_events.hpp"
 #include "src/db/order_payloads.hpp"
-#include "src/lib/page_events.hpp"
 #include "src/platform/net/http_connections.hpp"
 #include "src/poller/courier.hpp"
 #include "src/prime_rx/delete_old_delivered.hpp"
@@ -88,14 +88,14 @@ void check_orders(platform::App& app, db::sqlite::Connection& pool, const settin
                        outcome.delivered.size(), outcome.canceled.size(),
                        orders.size() - std::min(settled, orders.size())));
   if (!outcome.delivered.empty())
-    app.emit(lib::page_events::kPrimeOrdersDelivered,
+    app.emit(commands::page_events::kPrimeOrdersDelivered,
              nlohmann::ordered_json(db::DeliveredOrdersPayload<db::PrimeRecord>{std::move(outcome.delivered)}));
   if (!outcome.canceled.empty())
-    app.emit(lib::page_events::kPrimeOrdersCanceled,
+    app.emit(commands::page_events::kPrimeOrdersCanceled,
              nlohmann::ordered_json(db::OrderIdsPayload{std::move(outcome.canceled)}));
   // Sent at every pass they are refused in; the page tells the staff once.
   if (!outcome.unexportable.empty())
-    app.emit(lib::page_events::kPrimeOrdersExportRefused,
+    app.emit(commands::page_events::kPrimeOrdersExportRefused,
              nlohmann::ordered_json{{"orders", std::move(outcome.unexportable)}});
 }
 
@@ -106,7 +106,7 @@ void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t day
     return;
   }
   log.info(fmt::format("PrimeRX poller: removed {} delivered order(s) older than {} days", deleted->size(), days));
-  app.emit(lib::page_events::kDeliveredOrdersDeletedPrime,
+  app.emit(commands::page_events::kDeliveredOrdersDeletedPrime,
            nlohmann::ordered_json(db::OrderIdsPayload{std::move(*deleted)}));
 }
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "src/db/sqlite.hpp"
 #include "src/platform/shell.hpp"
 #include "src/settings/settings_readers.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::prime_rx {
 

@@ -19,15 +19,15 @@ constexpr RecordField<R> text_field(std::string_view key) {
   return {key, [](const nlohmann::json& v, R& r) { return assign(r.*Member, decode_text(v)); }};
 }
 
-const std::array<RecordField<LocationData>, 8> kLocationFields = {{
-    text_field<&LocationData::company, LocationData>("company"),
-    text_field<&LocationData::address1, LocationData>("address1"),
-    text_field<&LocationData::suite, LocationData>("suite"),
-    text_field<&LocationData::city, LocationData>("city"),
-    text_field<&LocationData::state, LocationData>("state"),
-    text_field<&LocationData::zipCode, LocationData>("zipCode"),
-    text_field<&LocationData::contact, LocationData>("contact"),
-    text_field<&LocationData::phoneNumber, LocationData>("phoneNumber"),
+const std::array<RecordField<settings::StoredLocation>, 8> kLocationFields = {{
+    text_field<&settings::StoredLocation::company, settings::StoredLocation>("company"),
+    text_field<&settings::StoredLocation::address1, settings::StoredLocation>("address1"),
+    text_field<&settings::StoredLocation::suite, settings::StoredLocation>("suite"),
+    text_field<&settings::StoredLocation::city, settings::StoredLocation>("city"),
+    text_field<&settings::StoredLocation::state, settings::StoredLocation>("state"),
+    text_field<&settings::StoredLocation::zipCode, settings::StoredLocation>("zipCode"),
+    text_field<&settings::StoredLocation::contact, settings::StoredLocation>("contact"),
+    text_field<&settings::StoredLocation::phoneNumber, settings::StoredLocation>("phoneNumber"),
 }};
 
 const std::array<RecordField<DefaultData>, 2> kDefaultFields = {{
@@ -50,7 +50,8 @@ std::expected<std::string, std::string> import_file_path(std::string path) {
 
 }  // namespace
 
-platform::Decoded<LocationData> decode_location_data(const nlohmann::json& value) {
+platform::Decoded<settings::StoredLocation> decode_location_data(const nlohmann::json& value) {
+  // The record keeps the name its refusals have always given it.
   return platform::decode_record(value, "struct LocationData", kLocationFields);
 }
 

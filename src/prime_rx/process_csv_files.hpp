@@ -1,14 +1,14 @@
 // The page's PrimeRx import: one run on the import file it names, on a database
 // connection of the call's own, answered with the rows taken in.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 #include "src/prime_rx/import_types.hpp"
 
 namespace ve::prime_rx {
 
 // Either an object of the fields (every one a string; other keys ignored) or an
 // array of the strings in field order.
-platform::Decoded<LocationData> decode_location_data(const nlohmann::json& value);
+platform::Decoded<settings::StoredLocation> decode_location_data(const nlohmann::json& value);
 platform::Decoded<DefaultData> decode_default_data(const nlohmann::json& value);
 
 // {filePath, locationData, defaultData, addNewLine, verboseLogging}: the inserted

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "src/db/pickup_location.hpp"
 #include "src/prime_rx/local_time.hpp"
 #include "src/text/utf8.hpp"
 
@@ -28,7 +29,7 @@ std::string first_five_characters(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
-db::PrimeRecord build_prime_record(const DeliveryRecord& row, const LocationData& location,
+db::PrimeRecord build_prime_record(const DeliveryRecord& row, const settings::StoredLocation& location,
                                    const DefaultData& defaults) {
   db::PrimeRecord r;
   r.order_id = row.OrderID;
@@ -39,16 +40,7 @@ db::PrimeRecord build_prime_record(const DeliveryRecord& row, const LocationData
   r.price_set_text = defaults.defaultPriceLevelString;
   r.price_set_id = defaults.defaultPriceLevelId;
 
-  db::OrderLocation& from = r.collection_location;
-  from.contact_name = location.contact;
-  from.company_name = location.company;
-  from.address_line_1 = location.address1;
-  // The pharmacy's suite is deliberately not part of the pickup address.
-  from.city = location.city;
-  from.state = location.state;
-  from.postal_code = location.zipCode;
-  from.country = kCountry;
-  from.phone = location.phoneNumber;
+  r.collection_location = db::pickup_location(location);
 
   db::OrderLocation& to = r.delivery_location;
   to.contact_name = row.FirstName + " " + row.LastName;

@@ -8,7 +8,7 @@
 namespace ve::prime_rx {
 
 // Reads the clock once; touches nothing else.
-db::PrimeRecord build_prime_record(const DeliveryRecord& row, const LocationData& location,
+db::PrimeRecord build_prime_record(const DeliveryRecord& row, const settings::StoredLocation& location,
                                    const DefaultData& defaults);
 
 // "The Order Contains: " and a LF, then every "/"-separated piece of the list

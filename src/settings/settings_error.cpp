@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "src/lib/commands/error_record.hpp"
+#include "src/commands/error_record.hpp"
 #include "src/text/debug_text.hpp"
 
 namespace ve::settings {

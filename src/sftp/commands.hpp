@@ -3,7 +3,7 @@
 // error is an SFTPError, except test_sftp_path, which rejects with the bare SFTPError
 // when its own registered connection cannot be used.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::sftp {
 

@@ -1,7 +1,7 @@
 // sftp_connect, test_sftp_connection and test_sftp_path.
 #include <string>
 
-#include "src/lib/commands/command_response.hpp"
+#include "src/commands/command_response.hpp"
 #include "src/platform/desktop/folder_dialog.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/sftp/commands.hpp"
@@ -40,7 +40,7 @@ class Registered {
 commands::CommandResult sftp_connect(const commands::ArgReader& args) {
   auto config = args.record("config", decode_sftp_config);
   if (!config) return std::unexpected(config.error());
-  auto instances = args.sftp_instances();
+  auto instances = args.state<SFTPInstances>();
   if (!instances) return std::unexpected(instances.error());
   return TextResponse(connect_and_register(*instances, *config)).to_json();
 }
@@ -62,24 +62,23 @@ commands::CommandResult test_sftp_connection(const commands::ArgReader& args) {
   if (!channel) return TextResponse::error(SFTPError::connection(channel.error().text())).to_json();
   auto resolved = channel->realpath(".");
   const std::string path = resolved ? platform::path_text(*resolved) : std::string();
-  if (settings->verboseLogging) {
-    log::info(kConnectionTarget, "Connected to " + host);
-    log::info(kConnectionTarget, "The current directory is " + path);
-    log::info(kConnectionTarget, "Closed connection to " + host);
-  }
+  const log::VerboseLog log(kConnectionTarget, settings->verboseLogging);
+  log.info("Connected to " + host);
+  log.info("The current directory is " + path);
+  log.info("Closed connection to " + host);
   return TextResponse::success(path).to_json();
 }
 
 commands::CommandResult test_sftp_path(const commands::ArgReader& args) {
   auto settings = args.record("settings", decode_scriptpro_settings);
   if (!settings) return std::unexpected(settings.error());
-  auto instances = args.sftp_instances();
+  auto instances = args.state<SFTPInstances>();
   if (!instances) return std::unexpected(instances.error());
-  const bool verbose = settings->verboseLogging;
+  const log::VerboseLog log(kCommandsTarget, settings->verboseLogging);
   const std::string& host = settings->server.serverHost;
   const std::string& folder = settings->folderPath;
 
-  if (verbose) log::info(kCommandsTarget, "test_sftp_path: attempting connection to " + host);
+  log.info("test_sftp_path: attempting connection to " + host);
   auto id = connect_and_register(*instances, settings->server);
   if (!id) return FlagResponse::error(std::move(id.error())).to_json();
   Registered entry(*instances, std::move(*id));
@@ -91,18 +90,17 @@ commands::CommandResult test_sftp_path(const commands::ArgReader& args) {
     return std::unexpected(nlohmann::ordered_json(
         SFTPError::connection("Failed to create SFTP session: " + channel.error().structured())));
 
-  if (verbose) {
+  // Asked only for the log: a quiet run saves the round trip.
+  if (log.verbose()) {
     auto resolved = channel->realpath(".");
     if (resolved && platform::path_text(*resolved) == *resolved) {
-      log::info(kCommandsTarget, "Connected to " + host);
-      log::info(kCommandsTarget, "The current directory is " + *resolved);
+      log.info("Connected to " + host);
+      log.info("The current directory is " + *resolved);
     }
   }
   const bool exists = channel->stat(folder).has_value();
-  if (verbose) {
-    log::info(kCommandsTarget, exists ? "Path " + folder + " exists" : "Path " + folder + " does NOT exist");
-    log::info(kCommandsTarget, "Closed connection to " + host);
-  }
+  log.info(exists ? "Path " + folder + " exists" : "Path " + folder + " does NOT exist");
+  log.info("Closed connection to " + host);
   return FlagResponse::success(exists).to_json();
 }
 

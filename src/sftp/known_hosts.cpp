@@ -1,7 +1,5 @@
 #include "src/sftp/known_hosts.hpp"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include "src/platform/desktop/known_folders.hpp"
 #include "src/platform/files/atomic_file.hpp"
 #include "src/platform/files/whole_file.hpp"
+#include "src/text/crypto.hpp"
 
 namespace ve::sftp {
 namespace {
@@ -21,14 +20,6 @@ namespace fs = std::filesystem;
 
 // Two first connections may race; the read, the check and the rewrite go together.
 std::mutex file_mutex;
-
-std::string base64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
 
 // OpenSSH's host field: the bare name for port 22, "[name]:port" otherwise.
 std::string entry_name(std::string_view host, std::uint16_t port) {
@@ -91,12 +82,9 @@ std::expected<std::string, std::string> read_file(const fs::path& file) {
 fs::path default_known_hosts_file() { return platform::app_data_dir(config::identifier) / "known_hosts"; }
 
 std::string host_key_fingerprint(std::string_view key) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr);
-  std::string text = base64(std::string_view(reinterpret_cast<const char*>(digest), length));
-  while (text.ends_with('=')) text.pop_back();
-  return "SHA256:" + text;
+  std::string encoded = text::base64(text::sha256(key));
+  while (encoded.ends_with('=')) encoded.pop_back();
+  return "SHA256:" + encoded;
 }
 
 std::expected<void, std::string> check_host_key(const fs::path& file, std::string_view host, std::uint16_t port,
@@ -105,7 +93,7 @@ std::expected<void, std::string> check_host_key(const fs::path& file, std::strin
   if (!fits_a_line(name)) return std::unexpected("Cannot record a host key for the host name " + name);
   const auto type = key_type(key);
   if (!type) return std::unexpected("The host key of " + name + " cannot be read");
-  const std::string encoded = base64(key);
+  const std::string encoded = text::base64(key);
 
   std::lock_guard lock(file_mutex);
   auto content = read_file(file);

@@ -1,7 +1,7 @@
 // send_csv_to_sftp: a shipping-status file written over a kept connection.
 #include <string>
 
-#include "src/lib/commands/command_response.hpp"
+#include "src/commands/command_response.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/sftp/commands.hpp"
 #include "src/sftp/registry.hpp"
@@ -20,28 +20,26 @@ struct Failure {
   std::string message;
 };
 
-std::string build_file(const std::vector<CsvForScriptPro>& rows, bool verbose) {
+std::string build_file(const std::vector<CsvForScriptPro>& rows, const log::VerboseLog& log) {
   std::string text(shipping_csv_header());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
-    if (verbose)
-      log::info(kTarget, "send_csv_to_sftp: writing row " + std::to_string(i + 1) + "/" + std::to_string(rows.size()) +
-                             " - batch=" + row.BatchIdentifier + " tracking=" + row.TrackingNumber);
+    log.info("send_csv_to_sftp: writing row " + std::to_string(i + 1) + "/" + std::to_string(rows.size()) +
+             " - batch=" + row.BatchIdentifier + " tracking=" + row.TrackingNumber);
     text += shipping_csv_line(row);
   }
   return text;
 }
 
 // A file that was not written whole must not stay behind for ScriptPro to pick up.
-void remove_partial(SftpChannel& channel, const std::string& path, bool verbose) {
+void remove_partial(SftpChannel& channel, const std::string& path, const log::VerboseLog& log) {
   auto removed = channel.remove(path);
-  if (!removed && verbose)
-    log::error(kTarget,
-               "send_csv_to_sftp: could not remove the partial file at " + path + ": " + removed.error().structured());
+  if (!removed)
+    log.error("send_csv_to_sftp: could not remove the partial file at " + path + ": " + removed.error().structured());
 }
 
 std::expected<std::string, Failure> upload(SFTPInstances& instances, const std::string& id, const std::string& folder,
-                                           const std::string& text, bool verbose) {
+                                           const std::string& text, const log::VerboseLog& log) {
   auto session = find_session(instances, id);
   if (!session)
     return std::unexpected(Failure{"send_csv_to_sftp: no instance found for connection_id = " + id,
@@ -68,11 +66,11 @@ std::expected<std::string, Failure> upload(SFTPInstances& instances, const std::
   }
   if (!written) {
     (void)file->close();
-    remove_partial(*channel, path, verbose);
+    remove_partial(*channel, path, log);
     return std::unexpected(Failure{"send_csv_to_sftp: failed to write bytes to remote file: " + written.error(),
                                    "Failed to write to remote file: " + written.error()});
   }
-  if (verbose) log::info(kTarget, "Uploaded " + name + " to the server at " + path);
+  log.info("Uploaded " + name + " to the server at " + path);
   return path;
 }
 
@@ -85,14 +83,14 @@ commands::CommandResult send_csv_to_sftp(const commands::ArgReader& args) {
   if (!settings) return std::unexpected(settings.error());
   auto rows = args.records("data", decode_csv_row);
   if (!rows) return std::unexpected(rows.error());
-  auto instances = args.sftp_instances();
+  auto instances = args.state<SFTPInstances>();
   if (!instances) return std::unexpected(instances.error());
-  const bool verbose = settings->verboseLogging;
+  const log::VerboseLog log(kTarget, settings->verboseLogging);
 
-  const std::string text = build_file(*rows, verbose);
-  auto uploaded = upload(*instances, *id, settings->folderPath, text, verbose);
+  const std::string text = build_file(*rows, log);
+  auto uploaded = upload(*instances, *id, settings->folderPath, text, log);
   if (!uploaded) {
-    if (verbose) log::error(kTarget, uploaded.error().log_line);
+    log.error(uploaded.error().log_line);
     return commands::CommandResponse<std::string, SFTPError>::error(
                SFTPError::connection(std::move(uploaded.error().message)))
         .to_json();

@@ -5,7 +5,7 @@
 
 #include "src/db/local_database.hpp"
 #include "src/db/local_migrations.hpp"
-#include "src/db/migrations.hpp"
+#include "src/sqlite/migrations.hpp"
 #include "tests/support/files.hpp"
 
 namespace ve::testing {

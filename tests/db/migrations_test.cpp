@@ -1,4 +1,4 @@
-#include "src/db/migrations.hpp"
+#include "src/sqlite/migrations.hpp"
 
 #include <gtest/gtest.h>
 

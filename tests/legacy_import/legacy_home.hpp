@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/commands/command_response.hpp"
 #include "src/db/local_database.hpp"
 #include "src/db/local_migrations.hpp"
-#include "src/db/migrations.hpp"
 #include "src/legacy_import/legacy_import.hpp"
-#include "src/lib/commands/command_response.hpp"
+#include "src/sqlite/migrations.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
 

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const LocationData kPharmacy{"Acme", "1 Main St", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
+const settings::StoredLocation kPharmacy{"Acme", "1 Main St", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
 const DefaultData kDefaults{"PL-3", "Same Day"};
 const std::string kHeader(import_header_line);
 

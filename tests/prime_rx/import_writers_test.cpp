@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const LocationData kPharmacy{"Acme", "1 Main St", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
+const settings::StoredLocation kPharmacy{"Acme", "1 Main St", "", "Springfield", "IL", "62701", "Pat", "555-0100"};
 const DefaultData kDefaults{"PL-3", "Same Day"};
 
 std::string id_of(int n) { return "W" + std::to_string(n); }

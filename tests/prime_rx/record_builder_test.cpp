@@ -8,8 +8,8 @@
 namespace ve::prime_rx {
 namespace {
 
-const LocationData kPharmacy{"Acme Pharmacy", "1 Main St", "Suite 9", "Springfield", "IL",
-                             "62701-1234",    "Pat Doe",   "555-0100"};
+const settings::StoredLocation kPharmacy{"Acme Pharmacy", "1 Main St", "Suite 9", "Springfield", "IL",
+                                         "62701-1234",    "Pat Doe",   "555-0100"};
 const DefaultData kDefaults{"PL-3", "Same Day"};
 
 DeliveryRecord row() {

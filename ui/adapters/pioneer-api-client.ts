@@ -4,7 +4,7 @@ import type { PioneerRequestHeaders } from '../shell/command-records'
 import { handlePioneerApiRequest as sendThroughBackend, isDevMode } from '../shell/commands'
 import type { PioneerRequests } from '../shipping/pioneer-shipment-add'
 import { getPioneerVendorKey } from './pioneer-vendor-key'
-import { logIfVerbose } from './verbose-log'
+import { logInfo } from './verbose-log'
 
 export type PioneerApiParameter = { Name: string; Value: unknown }
 export type PioneerApiRequest = { MethodName: string; Version: string; ParameterCollection: PioneerApiParameter[] }
@@ -96,7 +96,7 @@ function redacted(context: Record<string, unknown>): Record<string, unknown> {
 
 /** One Info line with the context, key and signature redacted and long values summarised. */
 export function logPioneerRequestContext(tag: string, context: Record<string, unknown>): void {
-  logIfVerbose({ verboseLogging: true }, `[PioneerAPI][${tag}] Request context\n${JSON.stringify(redacted(context))}`)
+  logInfo(`[PioneerAPI][${tag}] Request context\n${JSON.stringify(redacted(context))}`)
 }
 
 const shortened = (body: string) =>
@@ -113,9 +113,9 @@ function logErrorAnswer(body: string, requestUrl: string, headers: Record<string
   const errorMessage = (answer as { errorMessage?: unknown }).errorMessage
   if (!errorMessage) return
   const tag = '[PioneerAPI][handlePioneerApiRequest]'
-  logIfVerbose({ verboseLogging: true }, `${tag} Pioneer returned errorMessage: ${String(errorMessage)}`)
+  logInfo(`${tag} Pioneer returned errorMessage: ${String(errorMessage)}`)
   logPioneerRequestContext('handlePioneerApiRequest', { requestUrl, headers, payload })
-  logIfVerbose({ verboseLogging: true }, `${tag} Raw response: ${shortened(body)}`)
+  logInfo(`${tag} Raw response: ${shortened(body)}`)
 }
 
 /** One enterprise method call; answers PioneerRx's body text whatever its status. */

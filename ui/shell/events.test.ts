@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import backendList from '../../src/lib/page_events.hpp?raw'
+import backendList from '../../src/commands/page_events.hpp?raw'
 import { listenTo, type PageEvent } from './events'
 import ownSource from './events.ts?raw'
 

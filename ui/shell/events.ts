@@ -1,5 +1,5 @@
 // The backend's events, each with its payload, in the order of the backend's
-// list (src/lib/page_events.hpp); the only place the page writes an event name.
+// list (src/commands/page_events.hpp); the only place the page writes an event name.
 // Screens subscribe through listenTo, so a name or payload it does not know is a
 // type error.
 import { listen } from './bridge'

@@ -3,11 +3,11 @@
 #include <mutex>
 #include <optional>
 
+#include "src/commands/command_response.hpp"
 #include "src/db/sql_server/connection.hpp"
 #include "src/db/sql_server/connection_id.hpp"
 #include "src/db/sql_server/db_config_decode.hpp"
 #include "src/db/sql_server/queries.hpp"
-#include "src/lib/commands/command_response.hpp"
 
 namespace ve::db {
 namespace {
@@ -39,7 +39,7 @@ CommandResult with_stored_settings(const commands::ArgReader& args, Work work) {
   if (!query) return std::unexpected(query.error());
   auto values = args.json_list("values");
   if (!values) return std::unexpected(values.error());
-  auto instances = args.db_instances();
+  auto instances = args.state<DbInstances>();
   if (!instances) return std::unexpected(instances.error());
 
   auto config = stored_settings(instances->get(), *id);
@@ -60,7 +60,7 @@ CommandResult test_db_connection(const commands::ArgReader& args) {
 CommandResult db_connect(const commands::ArgReader& args) {
   auto config = args.record("config", decode_db_config);
   if (!config) return std::unexpected(config.error());
-  auto instances = args.db_instances();
+  auto instances = args.state<DbInstances>();
   if (!instances) return std::unexpected(instances.error());
 
   if (auto version = fetch_server_version(*config); !version)

@@ -1,7 +1,7 @@
 // The page's SQL Server commands. Each runs as a task of its own and answers with a
 // CommandResponse: {"status":"success","data":…} or {"status":"error","error":DbError}.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::db {
 

@@ -1,17 +1,15 @@
 #include "src/db/sql_server/connection_id.hpp"
 
-#include <openssl/rand.h>
-
 #include <array>
 #include <cstdint>
-#include <stdexcept>
+
+#include "src/text/crypto.hpp"
 
 namespace ve::db {
 
 std::string new_connection_id() {
   std::array<std::uint8_t, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-    throw std::runtime_error("the system's random source failed");
+  text::random_bytes(bytes);
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
   static constexpr char digits[] = "0123456789abcdef";

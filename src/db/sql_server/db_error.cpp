@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "src/lib/commands/error_record.hpp"
+#include "src/commands/error_record.hpp"
 
 namespace ve::db {
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 namespace ve::db {
 
@@ -21,6 +22,7 @@ struct DbConfig {
 
 // Many readers or one writer; held only to look up or insert, never across I/O.
 struct DbInstances {
+  static constexpr std::string_view kArgName = "dbInstances";
   std::shared_mutex lock;
   std::map<std::string, DbConfig> connections;
 };

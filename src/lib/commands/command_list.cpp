@@ -1,12 +1,12 @@
 // Every command of the program. Adding one: declare its body in its subsystem's
 // header (CommandResult name(const ArgReader&)), include that header here and add
 // its line.
+#include "src/commands/command_table.hpp"
 #include "src/computer_rx/commands.hpp"
 #include "src/db/sql_server/commands.hpp"
 #include "src/legacy_import/commands.hpp"
 #include "src/legacy_settings/commands.hpp"
 #include "src/lib/background_commands.hpp"
-#include "src/lib/commands/command_table.hpp"
 #include "src/lib/commands/constant_commands.hpp"
 #include "src/lib/commands/folder_picker.hpp"
 #include "src/lib/printers/printer_commands.hpp"

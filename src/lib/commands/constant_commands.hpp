@@ -1,6 +1,6 @@
 // The commands whose answer is fixed when the program is built.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::commands {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 #include "src/platform/shell.hpp"
 
 namespace ve::commands {

@@ -1,7 +1,7 @@
 // The page's way to let the user choose a folder: the page may not open the
 // shell's dialogs itself.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::commands {
 

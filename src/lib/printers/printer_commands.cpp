@@ -1,6 +1,6 @@
 #include "src/lib/printers/printer_commands.hpp"
 
-#include "src/lib/commands/command_response.hpp"
+#include "src/commands/command_response.hpp"
 #include "src/lib/printers/printers.hpp"
 #include "src/lib/printers/save_as_pdf.hpp"
 #include "src/platform/desktop/known_folders.hpp"

@@ -1,6 +1,6 @@
 // The page's printer commands; both run on the UI thread and answer an envelope.
 #pragma once
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 namespace ve::printers {
 

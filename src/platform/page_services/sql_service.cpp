@@ -4,11 +4,11 @@
 #include <mutex>
 #include <vector>
 
-#include "src/db/json_statements.hpp"
-#include "src/db/sqlite.hpp"
 #include "src/platform/desktop/known_folders.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/platform/page_services/page_call.hpp"
+#include "src/sqlite/json_statements.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::platform {
 namespace {

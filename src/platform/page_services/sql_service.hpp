@@ -7,7 +7,7 @@
 //   select {db, query, values}  → [{column: value, ...}, ...]
 //   execute {db, query, values} → {rowsAffected, lastInsertId}
 //   close {db?}                 → true; without db, every loaded database
-// Failures reject with a plain text. Binding and row rules: src/db/json_statements.hpp.
+// Failures reject with a plain text. Binding and row rules: src/sqlite/json_statements.hpp.
 #pragma once
 #include <expected>
 #include <filesystem>
@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/db/migrations.hpp"
 #include "src/platform/shell.hpp"
+#include "src/sqlite/migrations.hpp"
 
 namespace ve::platform {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "src/platform/files/whole_file.hpp"
@@ -146,6 +147,25 @@ std::expected<std::string, std::string> verify_minisign(const MinisignKey& key, 
                                   key.public_key.data()) != 0)
     return std::unexpected(std::string("the signature's trusted comment has been altered"));
   return sig->trusted_comment;
+}
+
+std::expected<void, std::string> check_signed_version(std::string_view trusted_comment, std::string_view offered) {
+  constexpr std::string_view kField = "version:";
+  std::optional<std::string_view> named;
+  while (!trusted_comment.empty()) {
+    const auto end = trusted_comment.find_first_of(" \t");
+    const auto field = trusted_comment.substr(0, end);
+    trusted_comment.remove_prefix(end == trusted_comment.npos ? trusted_comment.size() : end + 1);
+    if (!field.starts_with(kField)) continue;
+    if (named) return std::unexpected(std::string("the package's signature names more than one version"));
+    named = field.substr(kField.size());
+  }
+  if (!named || named->empty())
+    return std::unexpected(std::string("the package's signature does not say which version it is for"));
+  if (*named != offered)
+    return std::unexpected("the package is signed for version " + std::string(*named) + ", not " +
+                           std::string(offered));
+  return {};
 }
 
 }  // namespace ve::platform

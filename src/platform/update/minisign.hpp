@@ -38,4 +38,8 @@ std::expected<MinisignSignature, std::string> parse_minisign_signature(std::stri
 std::expected<std::string, std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file,
                                                         const std::filesystem::path& file);
 
+// Releases sign "version:x.y.z" into the trusted comment: a genuine package of an
+// older release must not pass for the version the manifest offers.
+std::expected<void, std::string> check_signed_version(std::string_view trusted_comment, std::string_view offered);
+
 }  // namespace ve::platform

@@ -2,28 +2,23 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <charconv>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "config/app_config.hpp"
-#include "src/platform/files/file_writer.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/platform/net/http_client.hpp"
 #include "src/platform/page_services/event_service.hpp"
 #include "src/platform/page_services/page_call.hpp"
 #include "src/platform/update/minisign.hpp"
+#include "src/platform/update/package_download.hpp"
 #include "src/platform/update/update_manifest.hpp"
 
 namespace ve::platform {
 namespace {
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::updater";
-// Progress is reported in pieces of at least this size, so a large package does
-// not flood the page with events.
-constexpr std::size_t kProgressStep = 64 * 1024;
 
 using nlohmann::ordered_json;
 using Result = std::expected<void, std::string>;
@@ -42,45 +37,12 @@ bool newer(std::string_view offered, std::string_view current) {
   return std::tie(a->major, a->minor, a->patch) > std::tie(b->major, b->minor, b->patch);
 }
 
-std::optional<std::uint64_t> content_length(const HttpHeaders& headers) {
-  for (const auto& [name, value] : headers) {
-    if (name.size() != 14 || !std::equal(name.begin(), name.end(), "content-length", [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        }))
-      continue;
-    std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (ec == std::errc{} && end == value.data() + value.size()) return n;
-  }
-  return std::nullopt;
-}
-
 Result make_private_dir(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return std::unexpected("cannot create " + dir.string() + ": " + ec.message());
   // Only this user may put a file where the installer will look.
   if (chmod(dir.c_str(), 0700) != 0) return std::unexpected("cannot make " + dir.string() + " private");
-  return {};
-}
-
-// Releases sign "version:x.y.z" into the trusted comment: a genuine package of an
-// older release must not pass for the version the manifest offers.
-Result check_signed_version(std::string_view trusted_comment, const std::string& offered) {
-  constexpr std::string_view kField = "version:";
-  std::optional<std::string_view> named;
-  while (!trusted_comment.empty()) {
-    const auto end = trusted_comment.find_first_of(" \t");
-    const auto field = trusted_comment.substr(0, end);
-    trusted_comment.remove_prefix(end == trusted_comment.npos ? trusted_comment.size() : end + 1);
-    if (!field.starts_with(kField)) continue;
-    if (named) return std::unexpected(std::string("the package's signature names more than one version"));
-    named = field.substr(kField.size());
-  }
-  if (!named || named->empty())
-    return std::unexpected(std::string("the package's signature does not say which version it is for"));
-  if (*named != offered)
-    return std::unexpected("the package is signed for version " + std::string(*named) + ", not " + offered);
   return {};
 }
 
@@ -187,8 +149,7 @@ class UpdaterService : public PageService {
     if (too_large) return std::unexpected(std::string("The update information from the server is too large."));
     if (!response) return std::unexpected("Could not reach the update server: " + response.error().text());
     if (response->status == 204) return nullptr;
-    if (response->status != 200)
-      return std::unexpected("The update server answered with status " + std::to_string(response->status) + ".");
+    if (response->status != 200) return std::unexpected(server_status_refusal(response->status));
     auto offer = parse_update_manifest(body, config_.platform);
     if (!offer) return std::unexpected("The update information from the server is invalid: " + offer.error());
     if (!*offer || !newer((*offer)->version, config_.current_version)) return nullptr;
@@ -228,64 +189,26 @@ class UpdaterService : public PageService {
     const auto final_path = package_path(offer);
     auto part = final_path;
     part += ".part";
-    auto out = FileWriter::create(part, FileWriter::Existing::empty);
-    if (!out) return std::unexpected("Could not store the update: cannot write " + part.string());
-
-    HttpRequest request{.url = offer.update.url, .total_timeout = std::chrono::hours(1)};
-    std::optional<std::string> refused;
-    bool started = false;
-    std::uint64_t received = 0;
-    std::size_t unreported = 0;
-    auto start = [&](std::optional<std::uint64_t> length) {
-      started = true;
-      ordered_json data = ordered_json::object();
-      if (length) data["contentLength"] = *length;
-      app.emit(channel, ordered_json{{"event", "Started"}, {"data", data}});
-    };
-    auto report = [&] {
-      if (unreported == 0) return;
-      app.emit(channel, ordered_json{{"event", "Progress"}, {"data", {{"chunkLength", unreported}}}});
-      unreported = 0;
-    };
-    request.body_sink = [&](long status, const HttpHeaders& headers, std::string_view piece) {
-      if (!started) {
-        if (status != 200) {
-          refused = "The update server answered with status " + std::to_string(status) + " for the package.";
-          return false;
-        }
-        auto length = content_length(headers);
-        if (length && *length > config_.package_size_limit) {
-          refused = std::string("The update package is larger than any this program accepts.");
-          return false;
-        }
-        start(length);
-      }
-      received += piece.size();
-      if (received > config_.package_size_limit) {
-        refused = std::string("The update package is larger than any this program accepts.");
-        return false;
-      }
-      if (!out->write(piece)) {
-        refused = "Could not store the update: cannot write " + part.string();
-        return false;
-      }
-      unreported += piece.size();
-      if (unreported >= kProgressStep) report();
-      return true;
-    };
-    auto response = perform_http_request(request);
-    const bool stored = out->close().has_value();
+    auto fetched = download_package({
+        .url = offer.update.url,
+        .file = part,
+        .size_limit = config_.package_size_limit,
+        .started =
+            [&](std::optional<std::uint64_t> length) {
+              ordered_json data = ordered_json::object();
+              if (length) data["contentLength"] = *length;
+              app.emit(channel, ordered_json{{"event", "Started"}, {"data", data}});
+            },
+        .progress =
+            [&](std::size_t bytes) {
+              app.emit(channel, ordered_json{{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
+            },
+    });
+    if (!fetched) return fetched;
     auto fail = [&](std::string message) -> Result {
       remove_quietly(part);
       return std::unexpected(std::move(message));
     };
-    if (refused) return fail(*refused);
-    if (!response) return fail("Could not download the update: " + response.error().text());
-    if (response->status != 200)
-      return fail("The update server answered with status " + std::to_string(response->status) + " for the package.");
-    if (!stored) return fail("Could not store the update: cannot write " + part.string());
-    if (!started) start(0);
-    report();
 
     if (auto verified = verify_package(*k, offer, part); !verified)
       return fail("The downloaded update was refused and deleted: " + verified.error() + ".");

@@ -6,8 +6,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "src/commands/command_response.hpp"
 #include "src/db/sql_server/db_error.hpp"
-#include "src/lib/commands/command_response.hpp"
 #include "tests/lib/commands/reply_log.hpp"
 #include "tests/support/fake_desktop.hpp"
 

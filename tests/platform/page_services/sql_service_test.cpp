@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "src/db/local_migrations.hpp"
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
 

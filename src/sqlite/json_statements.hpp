@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::db {
 

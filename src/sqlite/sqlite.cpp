@@ -1,9 +1,11 @@
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 #include <sqlite3.h>
 
 namespace ve::db::sqlite {
 namespace {
+
+static_assert(kMisuse == SQLITE_MISUSE);
 
 // Only refuse_other_files() installs an authorizer, so a refusal is always its own.
 // A denied function is reported as a plain error ("not authorized to use function: …").

@@ -1,4 +1,4 @@
-#include "src/db/json_statements.hpp"
+#include "src/sqlite/json_statements.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "src/lib/commands/command_table.hpp"
+#include "src/commands/command_table.hpp"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "src/lib/commands/command_response.hpp"
+#include "src/commands/command_response.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "src/db/migrations.hpp"
-
-#include <openssl/evp.h>
+#include "src/sqlite/migrations.hpp"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <optional>
+
+#include "src/text/crypto.hpp"
 
 namespace ve::db {
 namespace {
@@ -95,16 +95,14 @@ sqlite::Result<> apply(sqlite::Connection& db, const Migration& m) {
 }  // namespace
 
 std::string migration_checksum(std::string_view sql) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  EVP_Digest(sql.data(), sql.size(), digest.data(), &size, EVP_sha256(), nullptr);
   static constexpr char hex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < size; ++i) {
-    text += hex[digest[i] >> 4];
-    text += hex[digest[i] & 0xf];
+  std::string digits;
+  for (const char byte : text::sha256(sql)) {
+    const auto value = static_cast<unsigned char>(byte);
+    digits += hex[value >> 4];
+    digits += hex[value & 0xf];
   }
-  return text;
+  return digits;
 }
 
 std::expected<std::vector<std::int64_t>, std::string> migrate(sqlite::Connection& db,

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 namespace ve::db {
 

@@ -11,10 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/db/sql_server/db_instances.hpp"
 #include "src/platform/page_services/page_call.hpp"
 #include "src/platform/shell.hpp"
-#include "src/sftp/sftp_instances.hpp"
 
 namespace ve::commands {
 
@@ -24,8 +22,13 @@ class ArgReader : public platform::PageArgs {
 
   // Injected by the shell; a page member of the same name is never looked at.
   const platform::AppHandle& app() const { return app_; }
-  Read<std::reference_wrapper<db::DbInstances>> db_instances() const;
-  Read<std::reference_wrapper<sftp::SFTPInstances>> sftp_instances() const;
+  // The app's state of type T, which names itself as an argument (T::kArgName) for
+  // the refusal when the app keeps none.
+  template <class T>
+  Read<std::reference_wrapper<T>> state() const {
+    if (T* found = app_->find_state<T>()) return std::ref(*found);
+    return std::unexpected(state_not_managed(T::kArgName));
+  }
 
  private:
   std::string state_not_managed(std::string_view key) const;

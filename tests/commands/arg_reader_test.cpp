@@ -1,10 +1,12 @@
-#include "src/lib/commands/arg_reader.hpp"
+#include "src/commands/arg_reader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
+#include "src/db/sql_server/db_instances.hpp"
 #include "src/platform/page_services/record_decode.hpp"
+#include "src/sftp/sftp_instances.hpp"
 
 #include "tests/support/fake_desktop.hpp"
 
@@ -184,11 +186,11 @@ TEST(ArgReader, InjectedArgumentsComeFromTheShellNotThePage) {
   ArgReader reader("db_connect", args, f.app);
 
   EXPECT_EQ(reader.app(), f.app);
-  auto db = reader.db_instances();
+  auto db = reader.state<db::DbInstances>();
   ASSERT_TRUE(db);
   EXPECT_EQ(&db->get(), dbs.get());
   // Not registered in this app: refused by name and command, whatever the page sent.
-  auto sftp = reader.sftp_instances();
+  auto sftp = reader.state<sftp::SFTPInstances>();
   ASSERT_FALSE(sftp);
   EXPECT_EQ(sftp.error(),
             "state not managed for field `sftpInstances` on command `db_connect`. You must call `.manage()` "

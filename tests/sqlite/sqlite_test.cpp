@@ -1,4 +1,4 @@
-#include "src/db/sqlite.hpp"
+#include "src/sqlite/sqlite.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

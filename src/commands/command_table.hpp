@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/lib/commands/arg_reader.hpp"
+#include "src/commands/arg_reader.hpp"
 
 namespace ve::commands {
 

@@ -25,6 +25,9 @@ struct Error {
   std::string message;  // SQLite's text for it
 };
 
+// SQLITE_MISUSE, for the wrapper's callers that refuse a call before SQLite sees it.
+inline constexpr int kMisuse = 21;
+
 template <class T = void>
 using Result = std::expected<T, Error>;
 

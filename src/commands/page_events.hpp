@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-namespace ve::lib::page_events {
+namespace ve::commands::page_events {
 
 inline constexpr std::string_view kPrimeOrdersDelivered = "prime-orders-delivered";
 inline constexpr std::string_view kPrimeOrdersCanceled = "prime-orders-canceled";
@@ -16,4 +16,4 @@ inline constexpr std::string_view kComputerOrdersCanceled = "computer-orders-can
 inline constexpr std::string_view kDeliveredOrdersDeletedComputer = "delivered-orders-deleted-computer";
 inline constexpr std::string_view kComputerTabProcessed = "computer-tab-processed";
 
-}  // namespace ve::lib::page_events
+}  // namespace ve::commands::page_events
