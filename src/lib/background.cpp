@@ -34,14 +34,14 @@ void start_worker(const platform::AppHandle& app, const Background& background) 
   if (!verbose)
     log::warn(kWorkerTarget, "start_worker: could not read verbose_logging setting: " +
                                  settings::debug_settings_error(verbose.error()));
-  app->tasks().spawn([app, background, verbose = verbose.value_or(false)] {
+  app->tasks().spawn("background poller", [app, background, verbose = verbose.value_or(false)] {
     poller::run_worker(app, verbose, background.read_pharmacy_type(*app), *background.pollers);
   });
 }
 
 void start_watcher(const platform::AppHandle& app, const Background& background) {
   const bool verbose = verbose_or_false(*app, background);
-  app->tasks().spawn([app, background, verbose] { dispatch_watcher(app, verbose, background); });
+  app->tasks().spawn("watcher dispatcher", [app, background, verbose] { dispatch_watcher(app, verbose, background); });
 }
 
 void dispatch_watcher(const platform::AppHandle& app, bool verbose, const Background& background) {
@@ -62,7 +62,7 @@ void dispatch_watcher(const platform::AppHandle& app, bool verbose, const Backgr
   }
   const watcher::FolderWatcher& folder_watcher = found->second;
   if (folder_watcher.prepare) folder_watcher.prepare(app);
-  watcher::start_folder_watcher(app, folder_watcher, verbose_or_false(*app, background));
+  watcher::start_folder_watcher(app, found->first, folder_watcher, verbose_or_false(*app, background));
 }
 
 void restart_worker(const platform::AppHandle& app, const Background& background) {

@@ -7,6 +7,7 @@
 // ends yet is left in place for a later run.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -30,7 +31,12 @@ struct ImportFileText {
 // The file held, waiting up to import_file_patience while another program has it open.
 std::expected<platform::HeldFile, platform::HeldFile::Refusal> hold_import_file(const std::string& path, bool writable);
 
-// The held file's bytes; "stream did not contain valid UTF-8" or the read's I/O text.
-std::expected<ImportFileText, std::string> read_import_text(const platform::HeldFile& file);
+// Far more than an export holds: a row takes a few hundred bytes and every run
+// takes the rows out. A larger file is left unread, since each row read costs memory.
+inline constexpr std::size_t import_file_limit = std::size_t{16} << 20;
+
+// The held file's bytes. Refused with the read's I/O text and errno (EFBIG for a
+// file over import_file_limit), or with "stream did not contain valid UTF-8".
+std::expected<ImportFileText, platform::HeldFile::Refusal> read_import_text(const platform::HeldFile& file);
 
 }  // namespace ve::prime_rx

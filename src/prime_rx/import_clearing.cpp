@@ -48,7 +48,7 @@ std::expected<void, std::string> clear_import_file(const std::string& path, bool
   auto held = hold_import_file(path, true);
   if (!held) return std::unexpected(held.error().busy ? std::string(import_file_busy) : std::move(held.error().text));
   auto text = read_import_text(*held);
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return std::unexpected(std::move(text.error().text));
   // Only the rows to keep are made into records; most runs keep none.
   auto rows = parse_import_csv(text->rows(), [&](std::string_view id) { return !taken_in.contains(id); });
   if (!rows) return std::unexpected(std::move(rows.error()));

@@ -1,6 +1,5 @@
 #include "src/prime_rx/import_csv.hpp"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -70,9 +69,9 @@ ImportRows parse_import_csv(std::string_view text, const std::function<bool(std:
   if (!reader.next(header)) return {};
   const ColumnMap columns = map_columns(header.fields);
 
+  // Grown by the rows read, never sized by the text's line feeds, which may all be
+  // blank lines and would ask for a row's memory each.
   std::vector<DeliveryRecord> rows;
-  // One row a line at most; growing the vector instead moves every row again.
-  if (!keep) rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
   CsvRecord record;
   while (reader.next(record)) {
     if (record.fields.size() != header.fields.size())

@@ -26,9 +26,7 @@ std::mutex g_import_turn;
 std::expected<ImportFileText, platform::HeldFile::Refusal> read_held(const std::string& path) {
   auto held = hold_import_file(path, false);
   if (!held) return std::unexpected(std::move(held.error()));
-  auto text = read_import_text(*held);
-  if (!text) return std::unexpected(platform::HeldFile::Refusal{false, std::move(text.error())});
-  return std::move(*text);
+  return read_import_text(*held);
 }
 
 // The pharmacy system reads export.csv one order per line and field by comma.
@@ -64,6 +62,13 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
   }
   if (!text && text.error().code == ENOENT) {
     say.info("import.csv not found at " + file_path + ", watching for new file...");
+    return {};
+  }
+  // Its orders wait until someone looks at the file, so staff are told whatever the verbose setting says.
+  if (!text && text.error().code == EFBIG) {
+    log::write(log::Level::Error, kTarget,
+               "import.csv at " + file_path + " is larger than " + std::to_string(import_file_limit >> 20) +
+                   " MiB, far more than an export holds: it is not read and is left as it is");
     return {};
   }
   auto rows = text ? parse_import_csv(text->rows()) : ImportRows(std::unexpected(std::move(text.error().text)));

@@ -16,7 +16,8 @@ std::optional<platform::StopSender> take_sender(WatcherState& state) {
 
 }  // namespace
 
-void start_folder_watcher(const platform::AppHandle& app, const FolderWatcher& watcher, bool verbose) {
+void start_folder_watcher(const platform::AppHandle& app, std::string_view system, const FolderWatcher& watcher,
+                          bool verbose) {
   auto& state = app->state<WatcherState>();
   // Destroyed at once: the old watcher ends when it next waits.
   take_sender(state);
@@ -27,7 +28,8 @@ void start_folder_watcher(const platform::AppHandle& app, const FolderWatcher& w
     state.stop.reset();
     state.stop.emplace(std::move(sender));
   }
-  app->tasks().spawn([app, watch = watcher.watch, stop = std::move(receiver), verbose] { watch(app, stop, verbose); });
+  app->tasks().spawn(std::string(system) + " folder watcher",
+                     [app, watch = watcher.watch, stop = std::move(receiver), verbose] { watch(app, stop, verbose); });
 }
 
 void stop_folder_watcher(platform::App& app) { take_sender(app.state<WatcherState>()); }

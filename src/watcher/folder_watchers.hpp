@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "src/platform/runtime/stop_signal.hpp"
 #include "src/platform/shell.hpp"
@@ -22,8 +23,10 @@ struct FolderWatcher {
 using WatcherRegistry = std::map<std::string, FolderWatcher, std::less<>>;
 
 // Fires the running watcher's sender, keeps a new one and spawns `watcher.watch`
-// detached with its receiver. The lock is held only to take and to store.
-void start_folder_watcher(const platform::AppHandle& app, const FolderWatcher& watcher, bool verbose);
+// detached with its receiver. The lock is held only to take and to store. `system`
+// names the task ("PrimeRX" gives "PrimeRX folder watcher").
+void start_folder_watcher(const platform::AppHandle& app, std::string_view system, const FolderWatcher& watcher,
+                          bool verbose);
 
 // Fires and forgets the running watcher's sender, if any.
 void stop_folder_watcher(platform::App& app);

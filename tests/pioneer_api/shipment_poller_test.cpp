@@ -202,7 +202,7 @@ TEST_F(PioneerShipmentPoller, TheLoopRunsItsFirstPassOneIntervalAfterItsStart) {
   testing::FakeApp loop_app({testing::FakeApp::managed(state)}, 2);
   testing::LogCapture capture;
   const auto started = std::chrono::steady_clock::now();
-  loop_app.tasks.spawn([state, app = loop_app.app] {
+  loop_app.tasks.spawn("PioneerApi poll loop", [state, app = loop_app.app] {
     state->run(app, "PioneerApi", [](platform::AppHandle a, const poller::LoopControl& control) {
       run_pioneer_poll_loop(std::move(a), control, 1s);
     });

@@ -49,7 +49,7 @@ struct Bench {
 TEST(PollLoop, ACommandsPassWaitsForTheLoopsPassOfTheSameSystem) {
   Bench b;
   HeldPass held;
-  b.f.tasks.spawn([&, app = b.f.app] { b.state->run(app, "PrimeRX", held.loop()); });
+  b.f.tasks.spawn("PrimeRX poll loop", [&, app = b.f.app] { b.state->run(app, "PrimeRX", held.loop()); });
   held.wait_entered();
 
   auto command = std::async(std::launch::async, [&] {
@@ -67,7 +67,7 @@ TEST(PollLoop, ACommandsPassWaitsForTheLoopsPassOfTheSameSystem) {
 TEST(PollLoop, StoppingWaitsForThePassInProgress) {
   Bench b;
   HeldPass held;
-  b.f.tasks.spawn([&, app = b.f.app] { b.state->run(app, "PioneerApi", held.loop()); });
+  b.f.tasks.spawn("PioneerApi poll loop", [&, app = b.f.app] { b.state->run(app, "PioneerApi", held.loop()); });
   held.wait_entered();
   auto stopping = std::async(std::launch::async, [&] { b.state->stop(); });
   EXPECT_EQ(stopping.wait_for(100ms), std::future_status::timeout);

@@ -2,6 +2,11 @@
 #include "src/prime_rx/import_csv.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "tests/support/files.hpp"
 
@@ -139,6 +144,30 @@ TEST(ImportCsv, AFilteredReadKeepsTheChosenRowsAndStillFailsOnABadOne) {
   auto bad = parse_import_csv(text + "1,2\n", [](std::string_view) { return false; });
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), parse_import_csv(text + "1,2\n").error());
+}
+
+// Lets the process map `headroom` bytes more than it has mapped now.
+void limit_address_space(std::size_t headroom) {
+  std::size_t pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlimit limit{pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom, RLIM_INFINITY};
+  if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+}
+
+// Memory follows the rows read, not the line feeds: 8 MiB of blank lines after one
+// row reads within a few hundred MiB, as on a desk PC with little to spare.
+TEST(ImportCsvDeathTest, BlankLinesCostNoMemory) {
+  const std::string text = kHeader + "\n" + kRow + "\n" + std::string(std::size_t{8} << 20, '\n');
+  EXPECT_EXIT(
+      {
+        limit_address_space(std::size_t{256} << 20);
+        const auto rows = parse_import_csv(text);
+        std::_Exit(rows && *rows == std::vector<DeliveryRecord>{ann()} ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ImportCsv, FileFailuresAreTheSystemsTexts) {

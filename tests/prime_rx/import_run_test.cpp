@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "src/prime_rx/held_import_file.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/text/debug_text.hpp"
 #include "tests/db/local_database_support.hpp"
@@ -177,6 +178,43 @@ TEST_F(ImportRun, NothingInsertedLeavesTheFileAlone) {
     EXPECT_THAT(log.text(), Not(HasSubstr("Inserted")));
   }
   EXPECT_EQ(stored_ids(), std::vector<std::string>{"1"});
+}
+
+// A file far larger than any export, whatever fills it, is not read: memory stays
+// bounded, the file stays as it was, and staff are told whatever the verbose setting.
+TEST_F(ImportRun, AFileFarLargerThanAnExportIsLeftUnread) {
+  const std::string rows = file_of({order("1")}) + "\n";
+  const auto padded = [&](std::size_t size) { return rows + std::string(size - rows.size(), '\n'); };
+  const struct {
+    std::string name, text;
+    bool read;
+  } cases[] = {
+      {"blank lines", std::string(import_file_limit + 1, '\n'), false},
+      {"one line", kHeader + std::string(import_file_limit, 'x'), false},
+      {"a row and blank lines, at the limit", padded(import_file_limit), true},
+      {"a row and blank lines, one byte over", padded(import_file_limit + 1), false},
+  };
+  const std::string refused =
+      "import.csv at " + path() +
+      " is larger than 16 MiB, far more than an export holds: it is not read and is left as it is";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.text);
+    testing::LogCapture log;
+    const auto inserted = run(false);
+    const std::string said = log.text();
+    if (c.read) {
+      EXPECT_EQ(inserted, std::vector<DeliveryRecord>{order("1")});
+      EXPECT_THAT(said, Not(HasSubstr(refused)));
+    } else {
+      EXPECT_TRUE(inserted.empty());
+      EXPECT_TRUE(read() == c.text);  // not EXPECT_EQ: a failure would print 16 MiB
+      EXPECT_FALSE(fs::exists(dir_.path() / "archive"));
+      EXPECT_THAT(said, HasSubstr(line("ERROR", refused)));
+    }
+    execute("DELETE FROM prime");
+    fs::remove_all(dir_.path() / "archive");
+  }
 }
 
 // Decided by the error's code, not its text: "Is a directory (os error 21)" and

@@ -1,6 +1,7 @@
 #include "src/db/sql_server/value_text.hpp"
 
 #include <charconv>
+#include <limits>
 
 namespace ve::db::sql_server {
 namespace {
@@ -61,8 +62,11 @@ std::optional<std::int64_t> parse_money(std::string_view text) {
   const bool negative = skip(text, '-');
   std::uint64_t whole = 0, ten_thousandths = 0;
   if (!number(text, whole, 15) || !fraction(text, ten_thousandths, 4) || !text.empty()) return std::nullopt;
-  const auto units = static_cast<std::int64_t>(whole * 10000 + ten_thousandths);
-  return negative ? -units : units;
+  const std::uint64_t units = whole * 10000 + ten_thousandths;
+  // The lowest value has no positive counterpart: negated as unsigned, it converts to itself.
+  constexpr auto kHighest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (units > kHighest + (negative ? 1 : 0)) return std::nullopt;
+  return static_cast<std::int64_t>(negative ? 0 - units : units);
 }
 
 std::optional<Time> parse_time(std::string_view text, std::uint8_t scale) {

@@ -17,7 +17,7 @@ std::int32_t days_between(int year, unsigned month, unsigned day, std::chrono::s
 std::uint64_t nanoseconds_of_day(unsigned hours, unsigned minutes, unsigned seconds, std::uint64_t fraction_ns);
 Time time_of_day(std::uint64_t nanoseconds, std::uint8_t scale);
 
-// "12.3400", "-1.5000": ten-thousandths.
+// "12.3400", "-1.5000": ten-thousandths; none for a value outside the 64-bit range.
 std::optional<std::int64_t> parse_money(std::string_view text);
 // "10:30:00" with an optional ".fffffff".
 std::optional<Time> parse_time(std::string_view text, std::uint8_t scale);

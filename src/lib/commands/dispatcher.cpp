@@ -73,7 +73,7 @@ bool dispatch_command(const CommandTable& table, CommandCall&& call) {
   // The runtime takes copyable tasks; the call is shared with the task alone.
   auto moved = std::make_shared<CommandCall>(std::move(call));
   platform::TaskRuntime& tasks = moved->app->tasks();
-  tasks.spawn([body = entry->body, moved] { run(body, std::move(*moved)); });
+  tasks.spawn("command " + moved->name, [body = entry->body, moved] { run(body, std::move(*moved)); });
   return true;
 }
 

@@ -51,7 +51,7 @@ class NotificationService : public PageService {
     auto body = o.optional("body", decode_text);
     if (!body) return reject_text(*reply, body.error());
     std::shared_ptr<Reply> r(std::move(reply));
-    app.tasks().spawn([title = std::move(*title), body = body->value_or(""), r] {
+    app.tasks().spawn("desktop notification", [title = std::move(*title), body = body->value_or(""), r] {
       if (auto shown = show_notification(title, body); !shown) return reject_text(*r, shown.error());
       resolve_json(*r, nullptr);
     });

@@ -96,14 +96,15 @@ bool HeldFile::still_exclusive() const {
   return !leased_ || std::chrono::steady_clock::now() - since_ < exclusive_for();
 }
 
-std::expected<std::string, std::string> HeldFile::read_all() const {
+std::expected<std::string, int> HeldFile::read_all(std::size_t limit) const {
   std::string text;
   char buffer[16384];
   for (off_t at = 0;;) {
     const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(os_error_text(errno));
+    if (n < 0) return std::unexpected(errno);
     if (n == 0) return text;
+    if (static_cast<std::size_t>(n) > limit - text.size()) return std::unexpected(EFBIG);
     text.append(buffer, static_cast<std::size_t>(n));
     at += n;
   }

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -49,8 +50,9 @@ class HeldFile {
   // nothing can be known then.
   bool still_exclusive() const;
 
-  // Every byte, from the start.
-  std::expected<std::string, std::string> read_all() const;
+  // Every byte, from the start; else the errno of the failed read, or EFBIG once
+  // more than `limit` bytes are found, so that a huge file costs no more than that.
+  std::expected<std::string, int> read_all(std::size_t limit) const;
   // Writes `bytes` at `offset`, then cuts the file to `size` unless it is null,
   // then flushes it to the disk.
   std::expected<void, std::string> write_at(off_t offset, std::string_view bytes, const off_t* size) const;

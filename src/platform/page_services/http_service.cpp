@@ -170,7 +170,8 @@ class HttpService : public PageService {
     auto pending = std::make_shared<Pending>();
     request->cancelled = &pending->cancelled;
     std::uint64_t rid = requests_->add(pending);
-    app.tasks().spawn([request = std::move(*request), pending] { pending->finish(perform_http_request(request)); });
+    app.tasks().spawn("HTTP",
+                      [request = std::move(*request), pending] { pending->finish(perform_http_request(request)); });
     resolve_json(*reply, rid);
   }
 

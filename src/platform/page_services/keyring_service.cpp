@@ -48,7 +48,7 @@ class KeyringService : public PageService {
     auto work = decode(app, command, PageArgs(command, args));
     if (!work) return reject_text(*reply, work.error());
     std::shared_ptr<Reply> r(std::move(reply));
-    app.tasks().spawn([store = store_, work = std::move(*work), r] {
+    app.tasks().spawn("credential store " + std::string(command), [store = store_, work = std::move(*work), r] {
       auto answer = work(*store);
       if (!answer) return reject_text(*r, answer.error().message);
       resolve_json(*r, *answer);

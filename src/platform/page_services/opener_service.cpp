@@ -31,7 +31,7 @@ class OpenerService : public PageService {
     if (auto with = args.find("with"); with != args.end() && !with->is_null())
       return reject_text(*reply, "opening with a chosen program is not supported");
     if (!scope_permits(scope_, *url)) return reject_text(*reply, "Not allowed to open url " + *url);
-    app.tasks().spawn([launch = launch_, target = *url, reply = std::shared_ptr<Reply>(std::move(reply))] {
+    app.tasks().spawn("opener", [launch = launch_, target = *url, reply = std::shared_ptr<Reply>(std::move(reply))] {
       auto launched = launch(target);
       launched ? resolve_json(*reply, nullptr) : reject_text(*reply, launched.error());
     });

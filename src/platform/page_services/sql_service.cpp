@@ -129,7 +129,7 @@ class SqlService : public PageService {
     if (!query) return reject_text(*answer, query.error());
     Json values = args.value("values", Json::array());
     const bool select = command == "select";
-    app.tasks().spawn([database, select, query = *query, values = std::move(values), answer] {
+    app.tasks().spawn("SQL query", [database, select, query = *query, values = std::move(values), answer] {
       auto connection = database->take();
       if (!connection) return reject_text(*answer, "database error: " + connection.error().message);
       if (select) {
@@ -166,7 +166,7 @@ class SqlService : public PageService {
     if (loaded_->find(db)) return resolve_json(*answer, db);
     const fs::path folder = app_data_dir(app.config().identifier);
     if (auto file = resolve_database(db, folder); !file) return reject_text(*answer, file.error());
-    app.tasks().spawn([loaded = loaded_, db, folder, migrations = migrations_for(db), answer] {
+    app.tasks().spawn("SQL load", [loaded = loaded_, db, folder, migrations = migrations_for(db), answer] {
       auto database = open_database(db, folder, migrations);
       if (!database) return reject_text(*answer, database.error());
       {
@@ -199,7 +199,7 @@ class SqlService : public PageService {
     }
     if (db && closing.empty()) return reject_text(*answer, not_loaded(*db));
     // Connections close where a query would run, not on the UI thread.
-    app.tasks().spawn([closing = std::move(closing), answer]() mutable {
+    app.tasks().spawn("SQL close", [closing = std::move(closing), answer]() mutable {
       closing.clear();
       answer->resolve("true");
     });

@@ -138,7 +138,7 @@ class StoreService : public PageService {
     if (!options) return reject_text(*reply, options.error());
     if (auto rid = registry_->rid_of(*file)) return resolve_json(*reply, *rid);
     std::shared_ptr<Reply> r(std::move(reply));
-    app.tasks().spawn([registry = registry_, file = std::move(*file), options = std::move(*options), r] {
+    app.tasks().spawn("store load", [registry = registry_, file = std::move(*file), options = std::move(*options), r] {
       auto store = KeyValueStore::open(file, options.defaults, options.auto_save);
       if (!store) return reject_text(*r, store.error());
       resolve_json(*r, registry->add(std::move(*store)));
@@ -155,7 +155,7 @@ class StoreService : public PageService {
   template <class Work>
   static void in_task(App& app, std::unique_ptr<Reply> reply, Work work) {
     std::shared_ptr<Reply> r(std::move(reply));
-    app.tasks().spawn([work = std::move(work), r] {
+    app.tasks().spawn("store call", [work = std::move(work), r] {
       if (auto done = work(); !done) return reject_text(*r, done.error());
       resolve_json(*r, nullptr);
     });
@@ -164,7 +164,7 @@ class StoreService : public PageService {
   // No reply waits for an automatic save, so its failure goes to the log.
   static void changed(App& app, const std::shared_ptr<KeyValueStore>& store) {
     if (!store->auto_save()) return;
-    app.tasks().spawn([store] {
+    app.tasks().spawn("store auto-save", [store] {
       if (auto saved = store->save(); !saved) log::error(kTarget, "automatic save failed: " + saved.error());
     });
   }

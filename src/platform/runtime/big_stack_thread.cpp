@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include "src/platform/os_error.hpp"
+#include "src/platform/runtime/exception_text.hpp"
 
 namespace ve::platform {
 namespace {
@@ -24,16 +25,6 @@ void* run_job(void* p) {
   return nullptr;
 }
 
-std::string describe(const std::exception_ptr& e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return ex.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 }  // namespace
 
 std::expected<void, BigStackFailure> run_on_thread_with_stack(std::size_t stack_bytes, const char* name,
@@ -47,7 +38,7 @@ std::expected<void, BigStackFailure> run_on_thread_with_stack(std::size_t stack_
   pthread_attr_destroy(&attr);
   if (rc != 0) return std::unexpected(BigStackFailure{BigStackFailure::Kind::CannotCreate, os_error_text(rc)});
   pthread_join(thread, nullptr);
-  if (job.error) return std::unexpected(BigStackFailure{BigStackFailure::Kind::JobThrew, describe(job.error)});
+  if (job.error) return std::unexpected(BigStackFailure{BigStackFailure::Kind::JobThrew, exception_text(job.error)});
   return {};
 }
 

@@ -62,7 +62,7 @@ class UpdaterService : public PageService {
   void call(App& app, std::string_view command, const nlohmann::json& args, std::unique_ptr<Reply> reply) override {
     auto shared_reply = std::shared_ptr<Reply>(std::move(reply));
     if (command == "check") {
-      app.tasks().spawn([this, shared_reply] { answer(*shared_reply, check()); });
+      app.tasks().spawn("update check", [this, shared_reply] { answer(*shared_reply, check()); });
       return;
     }
     const PageArgs a(command, args);
@@ -82,7 +82,7 @@ class UpdaterService : public PageService {
     }
     const bool installs = command != "download";
     AppHandle handle = app.handle();
-    app.tasks().spawn([this, handle, offer, channel, downloads, installs, shared_reply] {
+    app.tasks().spawn("update", [this, handle, offer, channel, downloads, installs, shared_reply] {
       Result done = claim(*offer);
       if (done && downloads) done = download(*handle, *offer, channel);
       if (done && installs) done = install(*offer);
