@@ -7,6 +7,7 @@ import { fakePlugin } from '../shell/testing/fake-plugin'
 import { recordToasts } from '../shell/testing/toasts'
 import DirectShipView from './DirectShipView.vue'
 import { found, json, qr, startDirectShipRig, usePharmacy, type DirectShipRig } from './testing/direct-ship-rig'
+import { keyEvent } from './testing/key-event'
 
 let rig: DirectShipRig
 let wrapper: VueWrapper
@@ -39,7 +40,7 @@ async function create() {
 async function scan(text: string) {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
   ;(document.activeElement as HTMLElement | null)?.blur()
-  for (const key of text) window.dispatchEvent(new KeyboardEvent('keydown', { key }))
+  for (const key of text) window.dispatchEvent(keyEvent('keydown', key))
   vi.advanceTimersByTime(150)
   vi.useRealTimers()
   await flushPromises()
@@ -189,7 +190,7 @@ describe('DirectShipView with the custom QR adapter', () => {
     await search(qr)
     ;(wrapper.find('#company').element as HTMLInputElement).focus()
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
-    for (const key of 'RX77|x') window.dispatchEvent(new KeyboardEvent('keydown', { key }))
+    for (const key of 'RX77|x') window.dispatchEvent(keyEvent('keydown', key))
     vi.advanceTimersByTime(150)
     vi.useRealTimers()
     await flushPromises()
@@ -231,14 +232,14 @@ describe('DirectShipView per system', () => {
     for (const key of [...text, 'Enter']) {
       vi.advanceTimersByTime(5)
       const focused = document.activeElement as HTMLElement
-      const down = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true })
+      const down = keyEvent('keydown', key, { bubbles: true, cancelable: true })
       focused.dispatchEvent(down)
       if (key !== 'Enter' && focused instanceof HTMLInputElement) {
         focused.setRangeText(key, focused.selectionStart!, focused.selectionEnd!, 'end')
         focused.dispatchEvent(new Event('input', { bubbles: true }))
       }
       if (key === 'Enter' && !down.defaultPrevented && focused instanceof HTMLButtonElement) focused.click()
-      focused.dispatchEvent(new KeyboardEvent('keyup', { key, bubbles: true }))
+      focused.dispatchEvent(keyEvent('keyup', key, { bubbles: true }))
       await flushPromises()
       // A field disabled by its own Enter (the search under way) gives up the
       // focus, as in the browser; happy-dom blurs only an enabled one.

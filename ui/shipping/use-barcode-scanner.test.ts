@@ -2,6 +2,7 @@ import { mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import { useBarcodeScanner } from './use-barcode-scanner'
+import { keyEvent } from './testing/key-event'
 
 // [milliseconds after the previous key, key]; the first gap counts from the start.
 // The gap is both between the presses and between their handling.
@@ -187,8 +188,7 @@ describe('useBarcodeScanner', () => {
   })
 
   it('reports once, from the quiet time after the last character', async () => {
-    for (const [, key] of burst('A1B2C3'))
-      owner.element.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }))
+    for (const [, key] of burst('A1B2C3')) owner.element.dispatchEvent(keyEvent('keydown', key, { bubbles: true }))
     await vi.advanceTimersByTimeAsync(99)
     expect(scans).toEqual([])
     await vi.advanceTimersByTimeAsync(1)
@@ -196,10 +196,10 @@ describe('useBarcodeScanner', () => {
   })
 
   it('stops listening when its owner is removed, dropping a scan under way', async () => {
-    for (const key of 'A1B2C3') document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }))
+    for (const key of 'A1B2C3') document.body.dispatchEvent(keyEvent('keydown', key, { bubbles: true }))
     owner.unmount()
     await vi.advanceTimersByTimeAsync(500)
-    for (const key of 'D4E5F6') document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }))
+    for (const key of 'D4E5F6') document.body.dispatchEvent(keyEvent('keydown', key, { bubbles: true }))
     await vi.advanceTimersByTimeAsync(500)
     expect(scans).toEqual([])
     owner = mount(defineComponent({ render: () => h('div') }))
