@@ -15,7 +15,7 @@ import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import { scannerFor } from './support/scanner.mjs';
-import { Key, until } from 'selenium-webdriver';
+import { until } from 'selenium-webdriver';
 
 import { byId, choose, clickId, enabled, screenshot, textOf, toasts, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
 import { isRunning } from './support/processes.mjs';
@@ -364,7 +364,8 @@ describe('search and ship with a custom QR code', () => {
       name: 'Enter twice', rx: 'RX6007',
       async act() {
         await driver.executeScript("document.getElementById('createShipment').focus()");
-        await driver.actions().sendKeys(Key.ENTER).sendKeys(Key.ENTER).perform();
+        // As X keys, like the scan before them: WebDriver's keys are stamped on another clock.
+        await scannerFor(driver, session.appPid)('', { enters: 2, keyDelayMs: 40 });
       },
       told: 'Order has been created', made: 1, recorded: 1, standing: [], jobs: 1,
     },

@@ -33,9 +33,10 @@ const keyName = (c) => {
   throw new Error(`no X key name for ${JSON.stringify(c)}`);
 };
 
-// `keyDelayMs` of a person's typing sends the same keys at a person's pace.
+// `keyDelayMs` of a person's typing sends the same keys at a person's pace; `enters`
+// Enters end them, and an empty text sends a person's Enters alone.
 export function scannerFor(driver, appPid) {
-  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2 } = {}) {
+  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1 } = {}) {
     const [window] = await windowsTitled(WINDOW_TITLE, appPid);
     if (!window) throw new Error('the app has no window to scan into');
     // No window manager gives the app the focus, and keys that come before the page
@@ -48,6 +49,6 @@ export function scannerFor(driver, appPid) {
     if (busyAtKey) await driver.executeScript(BUSY_AT_KEY, busyAtKey, busyMs);
     // One process for the code and its Enter, so no process start falls between them;
     // ahead of the other processes, as a scanner's timing does not wait for the CPU.
-    await run('nice', ['-n', '-10', 'xdotool', 'key', '--delay', String(keyDelayMs), ...[...text].map(keyName), 'Return']);
+    await run('nice', ['-n', '-10', 'xdotool', 'key', '--delay', String(keyDelayMs), ...[...text].map(keyName), ...Array(enters).fill('Return')]);
   };
 }
