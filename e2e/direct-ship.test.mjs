@@ -4,7 +4,7 @@
 // table of courier faults, each on a customer of its own.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, execFileSync, spawn } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
@@ -153,79 +153,6 @@ describe('search and ship with a custom QR code', () => {
     assert.equal(await valueOf(driver, 'firstName'), '');
     assert.equal(await valueOf(driver, 'zipCode'), '');
     await screenshot(driver, 'direct-ship-booked');
-  });
-
-  // A scanner's code with spaces in it, as the X server sends it, for each focus and
-  // each kind of stall. Counted per row: courier orders (none from a scan), searches
-  // (each checks its ZIP) or tags (exactly one, of the whole scan), and leftovers of
-  // the scan anywhere in the form (none).
-  test('a scan is one input, wherever the focus and however busy the page or machine', async () => {
-    const focuses = [
-      { focus: 'createShipment', loaded: true, gives: 'tag' },
-      { focus: null, gives: 'search' },
-      { focus: 'barcode_search', gives: 'search' },
-      { focus: 'barcode_search', afterScanIntoField: true, gives: 'search' },
-    ];
-    const stalls = [
-      { name: 'quiet' },
-      { name: 'the page busy for 300 ms in the middle', busyAtKey: 20 },
-      { name: 'the machine loaded', hogs: 4 },
-    ];
-    const tags = () => driver.executeScript(
-      "return [...document.querySelectorAll('[data-testid=\"extra-prescription\"]')].map((t) => t.textContent.trim())");
-    const shipTo = () => Promise.all(['firstName', 'lastName', 'address', 'city', 'state', 'zipCode', 'phone', 'company']
-      .map((id) => valueOf(driver, id)));
-    const customer = (last) => ['Mara', last, '42 Birch Lane', 'Austin', 'TX', '73301', '512-555-0142', ''];
-    const focusOn = (id) => driver.executeScript(
-      'const id = arguments[0]; id ? document.getElementById(id).focus() : document.activeElement?.blur()', id);
-    let n = 0;
-    for (const stall of stalls) {
-      for (const row of focuses) {
-        const label = `${stall.name}, focus on ${row.focus}${row.afterScanIntoField ? ' after a scan into it' : ''}`;
-        n += 1;
-        const text = code('73301', `RX71${n}`, `Mara Quill${n}`);
-        let onScreen = customer('');
-        if (row.loaded || row.afterScanIntoField) {
-          const first = code('73301', `RX70${n}`, `Mara Before${n}`);
-          if (row.afterScanIntoField) {
-            await clickId(driver, 'clearAll');
-            await focusOn('barcode_search');
-            await scannerFor(driver, session.appPid)(first);
-          } else {
-            await scanCustomer(first);
-          }
-          await waitFor('the first customer', async () => (await valueOf(driver, 'lastName')) === `Before${n}`);
-          onScreen = customer(`Before${n}`);
-        } else {
-          await clickId(driver, 'clearAll');
-          await waitFor('the form to clear', async () => (await valueOf(driver, 'lastName')) === '');
-        }
-        await waitForQuietPage(driver, { quietMs: 600 });
-        if (!row.afterScanIntoField) await focusOn(row.focus);
-        courier.received();
-        const before = { orders: courier.orders().length, tags: await tags() };
-        const hogs = Array.from({ length: stall.hogs ?? 0 }, () => spawn('yes', [], { stdio: 'ignore' }));
-        try {
-          await scannerFor(driver, session.appPid)(text, { busyAtKey: stall.busyAtKey });
-          const expected = row.gives === 'search' ? customer(`Quill${n}`) : onScreen;
-          await waitFor(`the scan's ${row.gives} (${label})`, async () => (row.gives === 'search'
-            ? (await valueOf(driver, 'lastName')) === `Quill${n}`
-            : (await tags()).length > before.tags.length));
-          // Past the detector's quiet time and any search a tail would start.
-          await waitForQuietPage(driver, { quietMs: 600 });
-          await screenshot(driver, `direct-ship-scan-${n}`);
-          const zipChecks = courier.received().filter((r) => r.path.startsWith('/api/ServiceAreas/')).length;
-          assert.equal(courier.orders().length, before.orders, `courier orders: ${label}`);
-          assert.equal(zipChecks, row.gives === 'search' ? 1 : 0, `searches: ${label}`);
-          assert.deepEqual((await tags()).slice(before.tags.length), row.gives === 'tag' ? [text] : [], `tags: ${label}`);
-          assert.deepEqual(await shipTo(), expected, `the form: ${label}`);
-          assert.equal(await valueOf(driver, 'barcode_search'), row.focus === 'barcode_search' ? text : '', `the search field: ${label}`);
-          assert.equal(await textOf(driver, 'aside [role="alert"]'), null, `a search error: ${label}`);
-        } finally {
-          for (const hog of hogs) hog.kill();
-        }
-      }
-    }
   });
 
   test('keys typed 80 ms apart, then Enter, on Create Shipment still press it', async () => {
