@@ -291,6 +291,9 @@ describe('search and ship with a custom QR code', () => {
       name: 'Enter twice', rx: 'RX6007',
       async act() {
         await driver.executeScript("document.getElementById('createShipment').focus()");
+        // A person's Enters come once the customer is read off the screen; keys within
+        // half a second of the scan are taken for the scanner's own.
+        await waitForQuietPage(driver, { quietMs: 600 });
         // As X keys, like the scan before them: WebDriver's keys are stamped on another clock.
         await scannerFor(driver, session.appPid)('', { enters: 2, keyDelayMs: 40 });
       },

@@ -148,12 +148,14 @@ describe('search and ship with the PioneerRx API', () => {
     pioneer.answer(PATH, { results: { saleTransactionSearchResults: [{ saleTransactionID: 90017 }] } },
       { method: 'SaleTransactionSearch', delay: 0.4 });
     const rows = [
-      // [focused element, a customer already loaded, PioneerRx calls]; no courier order in any row
-      ['barcode_search', false, ['SaleTransactionSearch', 'SaleTransactionAddressGet']],
-      [null, false, ['SaleTransactionSearch', 'SaleTransactionAddressGet']],
-      ['createShipment', true, []],
+      // [focused element, a customer already loaded, PioneerRx calls, scanner]; no courier order in any row
+      ['barcode_search', false, ['SaleTransactionSearch', 'SaleTransactionAddressGet'], {}],
+      [null, false, ['SaleTransactionSearch', 'SaleTransactionAddressGet'], {}],
+      ['createShipment', true, [], {}],
+      // The Enter stamped past the burst's longest gap, by a machine too busy to take it.
+      ['createShipment', true, [], { pauseBeforeEnterMs: 80 }],
     ];
-    for (const [focus, loaded, calls] of rows) {
+    for (const [focus, loaded, calls, scanner] of rows) {
       if (!loaded) {
         await clickId(screen.driver, 'clearAll');
         await waitFor('the form to clear', async () => (await valueOf(screen.driver, 'lastName')) === '');
@@ -162,12 +164,13 @@ describe('search and ship with the PioneerRx API', () => {
       pioneer.received();
       await screen.driver.executeScript(
         'const id = arguments[0]; id ? document.getElementById(id).focus() : document.activeElement?.blur()', focus);
-      await screen.scan('B-0012');
+      await screen.scan('B-0012', scanner);
       await waitFor('the form to be filled', async () => (await valueOf(screen.driver, 'lastName')) === 'SMITH');
       // Past the detector's quiet time and any request it would start.
       await waitForQuietPage(screen.driver, { quietMs: 600 });
-      assert.deepEqual(searchesMade(), calls, `focus on ${focus}`);
-      assert.equal(screen.orderPosts().length, 0, `focus on ${focus}`);
+      const row = `focus on ${focus} ${JSON.stringify(scanner)}`;
+      assert.deepEqual(searchesMade(), calls, row);
+      assert.equal(screen.orderPosts().length, 0, row);
     }
     await screenshot(screen.driver, 'pioneer-api-ship-scanned');
   });

@@ -34,9 +34,11 @@ const keyName = (c) => {
 };
 
 // `keyDelayMs` of a person's typing sends the same keys at a person's pace; `enters`
-// Enters end them, and an empty text sends a person's Enters alone.
+// Enters end them, and an empty text sends a person's Enters alone. `pauseBeforeEnterMs`
+// holds the Enters back on the X server's side, as a machine too busy to take the
+// scanner's last keys in time does.
 export function scannerFor(driver, appPid) {
-  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1 } = {}) {
+  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1, pauseBeforeEnterMs = 0 } = {}) {
     const [window] = await windowsTitled(WINDOW_TITLE, appPid);
     if (!window) throw new Error('the app has no window to scan into');
     // No window manager gives the app the focus, and keys that come before the page
@@ -49,6 +51,12 @@ export function scannerFor(driver, appPid) {
     if (busyAtKey) await driver.executeScript(BUSY_AT_KEY, busyAtKey, busyMs);
     // One process for the code and its Enter, so no process start falls between them;
     // ahead of the other processes, as a scanner's timing does not wait for the CPU.
-    await run('nice', ['-n', '-10', 'xdotool', 'key', '--delay', String(keyDelayMs), ...[...text].map(keyName), ...Array(enters).fill('Return')]);
+    const key = (names) => ['key', '--delay', String(keyDelayMs), ...names];
+    const codeKeys = [...text].map(keyName);
+    const enterKeys = Array(enters).fill('Return');
+    const keys = pauseBeforeEnterMs
+      ? [...key(codeKeys), 'sleep', String(pauseBeforeEnterMs / 1000), ...key(enterKeys)]
+      : key([...codeKeys, ...enterKeys]);
+    await run('nice', ['-n', '-10', 'xdotool', ...keys]);
   };
 }

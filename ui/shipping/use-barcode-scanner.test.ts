@@ -137,7 +137,7 @@ describe('useBarcodeScanner', () => {
   })
 
   it('keeps the focus on a Tab inside a burst, and leaves a Tab on its own alone', async () => {
-    await press([[10, 'Tab'], ...burst('ABC'), [10, 'Tab'], ...burst('DEF'), [200, 'Tab']])
+    await press([[10, 'Tab'], ...burst('ABC'), [10, 'Tab'], ...burst('DEF'), [600, 'Tab']])
     expect(defaultsPrevented.filter((key) => key === 'Tab')).toEqual(['Tab'])
   })
 
@@ -173,11 +173,25 @@ describe('useBarcodeScanner', () => {
     expect(releasesPrevented).toEqual(keys.slice(1))
   })
 
+  // A machine too busy to take a scanner's keys in time stamps some of them late,
+  // past the longest gap: they start a run of their own, yet are still the scan's.
+  it.each<[string, Press[]]>([
+    ['its Enter 80 ms late', [...burst('B-0012', 2), [80, 'Enter']]],
+    ['its last key and Enter 120 ms late', [...burst('B-001', 2), [120, '2'], [2, 'Enter']]],
+    ['a Space 300 ms late', [...burst('RX5512|Mara', 2), [300, ' '], ...burst('Quill', 2), [2, 'Enter']]],
+  ])('keys of a scan stamped late still keep off a focused button: %s', async (_, presses) => {
+    ;(document.getElementById('create') as HTMLElement).focus()
+    await press(presses)
+    const keys = presses.map(([, key]) => key)
+    expect(defaultsPrevented).toEqual(keys.slice(1))
+    expect(releasesPrevented).toEqual(keys.slice(1))
+  })
+
   it.each<[string, Press[]]>([
     ['a Space', [[10, ' ']]],
     ['an Enter', [[10, 'Enter']]],
     ['typing at 80 ms a key, then Enter', [...burst('ABCDEFGH', 80), [80, 'Enter']]],
-    ['a Space 200 ms after a scan', [...burst('A1B2C3', 2), [2, 'Enter'], [200, ' ']]],
+    ['a Space 600 ms after a scan', [...burst('A1B2C3', 2), [2, 'Enter'], [600, ' ']]],
     ['an Enter stamped on another clock, before the scan', [...burst('A1B2C3', 2), [-5000, 'Enter']]],
   ])('%s from a person still presses a focused button', async (_, presses) => {
     ;(document.getElementById('create') as HTMLElement).focus()

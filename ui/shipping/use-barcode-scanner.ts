@@ -28,6 +28,8 @@ export type BarcodeScannerOptions = {
   scanCompleteDelay?: number
   /** The page's clock, on which the completion timer is checked for lateness. */
   now?: () => number
+  /** How long after a burst a key is still taken for the scanner's, in milliseconds. */
+  holdAfterBurst?: number
 }
 
 /** The detector itself, for a listener the caller attaches. */
@@ -37,12 +39,16 @@ export function createScanDetector({
   maxTimeBetweenChars = 50,
   scanCompleteDelay = 100,
   now = () => performance.now(),
+  holdAfterBurst = 500,
 }: BarcodeScannerOptions) {
   let buffer = ''
   // Time stamp of the latest key press, of a burst or not, and how many keys
   // came before it in its run of keys close together.
   let lastPress: number | undefined
   let run = 0
+  // Time stamp of the latest key with two others close before it: no person types
+  // like that, and a key soon after is the scanner's, held back by a busy machine.
+  let lastBurstKey: number | undefined
   // The burst under way has been handed on or cut; the rest of its keys only go unheard.
   let spent = false
   let timer: ReturnType<typeof setTimeout> | undefined
@@ -93,6 +99,9 @@ export function createScanDetector({
     // by a tool rather than the X server): no sign of a burst.
     const inBurst = gap >= 0 && gap <= maxTimeBetweenChars
     run = inBurst ? run + 1 : 0
+    if (run >= 2) lastBurstKey = event.timeStamp
+    const sinceBurst = lastBurstKey === undefined ? Infinity : event.timeStamp - lastBurstKey
+    const soonAfterBurst = sinceBurst >= 0 && sinceBurst <= holdAfterBurst
     if (!inBurst) {
       // A burst that stopped a quiet time ago is complete; one followed sooner by a key was typing.
       if (gap >= scanCompleteDelay && !spent) finish()
@@ -101,8 +110,9 @@ export function createScanDetector({
     }
     // No key of a burst acts on the focus: a scanner's Space or Enter would press
     // a focused button (Create Shipment). An Enter right after a single key is
-    // a person's quick Enter; no scan is that short.
-    if (run >= (event.key === 'Enter' ? 2 : 1)) withhold(event)
+    // a person's quick Enter; no scan is that short. Keys soon after a burst are
+    // its own, however late they are stamped, as a person's key comes later.
+    if (run >= (event.key === 'Enter' ? 2 : 1) || soonAfterBurst) withhold(event)
     if (spent) return
     if (event.key === 'Enter') {
       if (inBurst) finish()
@@ -125,6 +135,7 @@ export function createScanDetector({
     timer = undefined
     buffer = ''
     lastPress = undefined
+    lastBurstKey = undefined
     withheld.clear()
   }
 
