@@ -68,13 +68,11 @@ ImportOutcome run(const ImportSettings& s, const ImportContext& context) {
   LegacyImportResult result{.found_file = store_found(*path), .file_path = store_path_text(*path)};
   if (!result.found_file) return result;
 
-  auto first = StoreFile::open(*path);
-  if (!first) return std::unexpected(file_system_error(std::move(first.error())));
-  auto second = StoreFile::open(*path);
-  if (!second) return std::unexpected(file_system_error(std::move(second.error())));
+  auto store = open_for_two_passes(*path);
+  if (!store) return std::unexpected(file_system_error(std::move(store.error())));
   std::optional<StoreIndex> index;
   if (s.index_before_database) {
-    auto read = index_of(*first, log, std::nullopt);
+    auto read = index_of(store->index, log, std::nullopt);
     if (!read) return std::unexpected(std::move(read.error()));
     index = std::move(*read);
   }
@@ -86,7 +84,7 @@ ImportOutcome run(const ImportSettings& s, const ImportContext& context) {
   if (s.index_before_database) {
     log = LineLog(read_verbose_flag(context.app));
   } else {
-    auto read = index_of(*first, log, s.pass1_read_text);
+    auto read = index_of(store->index, log, s.pass1_read_text);
     if (!read) return std::unexpected(std::move(read.error()));
     index = std::move(*read);
   }
@@ -99,16 +97,11 @@ ImportOutcome run(const ImportSettings& s, const ImportContext& context) {
     if (row.key.empty()) return LineVerdict::missing_fields;
     return removed ? LineVerdict::removed : LineVerdict::order;
   };
-  auto read = for_each_order(*second, log, {s.read_text, s.parse_text}, result, s.row_of, verdict,
+  auto read = for_each_order(store->orders, log, {s.read_text, s.parse_text}, result, s.row_of, verdict,
                              [&](const StoreLine&, const OrderRow& row) {
                                return insert_order(inserter, row.values, result, insert_failure);
                              });
-  // Leaving without a commit rolls the whole run back.
-  if (insert_failure) return std::unexpected(file_system_error(std::move(*insert_failure)));
-  if (!read) return std::unexpected(file_system_error(std::move(read.error())));
-  if (auto committed = transaction->commit(); !committed)
-    return std::unexpected(file_system_error(std::move(committed.error().message)));
-  return result;
+  return committed(*transaction, std::move(insert_failure), std::move(read), std::move(result));
 }
 
 }  // namespace

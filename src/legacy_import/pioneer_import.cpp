@@ -34,30 +34,23 @@ ImportOutcome run(const ImportContext& context) {
   LegacyImportResult result{.found_file = store_found(*path), .file_path = store_path_text(*path)};
   if (!result.found_file) return result;
 
-  auto first = StoreFile::open(*path);
-  if (!first) return std::unexpected(file_system_error(std::move(first.error())));
-  auto second = StoreFile::open(*path);
-  if (!second) return std::unexpected(file_system_error(std::move(second.error())));
+  auto store = open_for_two_passes(*path);
+  if (!store) return std::unexpected(file_system_error(std::move(store.error())));
   auto connection = open_local_database(context.app);
   if (!connection) return std::unexpected(std::move(connection.error()));
   auto transaction = db::sqlite::Transaction::begin(*connection);
   if (!transaction) return std::unexpected(file_system_error(std::move(transaction.error().message)));
   const LineLog log(read_verbose_flag(context.app));
 
-  auto index = index_store(*first, [] {});
+  auto index = index_store(store->index, [] {});
   if (!index) return std::unexpected(file_system_error(std::move(index.error())));
   RowInserter inserter(*connection, kInsertShipment);
   std::optional<std::string> insert_failure;
   auto read =
-      for_each_pioneer_shipment(*second, *index, log, result, [&](PioneerShipment& shipment, const auto& facts) {
+      for_each_pioneer_shipment(store->orders, *index, log, result, [&](PioneerShipment& shipment, const auto& facts) {
         return insert_order(inserter, shipment_values(shipment, facts), result, insert_failure);
       });
-  // Leaving without a commit rolls the whole run back.
-  if (insert_failure) return std::unexpected(file_system_error(std::move(*insert_failure)));
-  if (!read) return std::unexpected(file_system_error(std::move(read.error())));
-  if (auto committed = transaction->commit(); !committed)
-    return std::unexpected(file_system_error(std::move(committed.error().message)));
-  return result;
+  return committed(*transaction, std::move(insert_failure), std::move(read), std::move(result));
 }
 
 }  // namespace

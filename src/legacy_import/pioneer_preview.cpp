@@ -15,10 +15,8 @@ PreviewOutcome run(const ImportContext& context) {
   LegacyImportPreview preview{.found_file = store_found(*path), .file_path = store_path_text(*path)};
   if (!preview.found_file) return preview;
 
-  auto first = StoreFile::open(*path);
-  if (!first) return std::unexpected(file_system_error(std::move(first.error())));
-  auto second = StoreFile::open(*path);
-  if (!second) return std::unexpected(file_system_error(std::move(second.error())));
+  auto store = open_for_two_passes(*path);
+  if (!store) return std::unexpected(file_system_error(std::move(store.error())));
   auto connection = open_local_database(context.app);
   if (!connection) return std::unexpected(std::move(connection.error()));
   // Grows with the shipments counted, as the import's duplicate test sees the rows
@@ -26,13 +24,14 @@ PreviewOutcome run(const ImportContext& context) {
   auto known = read_key_set(*connection, kKnownShipmentIds);
   if (!known) return std::unexpected(std::move(known.error()));
 
-  auto index = index_store(*first, [] {});
+  auto index = index_store(store->index, [] {});
   if (!index) return std::unexpected(file_system_error(std::move(index.error())));
-  auto read = for_each_pioneer_shipment(*second, *index, log, preview, [&](PioneerShipment& shipment, const auto&) {
-    ++preview.valid_rows;
-    ++(known->insert(std::move(shipment.shipment_id)).second ? preview.would_insert : preview.already_imported);
-    return true;
-  });
+  auto read =
+      for_each_pioneer_shipment(store->orders, *index, log, preview, [&](PioneerShipment& shipment, const auto&) {
+        ++preview.valid_rows;
+        ++(known->insert(std::move(shipment.shipment_id)).second ? preview.would_insert : preview.already_imported);
+        return true;
+      });
   if (!read) return std::unexpected(file_system_error(std::move(read.error())));
   return preview;
 }

@@ -23,6 +23,14 @@ std::expected<StoreFile, std::string> StoreFile::open(const std::filesystem::pat
   return StoreFile(std::move(*file), check);
 }
 
+std::expected<StorePasses, std::string> open_for_two_passes(const std::filesystem::path& path) {
+  auto index = StoreFile::open(path);
+  if (!index) return std::unexpected(std::move(index.error()));
+  auto orders = StoreFile::open(path);
+  if (!orders) return std::unexpected(std::move(orders.error()));
+  return StorePasses{std::move(*index), std::move(*orders)};
+}
+
 StoreFile::StoreFile(platform::FileReader file, Utf8Check check)
     : file_(std::move(file)), check_(check), buffer_(kBufferSize) {}
 

@@ -63,6 +63,14 @@ class StoreFile {
   std::size_t next_number_ = 0;
 };
 
+// The store opened twice, for the two passes of an import or a preview: the first
+// indexes the store, the second reads its orders against that index.
+struct StorePasses {
+  StoreFile index;
+  StoreFile orders;
+};
+std::expected<StorePasses, std::string> open_for_two_passes(const std::filesystem::path& path);
+
 // Calls `visit(const StoreLine&)` for every line that is not blank, in file order,
 // until it returns false. Fails with the system's text when a read fails.
 template <class Visit>

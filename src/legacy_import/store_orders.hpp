@@ -69,4 +69,17 @@ inline bool insert_order(RowInserter& inserter, const std::vector<db::sqlite::Va
   return true;
 }
 
+// The end of an import run: committed, unless an insert or the read failed, when
+// leaving without a commit rolls the whole run back.
+inline settings::SettingsRead<LegacyImportResult> committed(db::sqlite::Transaction& transaction,
+                                                            std::optional<std::string> insert_failure,
+                                                            std::expected<void, std::string> read,
+                                                            LegacyImportResult result) {
+  if (insert_failure) return std::unexpected(file_system_error(std::move(*insert_failure)));
+  if (!read) return std::unexpected(file_system_error(std::move(read.error())));
+  if (auto done = transaction.commit(); !done)
+    return std::unexpected(file_system_error(std::move(done.error().message)));
+  return result;
+}
+
 }  // namespace ve::legacy_import

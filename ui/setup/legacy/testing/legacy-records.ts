@@ -240,24 +240,14 @@ export const desktopCases: Array<[string, OldSettings, PharmacySelection]> = [
   ],
 ]
 
+const expectedSql = (system: string) => `Invalid DB config for ${system} import — expected SQL config`
+
 /** Desktop records that cannot be mapped, and what the mapping says. */
 export const unmappableDesktop: Array<[string, OldSettings, string]> = [
-  [
-    'Liberty with a folder db',
-    desktop(1, { db: folderDb }),
-    'Invalid DB config for Liberty import — expected SQL config',
-  ],
-  ['Liberty without db', desktop(1), 'Invalid DB config for Liberty import — expected SQL config'],
-  [
-    'Pioneer with a folder db',
-    desktop(2, { db: folderDb }),
-    'Invalid DB config for Pioneer import — expected SQL config',
-  ],
-  [
-    'Database with a folder db',
-    desktop(4, { db: folderDb }),
-    'Invalid DB config for Database import — expected SQL config',
-  ],
+  ['Liberty with a folder db', desktop(1, { db: folderDb }), expectedSql('Liberty')],
+  ['Liberty without db', desktop(1), expectedSql('Liberty')],
+  ['Pioneer with a folder db', desktop(2, { db: folderDb }), expectedSql('Pioneer')],
+  ['Database with a folder db', desktop(4, { db: folderDb }), expectedSql('Database')],
   ['PioneerApi without its section', desktop(5), 'Missing Pioneer API legacy settings for import.'],
   [
     'ScriptPro with a SQL db',
