@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { CustomerData, PharmacyLocation } from '../adapters/plugin'
-import { pluginRegistry } from '../adapters/registry'
 import type { PharmacySelection } from '../settings/model'
-import { fakePlugin } from '../shell/testing/fake-plugin'
 import { installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
 import { migratedDatabase } from '../shell/testing/sqlite-service'
 import { AppDb, getAppDb, initAppDb } from './app-db'
@@ -15,7 +13,6 @@ let sqlite: ReturnType<typeof migratedDatabase>
 beforeEach(() => {
   sqlite = migratedDatabase()
   shell = installFakeShell({ commands: sqlite.handlers })
-  pluginRegistry.clear()
   for (const method of ['info', 'error'] as const) vi.spyOn(console, method).mockImplementation(() => {})
 })
 
@@ -82,12 +79,6 @@ async function openDb(pioneer?: PioneerRequests) {
   return getAppDb()
 }
 
-function activate(id: string) {
-  const { plugin } = fakePlugin(id)
-  pluginRegistry.register(plugin)
-  pluginRegistry.setActive(plugin)
-}
-
 const selection = (currentSelection: string, settings: object = {}) =>
   ({ currentSelection, settings: { verboseLogging: false, ...settings } }) as unknown as PharmacySelection
 
@@ -133,33 +124,25 @@ describe('insertShipment', () => {
     ['Database', customer(), []],
     ['ScriptPro', customer(), []],
   ])('%s', async (label, who, rows) => {
-    activate(label.split(' ')[0])
+    const software = label.split(' ')[0]
     const db = await openDb()
-    await expect(db.insertShipment(order, who, selection(label.split(' ')[0]))).resolves.toBeUndefined()
+    await expect(db.insertShipment(order, who, selection(software), software)).resolves.toBeUndefined()
     expect(await shipments()).toEqual(rows)
   })
 
-  it('fails when no pharmacy system is active, writing nothing', async () => {
-    const db = await openDb()
-    await expect(db.insertShipment(order, customer(), selection('Liberty'))).rejects.toThrow()
-    expect(await shipments()).toEqual([])
-  })
-
   it('passes a database failure on', async () => {
-    activate('Liberty')
     const db = await openDb()
     sqlite.execute('DROP TABLE shipments')
-    await expect(db.insertShipment(order, customer(), selection('Liberty'))).rejects.toMatch(
+    await expect(db.insertShipment(order, customer(), selection('Liberty'), 'Liberty')).rejects.toMatch(
       /^database error: no such table/,
     )
   })
 
   it('logs the record only with verbose logging, and never the customer', async () => {
-    activate('CustomQR')
     const db = await openDb()
-    await db.insertShipment(order, customer(), selection('CustomQR'))
+    await db.insertShipment(order, customer(), selection('CustomQR'), 'CustomQR')
     expect(console.info).not.toHaveBeenCalled()
-    await db.insertShipment(order, customer(), selection('CustomQR', { verboseLogging: true }))
+    await db.insertShipment(order, customer(), selection('CustomQR', { verboseLogging: true }), 'CustomQR')
     const lines = vi
       .mocked(console.info)
       .mock.calls.map((c) => c.join(' '))
@@ -172,6 +155,7 @@ describe('insertShipment', () => {
 describe('insertShipment for PioneerRx API', () => {
   const pioneerSettings = { apiUrl: 'https://prx.localhost/x', sharedKey: 'SHARED', apiUser: 'emp-7' }
   const pioneerCustomer = customer({ metadata: { saleTransactionId: 'SALE-1', saleReceiptNumber: 'R-1' } })
+  const pioneerApi = selection('PioneerApi', pioneerSettings)
 
   function pioneer(answer: () => Promise<string>) {
     const sent: unknown[] = []
@@ -186,10 +170,9 @@ describe('insertShipment for PioneerRx API', () => {
   }
 
   it('adds the shipment to the sale, then records its shipment ID', async () => {
-    activate('PioneerApi')
     const { requests, sent } = pioneer(async () => JSON.stringify({ results: [[], [{ shipmentID: 'SH-42' }]] }))
     const db = await openDb(requests)
-    expect(await db.insertShipment(order, pioneerCustomer, selection('PioneerApi', pioneerSettings))).toBeUndefined()
+    expect(await db.insertShipment(order, pioneerCustomer, pioneerApi, 'PioneerApi')).toBeUndefined()
     expect(sent).toEqual([
       {
         apiUrl: 'https://prx.localhost/x',
@@ -221,9 +204,8 @@ describe('insertShipment for PioneerRx API', () => {
     ['an answer that is not JSON', async () => '<html>', expect.stringContaining('JSON')],
     ['a refused request', () => Promise.reject('connection refused'), 'connection refused'],
   ])('with %s, still records the order without a shipment ID and returns the failure', async (_, answer, message) => {
-    activate('PioneerApi')
     const db = await openDb(pioneer(answer).requests)
-    const result = await db.insertShipment(order, pioneerCustomer, selection('PioneerApi', pioneerSettings))
+    const result = await db.insertShipment(order, pioneerCustomer, pioneerApi, 'PioneerApi')
     expect(result).toEqual({ status: 'error', error: { type: 'unknown', message } })
     expect(await shipments()).toEqual([
       expect.objectContaining({
@@ -236,10 +218,9 @@ describe('insertShipment for PioneerRx API', () => {
   })
 
   it('sends nothing and records nothing when the selection is another system', async () => {
-    activate('PioneerApi')
     const { requests, sent } = pioneer(async () => '{}')
     const db = await openDb(requests)
-    await db.insertShipment(order, pioneerCustomer, selection('Liberty'))
+    await db.insertShipment(order, pioneerCustomer, selection('Liberty'), 'PioneerApi')
     expect([sent, await shipments()]).toEqual([[], []])
   })
 })

@@ -43,13 +43,17 @@ export class AppDb {
     return new AppDb(await loadDatabase('sqlite:verudoraz-evoruduz.db'), pioneer)
   }
 
-  /** Nothing, or the failure of the PioneerRx write-back (the row is written all the same). */
+  /**
+   * Records the order as booked under `software`, the active system's id. Nothing, or the
+   * failure of the PioneerRx write-back (the row is written all the same).
+   */
   insertShipment(
     order: CourierOrderAnswer,
     customer: CustomerData,
     pharmacy: PharmacySelection,
+    software: string,
   ): Promise<PluginResult | undefined> {
-    return insertShipment(this._db, this.pioneer, order, customer, pharmacy)
+    return insertShipment(this._db, this.pioneer, order, customer, pharmacy, software)
   }
 
   recordAttempt(key: AttemptKey, requestBody: string) {

@@ -1,7 +1,6 @@
 // The local record of a booked direct-ship order in `shipments`, which the
 // backend's poller closes once the courier reports the delivery.
 import type { CustomerData, PluginResult } from '../adapters/plugin'
-import { pluginRegistry } from '../adapters/registry'
 import type { PharmacySelection } from '../settings/model'
 import type { SqlDatabase } from '../shell/sql'
 import type { AttemptKey } from './courier-attempts'
@@ -17,18 +16,11 @@ export type ShipmentInsert = {
   sales_receipt?: string
 }
 
-function activeSoftware(): string {
-  const active = pluginRegistry.getActive()
-  if (!active) throw new Error('No pharmacy system is active')
-  return active.id
-}
-
 const pharmacyReferenceOf = (software: string, customer: CustomerData) =>
   software === 'CustomQR' ? customer.pharmacyReferenceId || customer.searchedValue : customer.searchedValue
 
 /** A search-and-ship order is known by its customer and prescription, as its shipment row names them. */
-export function directShipAttemptKey(customer: CustomerData): AttemptKey {
-  const software = activeSoftware()
+export function directShipAttemptKey(customer: CustomerData, software: string): AttemptKey {
   return {
     pharmacySoftware: software,
     orderRef: pharmacyReferenceOf(software, customer),
@@ -36,8 +28,7 @@ export function directShipAttemptKey(customer: CustomerData): AttemptKey {
   }
 }
 
-export function toShipmentInsert(order: CourierOrderAnswer, customer: CustomerData): ShipmentInsert {
-  const software = activeSoftware()
+export function toShipmentInsert(order: CourierOrderAnswer, customer: CustomerData, software: string): ShipmentInsert {
   const insert: ShipmentInsert = {
     orderId: order.ID,
     pharmacySoftware: software,
@@ -65,8 +56,9 @@ export async function insertShipment(
   order: CourierOrderAnswer,
   customer: CustomerData,
   pharmacy: PharmacySelection,
+  software: string,
 ): Promise<PluginResult | undefined> {
-  const shipment = toShipmentInsert(order, customer)
+  const shipment = toShipmentInsert(order, customer, software)
   const verbose = Boolean((pharmacy.settings as { verboseLogging?: boolean }).verboseLogging)
   switch (shipment.pharmacySoftware) {
     case 'Liberty':

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { ref } from 'vue'
-import { pluginRegistry } from '../adapters/registry'
+import { computed, ref, shallowRef } from 'vue'
+import type { PharmacyPlugin } from '../adapters/plugin'
 import { AppSettings } from '../settings/app-settings'
 import { defaultSettings } from '../settings/model'
 import { fakePlugin } from '../shell/testing/fake-plugin'
@@ -42,6 +42,7 @@ function bookingRig(failing?: Step, courierFailure: CourierResult<never> = refus
     return true
   }
   const error = ref<string | null>(null)
+  const system = shallowRef<PharmacyPlugin | undefined>(fakePlugin('Liberty').plugin)
   let standing: CourierAttempt | null = null
   const services: BookingServices = {
     appSettings: AppSettings,
@@ -50,6 +51,7 @@ function bookingRig(failing?: Step, courierFailure: CourierResult<never> = refus
         once('book') ? courierFailure : { status: 'success', data: { ID: 501, TrackingNumber: 'TRK501' } },
     },
     plugin: {
+      currentPlugin: computed(() => system.value),
       error,
       afterShipmentCreated: async () => {
         if (!once('write back')) return true
@@ -73,18 +75,16 @@ function bookingRig(failing?: Step, courierFailure: CourierResult<never> = refus
     },
   }
   const standsAt = (found: CourierAttempt | null) => (standing = found)
-  return { services, steps, printed, standsAt }
+  return { services, steps, printed, standsAt, system }
 }
 const refused: CourierResult<never> = { status: 'error', error: { status: 401, message: 'Invalid API key' } }
 
 beforeEach(() => {
   AppSettings.setCurrent(defaultSettings())
-  pluginRegistry.setActive(fakePlugin('Liberty').plugin)
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
 afterEach(() => {
   AppSettings.resetCurrent()
-  pluginRegistry.clear()
   vi.restoreAllMocks()
   vi.unstubAllGlobals()
 })
@@ -195,5 +195,37 @@ describe('useBooking', () => {
       [],
       [['error', 'Shipment creation failed: Error: No customer has been found for this order']],
     ])
+  })
+
+  it.each<[string, Step[], string | undefined]>([
+    ['before the press', [], undefined],
+    ['once the order is booked', ['book'], 'TRK501'],
+  ])('with no pharmacy system active %s, records nothing and says why', async (when, steps, held) => {
+    const rig = bookingRig()
+    const { createShipment } = rig.services.courier
+    if (when === 'before the press') rig.system.value = undefined
+    else
+      rig.services.courier = { createShipment: (...args) => ((rig.system.value = undefined), createShipment(...args)) }
+    const flow = useBooking(rig.services)
+    const toasts = recordToasts()
+    expect(await flow.press(booking)).toBe(false)
+    expect([rig.steps, toasts()]).toEqual([
+      steps,
+      [['error', 'Shipment creation failed: Error: No pharmacy system is active']],
+    ])
+    expect(flow.booked.value?.order.TrackingNumber).toBe(held)
+  })
+
+  it('shows no standing attempt when no pharmacy system is active', async () => {
+    const rig = bookingRig()
+    const flow = useBooking(rig.services)
+    rig.standsAt(attempt)
+    rig.system.value = undefined
+    await flow.loadStanding(ann)
+    expect(flow.standingNotice.value).toBe('')
+    expect(console.error).toHaveBeenCalledWith(
+      'The standing courier attempts could not be read:',
+      new Error('No pharmacy system is active'),
+    )
   })
 })

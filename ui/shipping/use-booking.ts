@@ -22,7 +22,7 @@ type CreationState = 'idle' | 'creating' | 'printing'
 export type BookingServices = {
   appSettings: Pick<typeof AppSettings, 'current'>
   courier: Pick<typeof CourierApi, 'createShipment'>
-  plugin: Pick<ReturnType<typeof usePharmacyPlugin>, 'afterShipmentCreated' | 'error'>
+  plugin: Pick<ReturnType<typeof usePharmacyPlugin>, 'currentPlugin' | 'afterShipmentCreated' | 'error'>
   appDb: () => Pick<AppDb, 'insertShipment' | 'clearAttempts' | 'standingAttempt'>
   print: typeof printLabel
 }
@@ -37,10 +37,17 @@ export function useBooking({ appSettings, courier, plugin, appDb, print }: Booki
   const pharmacy = () => appSettings.current.pharmacy
   const verbose = () => Boolean(switchesOf(pharmacy()).verboseLogging)
   const log = (message: string) => logIfVerbose(switchesOf(pharmacy()), message)
+  // The shipment row and the courier attempt are named by the active system.
+  function software(): string {
+    const active = plugin.currentPlugin.value
+    if (!active) throw new Error('No pharmacy system is active')
+    return active.id
+  }
+  const attemptKey = (customer: CustomerData) => directShipAttemptKey(customer, software())
 
   async function loadStanding(customer: CustomerData) {
     try {
-      standing.value = await appDb().standingAttempt(directShipAttemptKey(customer))
+      standing.value = await appDb().standingAttempt(attemptKey(customer))
     } catch (err) {
       standing.value = null
       console.error('The standing courier attempts could not be read:', err)
@@ -56,10 +63,10 @@ export function useBooking({ appSettings, courier, plugin, appDb, print }: Booki
     },
     record: async ({ order, customer }) => {
       log(`Attempting to insert shipment into local database: ${customer.firstName} ${customer.lastName}`)
-      await appDb().insertShipment(order, customer, pharmacy())
+      await appDb().insertShipment(order, customer, pharmacy(), software())
       return null
     },
-    clearAttempts: ({ customer }) => appDb().clearAttempts(directShipAttemptKey(customer)),
+    clearAttempts: ({ customer }) => appDb().clearAttempts(attemptKey(customer)),
     writeBack: async (b) => {
       const shipment = { serviceType: b.level.ServiceLevel, order: b.order, extra: b.shipmentForm.extraPrescriptions }
       if (await plugin.afterShipmentCreated(shipment, b.customer)) return null
@@ -76,7 +83,7 @@ export function useBooking({ appSettings, courier, plugin, appDb, print }: Booki
 
   async function book(booking: Booking): Promise<BookedOrder | string> {
     const { customer } = booking
-    const key = directShipAttemptKey(customer)
+    const key = attemptKey(customer)
     const result = await courier.createShipment(booking.customerForm, booking.shipmentForm, customer, verbose(), key)
     if (isError(result)) {
       log(

@@ -1,7 +1,9 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { CustomQRPlugin } from '../adapters/custom-qr'
-import type { PluginResult } from '../adapters/plugin'
+import type { PharmacyPlugin, PluginResult } from '../adapters/plugin'
+import { PluginRegistry } from '../adapters/registry'
+import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import type { HttpAnswer } from '../shell/testing/fake-shell'
 import { recordToasts } from '../shell/testing/toasts'
 import { found, json, qr, startDirectShipRig, usePharmacy, type DirectShipRig } from './testing/direct-ship-rig'
@@ -14,10 +16,11 @@ const firstError = () =>
     .filter(([kind]) => kind === 'error')
     .map(([, text]) => String(text))[0]
 
-/** The screen's logic over the real services, started as the screen starts it. */
-async function directShip(...pharmacy: Parameters<typeof usePharmacy>) {
-  await usePharmacy(...pharmacy)
-  const ship = useDirectShip()
+/** The screen's logic over the real services and an adapter registry of its own, started as the screen starts it. */
+async function directShip(adapter?: PharmacyPlugin, selection?: string, pharmacySettings?: Record<string, unknown>) {
+  const registry = new PluginRegistry()
+  await usePharmacy(adapter, selection, pharmacySettings, registry)
+  const ship = useDirectShip({ plugin: usePharmacyPlugin({ registry }) })
   await ship.start()
   return ship
 }

@@ -4,7 +4,7 @@
 import { vi } from 'vitest'
 import { CustomQRPlugin } from '../../adapters/custom-qr'
 import type { PharmacyPlugin } from '../../adapters/plugin'
-import { pluginRegistry } from '../../adapters/registry'
+import { pluginRegistry, type PluginRegistry } from '../../adapters/registry'
 import { AppSettings } from '../../settings/app-settings'
 import { defaultSettings, type StoredSettings } from '../../settings/model'
 import { fakePlugin } from '../../shell/testing/fake-plugin'
@@ -72,18 +72,20 @@ function settingsFor(selection: string, pharmacySettings: Record<string, unknown
 
 /**
  * Makes `selection` the pharmacy in use and the adapter, initialised on its settings,
- * the active one. The courier client and the label printer read the settings in use,
- * and the shipment record and the courier attempt name the active adapter's system.
+ * the active one of `registry`. The courier client and the label printer read the
+ * settings in use, and the shipment record and the courier attempt name the active
+ * adapter's system.
  */
 export async function usePharmacy(
   adapter: PharmacyPlugin = new CustomQRPlugin(),
   selection = 'CustomQR',
   pharmacySettings: Record<string, unknown> = qrSettings,
+  registry: PluginRegistry = pluginRegistry,
 ): Promise<PharmacyPlugin> {
   AppSettings.setCurrent(settingsFor(selection, pharmacySettings))
   await adapter.initialize(pharmacySettings, { settings: AppSettings.current })
-  pluginRegistry.register(adapter)
-  pluginRegistry.setActive(adapter)
+  registry.register(adapter)
+  registry.setActive(adapter)
   return adapter
 }
 
