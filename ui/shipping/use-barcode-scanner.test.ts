@@ -10,7 +10,8 @@ type Press = [number, string]
 // Keys pressed while the page could not take them, handled in a rush afterwards:
 // the page busy for `heldFor` ms (its timers run late, the overdue one before the
 // keys when `timerFirst`), or the page idle while the keys were held before it.
-type Held = { heldFor: number; pageBusy: boolean; timerFirst?: boolean; keys: Press[] }
+// `handedOnEvery`: the held keys then reach the page that many ms apart, not at once.
+type Held = { heldFor: number; pageBusy: boolean; timerFirst?: boolean; handedOnEvery?: number; keys: Press[] }
 type Step = Press | Held
 
 const burst = (text: string, gap = 10): Press[] => [...text].map((c) => [gap, c])
@@ -19,7 +20,7 @@ let scans: string[]
 let owner: ReturnType<typeof mount>
 let defaultsPrevented: string[]
 let releasesPrevented: string[]
-// The clock the keys' own time stamps are taken on.
+// The keys' own time stamps, on the page's clock as a browser's are.
 let pressedAt: number
 
 function disableOnEnter(event: KeyboardEvent) {
@@ -34,7 +35,7 @@ beforeEach(() => {
   scans = []
   defaultsPrevented = []
   releasesPrevented = []
-  pressedAt = 5_000
+  pressedAt = Date.now()
   owner = mount(
     defineComponent({
       setup: () => (
@@ -85,7 +86,10 @@ async function press(steps: Step[]) {
     if (step.pageBusy) vi.setSystemTime(Date.now() + step.heldFor)
     else await vi.advanceTimersByTimeAsync(step.heldFor)
     if (step.timerFirst) await vi.runOnlyPendingTimersAsync()
-    step.keys.forEach(pressKey)
+    for (const key of step.keys) {
+      pressKey(key)
+      if (step.handedOnEvery) await vi.advanceTimersByTimeAsync(step.handedOnEvery)
+    }
   }
   await vi.advanceTimersByTimeAsync(1000)
 }
@@ -152,6 +156,14 @@ describe('useBarcodeScanner', () => {
       'a 54 ms hiccup',
       [...burst('RX5512|Ma', 2), { heldFor: 54, pageBusy: true, keys: burst('ra Quill', 2) }, [2, 'Enter']],
       ['RX5512|Mara Quill'],
+    ],
+    [
+      'the page busy for 300 ms, then its waiting keys handed on 150 ms apart',
+      [
+        ...burst(SCAN, 2).slice(0, 12),
+        { heldFor: 300, pageBusy: true, handedOnEvery: 150, keys: [...burst(SCAN, 2).slice(12), [2, 'Enter']] },
+      ],
+      [SCAN],
     ],
     [
       'the page busy after the last key: the late timer looks again, then reports',

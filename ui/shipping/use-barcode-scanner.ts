@@ -8,6 +8,9 @@
 // their presses.
 import { onMounted, onUnmounted } from 'vue'
 
+// The longest a completion waits on account of keys that reach the page late.
+const longestLag = 1000
+
 const notForText = new Set(['button', 'checkbox', 'color', 'file', 'image', 'radio', 'range', 'reset', 'submit'])
 
 /** Whether key presses go into the focused element as text. */
@@ -66,10 +69,14 @@ export function createScanDetector({
     if (scanned.length >= minLength) onScan(scanned)
   }
 
-  const arm = () => {
+  // `lag`: how long the latest key took from its press to the page. Keys handed on
+  // that late may have more of the burst behind them, so the quiet time waits as long
+  // again (within reason: keys stamped on another clock can seem any age).
+  const arm = (lag = 0) => {
     clearTimeout(timer)
-    timerDue = now() + scanCompleteDelay
-    timer = setTimeout(onQuiet, scanCompleteDelay)
+    const delay = scanCompleteDelay + Math.min(Math.max(lag, 0), longestLag)
+    timerDue = now() + delay
+    timer = setTimeout(onQuiet, delay)
   }
 
   const onQuiet = () => {
@@ -123,7 +130,7 @@ export function createScanDetector({
     } else if (event.key.length === 1) {
       buffer += event.key
     }
-    arm()
+    arm(now() - event.timeStamp)
   }
 
   const onKeyUp = (event: KeyboardEvent) => {
