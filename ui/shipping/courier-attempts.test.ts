@@ -23,7 +23,10 @@ describe('what a standing attempt says', () => {
   })
 
   it('tells an unanswered attempt from an order booked without a tracking number', () => {
-    expect(attemptNotice(attempt())).toMatch(/^may already be booked at the courier \(attempt at \S+\)$/)
+    // The fixture's attempt is dated: on another day than the run's the notice gives its date too.
+    expect(attemptNotice(attempt())).toMatch(
+      /^may already be booked at the courier \(attempt at (\d{4}-\d{2}-\d{2} )?\d{2}:\d{2}\)$/,
+    )
     expect(attemptNotice(attempt({ courierOrderId: '77' }))).toBe(
       'was booked at the courier as order 77 without a tracking number',
     )
