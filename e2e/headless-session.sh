@@ -50,7 +50,10 @@ headless_session_start() {
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION_DIR/bus"
 
   # -displayfd picks a free display and writes its number once the server accepts clients.
-  Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$SESSION_DIR/display" 2>"$SESSION_DIR/xvfb.log" &
+  # The server stamps the scanner's key events when it gets round to them: ahead of
+  # the other processes, as a real server's input is, so a busy machine cannot
+  # stretch the gaps between them (without root it runs at the usual priority).
+  nice -n -10 Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$SESSION_DIR/display" 2>"$SESSION_DIR/xvfb.log" &
   local xvfb=$!
   SESSION_PIDS+=("$xvfb")
   wait_for "$STARTUP_SECONDS" eval "grep -q '[0-9]' '$SESSION_DIR/display' || ! pid_running $xvfb" || true
