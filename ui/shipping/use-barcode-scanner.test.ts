@@ -101,6 +101,9 @@ const stalled = (before: number, timerFirst = false): Step[] => {
   return [...keys.slice(0, before), { heldFor: 300, pageBusy: true, timerFirst, keys: keys.slice(before) }]
 }
 
+// A code's tail held back for 150 ms before an idle page.
+const HELD_TAIL: Step[] = [...burst('5F6G7', 2), { heldFor: 150, pageBusy: false, keys: burst('H8I9', 2) }]
+
 describe('useBarcodeScanner', () => {
   it.each<[string, Press[], string[]]>([
     ['six characters 10 ms apart', burst('A1B2C3'), ['A1B2C3']],
@@ -197,6 +200,25 @@ describe('useBarcodeScanner', () => {
     const keys = presses.map(([, key]) => key)
     expect(defaultsPrevented).toEqual(keys.slice(1))
     expect(releasesPrevented).toEqual(keys.slice(1))
+  })
+
+  // A busy machine can hand a scan's keys on further apart than the quiet time, even
+  // with the page idle. A scanner that ends its codes with Enter is waited for.
+  it.each<[string, Step[], string[]]>([
+    ['without an Enter after its codes', [...burst('A1B2C3D4', 2), [600, 'E'], ...HELD_TAIL], ['A1B2C3D4', 'E5F6G7']],
+    [
+      'after a code it ended with Enter',
+      [...burst('A1B2C3D4', 2), [2, 'Enter'], [600, 'E'], ...HELD_TAIL, [2, 'Enter']],
+      ['A1B2C3D4', 'E5F6G7H8I9'],
+    ],
+    [
+      'after a code it ended with Enter, then a code without one',
+      [...burst('A1B2C3D4', 2), [2, 'Enter'], [600, 'E'], ...burst('5F6G7H8I9', 2)],
+      ['A1B2C3D4', 'E5F6G7H8I9'],
+    ],
+  ])('keys handed on late from an idle page, from a scanner %s', async (_, steps, expected) => {
+    await press(steps)
+    expect(scans).toEqual(expected)
   })
 
   it.each<[string, Press[]]>([

@@ -10,6 +10,8 @@ import { onMounted, onUnmounted } from 'vue'
 
 // The longest a completion waits on account of keys that reach the page late.
 const longestLag = 1000
+// How long a burst from a scanner that ends its codes with Enter waits for it.
+const enterWait = 1000
 
 const notForText = new Set(['button', 'checkbox', 'color', 'file', 'image', 'radio', 'range', 'reset', 'submit'])
 
@@ -59,6 +61,10 @@ export function createScanDetector({
   // Keys whose press was kept from the focused element; so is their release,
   // on which a focused button takes a Space.
   const withheld = new Set<string>()
+  // The scanner ended its last code with Enter, so its next burst is taken to end at
+  // its Enter too: a busy machine can hand the keys on further apart than the quiet
+  // time, and only a code that comes without one falls back on the quiet time.
+  let endsAtEnter = false
 
   const finish = () => {
     clearTimeout(timer)
@@ -74,7 +80,7 @@ export function createScanDetector({
   // again (within reason: keys stamped on another clock can seem any age).
   const arm = (lag = 0) => {
     clearTimeout(timer)
-    const delay = scanCompleteDelay + Math.min(Math.max(lag, 0), longestLag)
+    const delay = (endsAtEnter ? enterWait : scanCompleteDelay) + Math.min(Math.max(lag, 0), longestLag)
     timerDue = now() + delay
     timer = setTimeout(onQuiet, delay)
   }
@@ -82,8 +88,9 @@ export function createScanDetector({
   const onQuiet = () => {
     // A timer this late ran behind a busy page, and the burst's next keys may be
     // queued behind it still: let them in and look again.
-    if (now() - timerDue > maxTimeBetweenChars) arm()
-    else finish()
+    if (now() - timerDue > maxTimeBetweenChars) return arm()
+    if (buffer.length >= minLength) endsAtEnter = false
+    finish()
   }
 
   const withhold = (event: KeyboardEvent) => {
@@ -122,7 +129,9 @@ export function createScanDetector({
     if (run >= (event.key === 'Enter' ? 2 : 1) || soonAfterBurst) withhold(event)
     if (spent) return
     if (event.key === 'Enter') {
-      if (inBurst) finish()
+      if (!inBurst) return
+      if (buffer.length >= minLength) endsAtEnter = true
+      finish()
       return
     }
     if (event.key === 'Tab') {
