@@ -44,8 +44,7 @@ describe('the page courier client against the courier stand-in', () => {
     home.env.SSL_CERT_FILE = courier.caFile;
     session = await startSession(home, { logName: 'webdriver-courier-client.log' });
     await session.driver.wait(until.elementLocated(By.css('header')), 15_000);
-    await loadPageModules(session.driver, ['settings/app-settings.ts', 'shipping/courier-api.ts', 'shipping/app-db.ts',
-      'adapters/registry.ts']);
+    await loadPageModules(session.driver, ['settings/app-settings.ts', 'shipping/courier-api.ts', 'shipping/app-db.ts']);
     results = await inPage(
       session.driver,
       async (m, origin, apiKey, customer, shipment) => {
@@ -61,10 +60,8 @@ describe('the page courier client against the courier stand-in', () => {
         await m.initAppDb();
         const created = await m.CourierApi.createShipment(customer, shipment, customer, true,
           { pharmacySoftware: 'CustomQR', orderRef: customer.searchedValue, customer: 'probe' });
-        m.pluginRegistry.register({ id: 'CustomQR', name: 'probe' });
-        m.pluginRegistry.setActive(m.pluginRegistry.get('CustomQR'));
         const recorded = await m.getAppDb().insertShipment(created.data, customer,
-          { currentSelection: 'CustomQR', settings: { verboseLogging: true, delimiterSelect: '3' } });
+          { currentSelection: 'CustomQR', settings: { verboseLogging: true, delimiterSelect: '3' } }, 'CustomQR');
         m.AppSettings.current.courier = { apiUrl: 'https://api.localhost:9', apiKey };
         const unreachable = await m.CourierApi.getZipCodes();
         return { levels, served, notServed, refused, zips, created, recorded, unreachable };
