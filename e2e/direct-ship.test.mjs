@@ -160,6 +160,8 @@ describe('search and ship with a custom QR code', () => {
     await scanCustomer(code('73301', rx, 'Mara Typed'));
     await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Typed');
     await waitForQuietPage(driver, { quietMs: 600 });
+    // The last test's "Order has been created" would otherwise stand for this one's.
+    await waitFor('the toasts to go', async () => (await toasts(driver)).length === 0, { timeout: 30_000 });
     await driver.executeScript("document.getElementById('createShipment').focus()");
     const before = courier.orders().length;
     await scannerFor(driver, session.appPid)('ab', { keyDelayMs: 80 });
