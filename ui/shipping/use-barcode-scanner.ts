@@ -12,6 +12,8 @@ import { onMounted, onUnmounted } from 'vue'
 const longestLag = 1000
 // How long a burst from a scanner that ends its codes with Enter waits for it.
 const enterWait = 1000
+// How long after a burst a key is still taken for the scanner's.
+const holdAfterBurst = 500
 
 const notForText = new Set(['button', 'checkbox', 'color', 'file', 'image', 'radio', 'range', 'reset', 'submit'])
 
@@ -33,8 +35,6 @@ export type BarcodeScannerOptions = {
   scanCompleteDelay?: number
   /** The page's clock, on which the completion timer is checked for lateness. */
   now?: () => number
-  /** How long after a burst a key is still taken for the scanner's, in milliseconds. */
-  holdAfterBurst?: number
 }
 
 /** The detector itself, for a listener the caller attaches. */
@@ -44,7 +44,6 @@ export function createScanDetector({
   maxTimeBetweenChars = 50,
   scanCompleteDelay = 100,
   now = () => performance.now(),
-  holdAfterBurst = 500,
 }: BarcodeScannerOptions) {
   let buffer = ''
   // Time stamp of the latest key press, of a burst or not, and how many keys
