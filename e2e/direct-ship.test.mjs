@@ -18,7 +18,7 @@ import { scannerFor } from './support/scanner.mjs';
 import { until } from 'selenium-webdriver';
 
 import { byId, choose, clickId, enabled, screenshot, textOf, toasts, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
-import { isRunning } from './support/processes.mjs';
+import { isRunning, loadTheMachine } from './support/processes.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const run = promisify(execFile);
@@ -182,6 +182,87 @@ describe('search and ship with a custom QR code', () => {
     assert.equal(orderPosts(courier.received()).length, 0);
     await clickId(driver, 'clearAll');
     await waitFor('the form to clear', async () => (await valueOf(driver, 'zipCode')) === '');
+  });
+
+  // A keyboard-wedge scanner's code, spaces and all, as X key events 2 ms apart with an
+  // Enter. Wherever the focus is and however busy the page or the machine, it is one
+  // input: one search of the whole code, or one extra prescription of it, never a
+  // courier order, and nothing of it left over for the next scan.
+  test('a scan is one input, wherever the focus and however busy the page or the machine', async () => {
+    const extras = () => driver.executeScript(
+      "return [...document.querySelectorAll('[data-testid=\"extra-prescription\"]')].map((t) => t.textContent.trim())");
+    const lastKeys = (text) => ({ busyAtKey: text.length - 3 });
+    // Keys a busy X server stamped late: past the longest gap inside a scan, or past its
+    // quiet time from a scanner that ends its codes with Enter.
+    const late = (ms) => () => ({ stampedLate: { atKey: 12, ms } });
+    const rows = [
+      // [focus, what is scanned: a customer or an extra prescription, scanner, machine loaded]
+      [null, 'customer', () => ({}), false],
+      [null, 'customer', () => ({ busyAtKey: 12 }), false],
+      [null, 'customer', late(70), false],
+      [null, 'customer', late(300), false],
+      [null, 'customer', () => ({}), true],
+      [null, 'customer', () => ({ busyAtKey: 12 }), true],
+      ['barcode_search', 'customer', () => ({}), false],
+      // The search gives the field the focus back, its text selected: the next scan replaces it.
+      ['barcode_search again', 'customer', () => ({}), false],
+      ['barcode_search', 'customer', () => ({}), true],
+      ['createShipment', 'extra', () => ({}), false],
+      ['createShipment', 'extra', () => ({ busyAtKey: 12 }), false],
+      ['createShipment', 'extra', lastKeys, false],
+      ['createShipment', 'extra', late(70), false],
+      ['createShipment', 'extra', late(300), false],
+      ['createShipment', 'extra', () => ({}), true],
+      ['createShipment', 'extra', () => ({ busyAtKey: 12 }), true],
+      ['createShipment', 'extra', lastKeys, true],
+    ];
+    const scan = scannerFor(driver, session.appPid);
+    for (const [index, [focus, scanned, scanner, loaded]] of rows.entries()) {
+      const name = `Row${index} Quill`;
+      const customer = code('73301', `RX81${index}`, name);
+      const extra = `RX91${index} Bag 2 of 3`;
+      const text = scanned === 'customer' ? customer : extra;
+      const row = `row ${index}: focus on ${focus}, ${JSON.stringify(scanner(text))}${loaded ? ', machine loaded' : ''}`;
+      if (focus !== 'barcode_search again') {
+        await waitFor('the toasts to go', async () => (await toasts(driver)).length === 0, { timeout: 30_000 });
+        if (scanned === 'extra') {
+          await scanCustomer(customer);
+          await waitFor('the form to be filled', async () => (await valueOf(driver, 'firstName')) === `Row${index}`);
+        } else {
+          await clickId(driver, 'clearAll');
+          await waitFor('the form to clear', async () => (await valueOf(driver, 'lastName')) === '');
+        }
+        await waitForQuietPage(driver, { quietMs: 600 });
+        await driver.executeScript(
+          'const id = arguments[0]; id ? document.getElementById(id).focus() : document.activeElement?.blur()', focus);
+      }
+      courier.received();
+      const unload = loaded ? loadTheMachine() : async () => {};
+      try {
+        await scan(text, scanner(text));
+        if (scanned === 'customer') {
+          await waitFor(`the form to be filled (${row})`, async () => (await valueOf(driver, 'firstName')) === `Row${index}`);
+        } else {
+          await waitFor(`the extra prescription (${row})`, async () => (await extras()).length > 0);
+        }
+        // Past the detector's quiet time, so what a split would make has come.
+        await waitForQuietPage(driver, { quietMs: 600 });
+      } finally {
+        await unload();
+      }
+      const form = await Promise.all(['firstName', 'lastName', 'address', 'city', 'state', 'zipCode', 'phone']
+        .map((id) => valueOf(driver, id)));
+      assert.deepEqual(form, [`Row${index}`, 'Quill', '42 Birch Lane', 'Austin', 'TX', '73301', '512-555-0142'], row);
+      assert.deepEqual(await extras(), scanned === 'extra' ? [extra] : [], row);
+      const received = courier.received();
+      const zipChecks = received.filter((r) => r.path.startsWith('/api/ServiceAreas/'));
+      assert.equal(zipChecks.length, scanned === 'customer' ? 1 : 0, `one search (${row})`);
+      assert.equal(orderPosts(received).length, 0, `no courier order (${row})`);
+      const searchField = await valueOf(driver, 'barcode_search');
+      assert.equal(searchField, focus?.startsWith('barcode_search') ? customer : '', row);
+    }
+    await screenshot(driver, 'direct-ship-scan-table');
+    await clickId(driver, 'clearAll');
   });
 
   // The courier keeps the booking's answer past the page's 60 s limit and past the

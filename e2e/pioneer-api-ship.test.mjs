@@ -153,7 +153,7 @@ describe('search and ship with the PioneerRx API', () => {
       [null, false, ['SaleTransactionSearch', 'SaleTransactionAddressGet'], {}],
       ['createShipment', true, [], {}],
       // The Enter stamped past the burst's longest gap, by a machine too busy to take it.
-      ['createShipment', true, [], { pauseBeforeEnterMs: 80 }],
+      ['createShipment', true, [], { stampedLate: { atKey: 'B-0012'.length + 1, ms: 80 } }],
     ];
     for (const [focus, loaded, calls, scanner] of rows) {
       if (!loaded) {

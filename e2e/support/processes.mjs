@@ -1,5 +1,6 @@
 // Child processes with their output in a log file and their end as a promise.
 import { spawn } from 'node:child_process';
+import os from 'node:os';
 import { closeSync, openSync } from 'node:fs';
 import { readdir, readFile, readlink } from 'node:fs/promises';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -114,4 +115,14 @@ export async function descendantsOf(pid) {
   const direct = await childrenOf(pid);
   const deeper = await Promise.all(direct.map((c) => descendantsOf(c.pid)));
   return direct.concat(...deeper);
+}
+
+// Keeps every CPU busy, as other work on the machine would, until the answer is called.
+export function loadTheMachine(hogs = os.availableParallelism()) {
+  const procs = Array.from({ length: hogs }, () => spawn('sh', ['-c', 'exec yes > /dev/null'], { stdio: 'ignore' }));
+  return () => Promise.all(procs.map((p) => new Promise((resolve) => {
+    if (p.exitCode !== null || p.signalCode !== null) return resolve();
+    p.once('exit', resolve);
+    p.kill('SIGKILL');
+  })));
 }

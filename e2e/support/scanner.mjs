@@ -34,11 +34,12 @@ const keyName = (c) => {
 };
 
 // `keyDelayMs` of a person's typing sends the same keys at a person's pace; `enters`
-// Enters end them, and an empty text sends a person's Enters alone. `pauseBeforeEnterMs`
-// holds the Enters back on the X server's side, as a machine too busy to take the
-// scanner's last keys in time does.
+// Enters end them, and an empty text sends a person's Enters alone. `stampedLate`
+// ({ atKey, ms }, counted from 1, the Enters after the text) holds the keys from
+// `atKey` on back on the X server's side, which then stamps them that much later, as
+// a machine too busy to take the scanner's keys in time does.
 export function scannerFor(driver, appPid) {
-  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1, pauseBeforeEnterMs = 0 } = {}) {
+  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1, stampedLate } = {}) {
     const [window] = await windowsTitled(WINDOW_TITLE, appPid);
     if (!window) throw new Error('the app has no window to scan into');
     // No window manager gives the app the focus, and keys that come before the page
@@ -52,11 +53,11 @@ export function scannerFor(driver, appPid) {
     // One process for the code and its Enter, so no process start falls between them;
     // ahead of the other processes, as a scanner's timing does not wait for the CPU.
     const key = (names) => ['key', '--delay', String(keyDelayMs), ...names];
-    const codeKeys = [...text].map(keyName);
-    const enterKeys = Array(enters).fill('Return');
-    const keys = pauseBeforeEnterMs
-      ? [...key(codeKeys), 'sleep', String(pauseBeforeEnterMs / 1000), ...key(enterKeys)]
-      : key([...codeKeys, ...enterKeys]);
+    const names = [...[...text].map(keyName), ...Array(enters).fill('Return')];
+    const keys = stampedLate
+      ? [...key(names.slice(0, stampedLate.atKey - 1)), 'sleep', String(stampedLate.ms / 1000),
+          ...key(names.slice(stampedLate.atKey - 1))]
+      : key(names);
     await run('nice', ['-n', '-10', 'xdotool', ...keys]);
   };
 }

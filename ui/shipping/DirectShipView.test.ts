@@ -36,12 +36,17 @@ async function create() {
   await flushPromises()
 }
 
-// A scanner types fast into the page with nothing focused.
+// A scanner types fast into the page with nothing focused. Its keys are stamped on
+// a clock that only moves on, each scan well after the last one's quiet time: the
+// faked clock falls back to the real one between scans.
+let lastScanAt = 0
 async function scan(text: string) {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+  lastScanAt = Math.max(Date.now(), lastScanAt + 1000)
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'], now: lastScanAt })
   ;(document.activeElement as HTMLElement | null)?.blur()
   for (const key of text) window.dispatchEvent(keyEvent('keydown', key))
   vi.advanceTimersByTime(150)
+  lastScanAt = Date.now()
   vi.useRealTimers()
   await flushPromises()
 }

@@ -108,8 +108,20 @@ describe('useBarcodeScanner', () => {
   it.each<[string, Press[], string[]]>([
     ['six characters 10 ms apart', burst('A1B2C3'), ['A1B2C3']],
     ['five characters only', burst('A1B2C'), []],
-    ['a 60 ms gap after the third of eight', [...burst('ABC'), [60, 'D'], ...burst('EFGH')], []],
-    ['a 60 ms gap after the second of nine', [...burst('AB'), [60, 'C'], ...burst('DEFGHI')], ['CDEFGHI']],
+    // A busy machine stamps a scanner's keys further apart now and then.
+    ['a 60 ms gap after the third of eight', [...burst('ABC'), [60, 'D'], ...burst('EFGH')], ['ABCDEFGH']],
+    ['a 90 ms gap after the first of seven', [[10, 'A'], [90, 'B'], ...burst('CDEFG')], ['ABCDEFG']],
+    [
+      'a gap past the quiet time after the third of eight: two bursts, each too short',
+      [...burst('ABC'), [101, 'D'], ...burst('EFGH')],
+      [],
+    ],
+    [
+      'a 300 ms gap inside a code, from a scanner that ended its last one with Enter',
+      [...burst('A1B2C3'), [10, 'Enter'], [600, 'D'], ...burst('4E5'), [300, 'F'], ...burst('6G7'), [10, 'Enter']],
+      ['A1B2C3', 'D4E5F6G7'],
+    ],
+    ['typing at 60 to 90 ms a key', [...'ABCDEFGH'].map((c, i): Press => [60 + (i % 4) * 10, c]), []],
     ['typing at 80 ms a key', burst('ABCDEFGH', 80), []],
     ['a gap of exactly 50 ms inside the burst', [...burst('ABC'), [50, 'D'], ...burst('EF')], ['ABCDEF']],
     ['Enter after the code', [...burst('A1B2C3'), [10, 'Enter']], ['A1B2C3']],
@@ -119,7 +131,7 @@ describe('useBarcodeScanner', () => {
       ['AB1234'],
     ],
     ['a Tab inside the code', [...burst('ABC'), [10, 'Tab'], ...burst('DEF')], ['ABC\tDEF']],
-    ['a key 70 ms after a long burst', [...burst('A1B2C3D4'), [70, 'Shift']], []],
+    ['a key 70 ms after a long burst', [...burst('A1B2C3D4'), [70, 'Shift']], ['A1B2C3D4']],
     ['a key 100 ms after a burst', [...burst('A1B2C3'), [100, 'x']], ['A1B2C3']],
     ['two scans one after the other', [...burst('AAAAAA'), [300, 'B'], ...burst('BBBBB')], ['AAAAAA', 'BBBBBB']],
   ])('%s', async (_, presses, expected) => {

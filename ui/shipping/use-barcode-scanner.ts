@@ -50,6 +50,13 @@ export function createScanDetector({
   // came before it in its run of keys close together.
   let lastPress: number | undefined
   let run = 0
+  // The gaps inside the burst under way: within the longest gap of a scan, or
+  // longer but short of the quiet time. A busy machine stamps a scanner's keys
+  // that far apart now and then; a person's keys are mostly that far apart.
+  let fastGaps = 0
+  let slowGaps = 0
+  // Three keys of the burst under way came close together, as no person types.
+  let scannerBurst = false
   // Time stamp of the latest key with two others close before it: no person types
   // like that, and a key soon after is the scanner's, held back by a busy machine.
   let lastBurstKey: number | undefined
@@ -61,17 +68,27 @@ export function createScanDetector({
   // on which a focused button takes a Space.
   const withheld = new Set<string>()
   // The scanner ended its last code with Enter, so its next burst is taken to end at
-  // its Enter too: a busy machine can hand the keys on further apart than the quiet
-  // time, and only a code that comes without one falls back on the quiet time.
+  // its Enter too: a busy machine can hand the keys on, or stamp them, further apart
+  // than the quiet time, and only a code that comes without one falls back on it.
   let endsAtEnter = false
+
+  const isScan = () => buffer.length >= minLength && fastGaps > slowGaps
+
+  const startBurst = () => {
+    buffer = ''
+    fastGaps = 0
+    slowGaps = 0
+    scannerBurst = false
+    spent = false
+  }
 
   const finish = () => {
     clearTimeout(timer)
     timer = undefined
-    const scanned = buffer
+    const scanned = isScan() ? buffer : ''
     buffer = ''
     spent = true
-    if (scanned.length >= minLength) onScan(scanned)
+    if (scanned) onScan(scanned)
   }
 
   // `lag`: how long the latest key took from its press to the page. Keys handed on
@@ -88,8 +105,18 @@ export function createScanDetector({
     // A timer this late ran behind a busy page, and the burst's next keys may be
     // queued behind it still: let them in and look again.
     if (now() - timerDue > maxTimeBetweenChars) return arm()
-    if (buffer.length >= minLength) endsAtEnter = false
+    if (isScan()) endsAtEnter = false
     finish()
+  }
+
+  // Whether a key `gap` ms after the last one belongs to the burst under way. A key
+  // stamped before the last one comes from another clock (keys made up by a tool
+  // rather than the X server): no sign of a burst.
+  const continuesBurst = (gap: number) => {
+    if (gap < 0) return false
+    if (gap <= scanCompleteDelay) return true
+    // A scanner that ends its codes with Enter has not ended this one yet.
+    return endsAtEnter && scannerBurst && !spent && gap <= enterWait
   }
 
   const withhold = (event: KeyboardEvent) => {
@@ -101,35 +128,42 @@ export function createScanDetector({
     // Asked at every key, not when the burst ends: the field's Enter may have
     // disabled it (a search under way) and so moved the focus away.
     if (focusTakesText()) {
-      buffer = ''
+      startBurst()
       lastPress = undefined
       return
     }
     const gap = lastPress === undefined ? Infinity : event.timeStamp - lastPress
     // Every key keeps a burst alive, also the Shift of a scanner's capital letters.
     lastPress = event.timeStamp
-    // A key stamped before the last one comes from another clock (keys made up
-    // by a tool rather than the X server): no sign of a burst.
-    const inBurst = gap >= 0 && gap <= maxTimeBetweenChars
-    run = inBurst ? run + 1 : 0
-    if (run >= 2) lastBurstKey = event.timeStamp
+    const inBurst = continuesBurst(gap)
+    const close = inBurst && gap <= maxTimeBetweenChars
+    run = close ? run + 1 : 0
+    if (run >= 2) {
+      lastBurstKey = event.timeStamp
+      scannerBurst = true
+    }
     const sinceBurst = lastBurstKey === undefined ? Infinity : event.timeStamp - lastBurstKey
     const soonAfterBurst = sinceBurst >= 0 && sinceBurst <= holdAfterBurst
-    if (!inBurst) {
-      // A burst that stopped a quiet time ago is complete; one followed sooner by a key was typing.
-      if (gap >= scanCompleteDelay && !spent) finish()
-      buffer = ''
-      spent = false
+    if (inBurst) {
+      if (close) fastGaps++
+      else slowGaps++
+    } else {
+      // A burst that stopped a quiet time ago is complete; one cut by a key from
+      // another clock is dropped.
+      if (gap >= 0 && !spent) finish()
+      startBurst()
     }
     // No key of a burst acts on the focus: a scanner's Space or Enter would press
     // a focused button (Create Shipment). An Enter right after a single key is
-    // a person's quick Enter; no scan is that short. Keys soon after a burst are
-    // its own, however late they are stamped, as a person's key comes later.
-    if (run >= (event.key === 'Enter' ? 2 : 1) || soonAfterBurst) withhold(event)
+    // a person's quick Enter; no scan is that short. Keys soon after a burst, or
+    // inside one, are the scanner's, however late they are stamped, as a person's
+    // key comes later.
+    const scannersKey = soonAfterBurst || (inBurst && scannerBurst)
+    if (run >= (event.key === 'Enter' ? 2 : 1) || scannersKey) withhold(event)
     if (spent) return
     if (event.key === 'Enter') {
       if (!inBurst) return
-      if (buffer.length >= minLength) endsAtEnter = true
+      if (isScan()) endsAtEnter = true
       finish()
       return
     }
@@ -148,7 +182,7 @@ export function createScanDetector({
   const stop = () => {
     clearTimeout(timer)
     timer = undefined
-    buffer = ''
+    startBurst()
     lastPress = undefined
     lastBurstKey = undefined
     withheld.clear()
