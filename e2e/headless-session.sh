@@ -22,8 +22,6 @@ headless_session_stop() {
     wait "$pid" 2>/dev/null || true
   done
   SESSION_PIDS=()
-# What the bus and the display need to come up on a busy machine.
-STARTUP_SECONDS=60
   [ -n "${SESSION_DIR:-}" ] && rm -rf "$SESSION_DIR"
 }
 
