@@ -119,10 +119,6 @@ export async function descendantsOf(pid) {
 
 // Keeps every CPU busy, as other work on the machine would, until the answer is called.
 export function loadTheMachine(hogs = os.availableParallelism()) {
-  const procs = Array.from({ length: hogs }, () => spawn('sh', ['-c', 'exec yes > /dev/null'], { stdio: 'ignore' }));
-  return () => Promise.all(procs.map((p) => new Promise((resolve) => {
-    if (p.exitCode !== null || p.signalCode !== null) return resolve();
-    p.once('exit', resolve);
-    p.kill('SIGKILL');
-  })));
+  const procs = Array.from({ length: hogs }, () => launch('yes', [], { log: '/dev/null' }));
+  return () => Promise.all(procs.map((p) => stop(p)));
 }
