@@ -68,6 +68,7 @@ void watch_computer_rx_folder_using(platform::AppHandle app, platform::StopRecei
   platform::ItemQueue<platform::FolderWatchItem> queue;
   platform::FolderPoller poller(watcher::kRescanInterval,
                                 [&queue](platform::FolderWatchItem item) { queue.push(std::move(item)); });
+  const platform::StopSubscription wake_on_stop = stop.on_stop([&queue] { queue.close(); });
   // Watching begins before the listing, so a file created while the task starts is
   // in the listing or reported as created, never in neither.
   try {
@@ -87,7 +88,7 @@ void watch_computer_rx_folder_using(platform::AppHandle app, platform::StopRecei
       log.info("ComputerRX file watcher cancelled");
       return;
     }
-    auto item = queue.pop_for(watcher::kStopCheck);
+    auto item = queue.pop_until(std::nullopt);
     if (!item) continue;
     if (const auto* error = std::get_if<platform::FolderWatchError>(&*item)) {
       log.error("ComputerRX file watch error: " + error->message);

@@ -100,6 +100,7 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
   Items items;
   platform::FolderPoller poller(watcher::kRescanInterval,
                                 [&items](FolderWatchItem item) { items.push(std::move(item)); });
+  const platform::StopSubscription wake_on_stop = stop.on_stop([&items] { items.close(); });
   poller.watch(folder);
   say.info("PrimeRX watcher: watching " + folder.string() + " for import.csv");
 
@@ -114,9 +115,11 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
       return;
     }
     if (!due) {
-      auto item = items.pop_for(watcher::kStopCheck);
+      // Nothing but a change, the stop signal (which closes the queue) or a due
+      // retry ends this wait.
+      auto item = items.pop_until(retry_at);
       if (!item) {
-        if (!retry_at || std::chrono::steady_clock::now() < *retry_at) continue;
+        if (stop.stopped()) continue;
       } else if (const auto* error = std::get_if<FolderWatchError>(&*item)) {
         say.error("PrimeRX file watch error: " + error->message);
         continue;

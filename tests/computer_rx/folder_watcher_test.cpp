@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <thread>
 
 #include "src/computer_rx/folder_watcher_log.hpp"
 #include "tests/computer_rx/intake_bench.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/thread_wakeups.hpp"
 
 namespace ve::computer_rx {
 namespace {
@@ -120,6 +122,27 @@ TEST(ComputerFolderWatcher, AStopDuringABatchTakesEffectWhenTheBatchIsDone) {
   ASSERT_GE(written.size(), 2u);
   EXPECT_EQ(written[written.size() - 2], "INFO Deleting .TAB file " + quoted_path(bench.import_folder() / "a.tab"));
   EXPECT_EQ(written.back(), "INFO ComputerRX file watcher cancelled");
+}
+
+TEST(ComputerFolderWatcher, AtRestItsThreadSleepsAndAStopEndsItAtOnce) {
+  IntakeBench bench;
+  auto [sender, receiver] = platform::make_stop_signal();
+  testing::LogCapture log;
+  std::atomic<pid_t> task_id{0};
+  std::thread task([&, stop = receiver] {
+    task_id = testing::this_thread_id();
+    watch_computer_rx_folder_using(bench.fake.app, stop, true, bench.hooks.hooks());
+  });
+  ASSERT_TRUE(log.wait_for("for new *.tab files"));
+  // Across a rescan, the watcher's own thread waits for a change, not a clock.
+  const long switches = testing::context_switches(task_id);
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_LE(testing::context_switches(task_id) - switches, 2);
+  const auto asked = std::chrono::steady_clock::now();
+  sender.send();
+  task.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  EXPECT_EQ(lines(log).back(), "INFO ComputerRX file watcher cancelled");
 }
 
 // Polls the table until `done` holds for its rows, at most until `deadline`.

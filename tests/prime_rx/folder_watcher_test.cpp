@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/thread_wakeups.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -83,6 +85,7 @@ class PrimeRxWatcher : public ::testing::Test {
     auto [sender, receiver] = platform::make_stop_signal();
     sender_.emplace(std::move(sender));
     task_ = std::thread([this, verbose, receiver = std::move(receiver)] {
+      task_id_ = testing::this_thread_id();
       run_prime_rx_watcher(fake_.app, receiver, verbose,
                            [this](std::string_view t, std::string_view b) { return recorder_.notify(t, b); });
     });
@@ -98,6 +101,7 @@ class PrimeRxWatcher : public ::testing::Test {
   Recorder recorder_;
   testing::TempFolder import_dir_;
   std::optional<platform::StopSender> sender_;
+  std::atomic<pid_t> task_id_{0};
   std::thread task_;
 };
 
@@ -164,7 +168,7 @@ TEST_F(PrimeRxWatcher, AFileThereAtTheStartIsTakenInAtOnce) {
   EXPECT_EQ(ids->column(0), db::sqlite::Value(std::string("A1,B2")));
 }
 
-TEST_F(PrimeRxWatcher, OtherFilesAndSubfoldersTriggerNothingAndStopEndsItAtOnce) {
+TEST_F(PrimeRxWatcher, OtherFilesAndSubfoldersTriggerNothingItSleepsAndStopEndsItAtOnce) {
   testing::MigratedDatabase database(home_.folder());
   configure("PrimeRX", import_dir_.path());
   testing::LogCapture log;
@@ -173,7 +177,10 @@ TEST_F(PrimeRxWatcher, OtherFilesAndSubfoldersTriggerNothingAndStopEndsItAtOnce)
   fs::create_directory(import_dir_.path() / "sub");
   testing::write_text(import_dir_.path() / "sub" / "import.csv", kHeader + "\n" + kRowA);
   testing::write_text(import_dir_.path() / "import.csv.bak", kHeader + "\n" + kRowA);
+  // Idle across a rescan: the watcher's own thread waits for a change, not a clock.
+  const long switches = testing::context_switches(task_id_);
   EXPECT_FALSE(recorder_.wait_for_events(1, 2500ms));
+  EXPECT_LE(testing::context_switches(task_id_) - switches, 2);
   const auto asked = std::chrono::steady_clock::now();
   stop();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);

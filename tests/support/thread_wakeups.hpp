@@ -1,0 +1,25 @@
+// How often a thread of this process has been switched out: a thread that sleeps
+// on a timer wakes and yields again each time, so a count that stays flat over an
+// idle stretch shows a thread that waits for work, not for a clock.
+#pragma once
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+namespace ve::testing {
+
+inline pid_t this_thread_id() { return gettid(); }
+
+inline long context_switches(pid_t thread) {
+  std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+  long total = 0;
+  for (std::string line; std::getline(status, line);) {
+    for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"})
+      if (line.starts_with(key)) total += std::stol(line.substr(std::string(key).size()));
+  }
+  return total;
+}
+
+}  // namespace ve::testing
