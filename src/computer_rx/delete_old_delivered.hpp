@@ -14,10 +14,6 @@
 
 namespace ve::computer_rx {
 
-// The date part of a stored delivery date: trimmed, up to the first white space,
-// read as "%m/%d/%Y" (one or two digits for month and day, the year as written).
-std::expected<std::chrono::year_month_day, std::string> parse_delivery_day(std::string_view delivery_date);
-
 // Whether the row is due for deletion; logs its evaluation (database target) when `verbose`.
 bool select_expired_deliveries(std::string_view ticket, std::string_view delivery_date,
                                std::chrono::year_month_day cutoff, bool verbose);

@@ -30,12 +30,12 @@ constexpr watcher::ArrivalNotice kArrivalNotice{.event = commands::page_events::
                                                 .title = "Quenbrook — ComputerRX"};
 
 // One attempt: the wait before it doubles as the window in which the file must hold still.
-std::expected<TabRows, std::string> read_once_written(const fs::path& path, int attempt, const ImportHooks& hooks) {
+std::expected<TabRows, TabFileRefusal> read_once_written(const fs::path& path, int attempt, const ImportHooks& hooks) {
   const auto before = platform::file_stamp(path);
   hooks.sleep(std::chrono::seconds(attempt));
   const auto after = platform::file_stamp(path);
-  if (after && before != after) return std::unexpected(std::string("the file is still being written"));
-  if (after && after->size == 0) return std::unexpected(std::string("the file is empty"));
+  if (after && before != after) return std::unexpected(TabFileRefusal{"the file is still being written"});
+  if (after && after->size == 0) return std::unexpected(TabFileRefusal{"the file is empty"});
   return parse_tab_file(path);
 }
 
@@ -44,8 +44,9 @@ std::expected<TabRows, std::string> read_rows(const fs::path& path, bool verbose
   std::string last_error;
   for (int attempt = 1; attempt <= kParseAttempts; ++attempt) {
     auto rows = read_once_written(path, attempt, hooks);
-    if (rows) return rows;
-    last_error = std::move(rows.error());
+    if (rows) return std::move(*rows);
+    if (rows.error().too_large) return std::unexpected(std::move(rows.error().text));
+    last_error = std::move(rows.error().text);
     log.error(fmt::format("ComputerRX watcher: parse attempt {}/{} failed for {}: {}", attempt, kParseAttempts,
                           quoted_path(path), last_error));
   }

@@ -1,6 +1,12 @@
 #include "src/computer_rx/tab_file.hpp"
 
-#include "src/settings/settings_file.hpp"
+#include <fmt/format.h>
+
+#include <cerrno>
+
+#include "src/platform/files/whole_file.hpp"
+#include "src/platform/os_error.hpp"
+#include "src/text/utf8.hpp"
 #include "src/text/white_space.hpp"
 
 namespace ve::computer_rx {
@@ -13,7 +19,7 @@ TabRow split_columns(std::string_view line) {
   for (;;) {
     const auto tab = line.find('\t');
     row.emplace_back(text::trim_white_space(line.substr(0, tab)));
-    if (tab == std::string_view::npos) return row;
+    if (tab == std::string_view::npos || row.size() == kKeptColumns) return row;
     line.remove_prefix(tab + 1);
   }
 }
@@ -40,9 +46,15 @@ TabRows split_tab_rows(std::string_view text) {
   return rows;
 }
 
-std::expected<TabRows, std::string> parse_tab_file(const std::filesystem::path& path) {
-  auto text = settings::read_utf8_file(path);
-  if (!text) return std::unexpected(std::move(text.error()));
+std::expected<TabRows, TabFileRefusal> parse_tab_file(const std::filesystem::path& path) {
+  auto text = platform::read_whole_file(path, tab_file_limit);
+  if (!text && text.error().code == EFBIG)
+    return std::unexpected(TabFileRefusal{
+        fmt::format("the file is larger than {} MiB, far more than an order holds: it is not read and is left as it is",
+                    tab_file_limit >> 20),
+        true});
+  if (!text) return std::unexpected(TabFileRefusal{platform::os_error_text(text.error().code)});
+  if (!text::is_utf8(*text)) return std::unexpected(TabFileRefusal{"stream did not contain valid UTF-8"});
   return split_tab_rows(strip_quote_chars(*text));
 }
 

@@ -69,7 +69,9 @@ std::string decode_text(std::string_view bytes, std::string_view charset) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   iconv_close(cd);
-  return out;
+  // iconv hands on some ill-formed UTF-8 as it came: from labels that are other
+  // names of UTF-8 itself, and UCS-4 values past U+10FFFF.
+  return utf8_lossy(out);
 }
 
 bool is_letter_or_digit(char32_t c) {

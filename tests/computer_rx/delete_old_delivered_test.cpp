@@ -1,6 +1,7 @@
 // The clean-up of old delivered orders on a migrated database, with "today"
 // fixed by the test.
 #include "src/computer_rx/delete_old_delivered.hpp"
+#include "src/computer_rx/delivery_day.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -163,6 +163,24 @@ TEST(ComputerFileImport, AMissingFileIsTriedFiveTimes) {
                             ": Parse failed after 5 attempts: No such file or directory (os error 2)");
 }
 
+TEST(ComputerFileImport, AFileOverTheLimitIsReportedOnceAndLeftAsItIs) {
+  IntakeBench bench(false);
+  bench.write_orders({{"T100", "C1"}});
+  bench.write_customers({{"C1", "555-0101"}});
+  std::string text = tab_line({});
+  text.resize(tab_file_limit + 1, '\t');
+  const fs::path path = bench.write_tab("big.tab", text);
+  testing::LogCapture log;
+  bench.import({path});
+
+  EXPECT_THAT(lines(log), ElementsAre("ERROR ComputerRX watcher: error processing " + quoted_path(path) +
+                                      ": the file is larger than 16 MiB, far more than an order holds: it is not "
+                                      "read and is left as it is"));
+  EXPECT_THAT(bench.hooks.waits(), ElementsAre(1s)) << "reading it again would not help";
+  EXPECT_EQ(fs::file_size(path), text.size());
+  EXPECT_EQ(bench.row_count(), 0);
+}
+
 TEST(ComputerFileImport, AFileIsReadOnlyOnceItHoldsStill) {
   struct Case {
     const char* name;

@@ -1,7 +1,8 @@
 // libFuzzer target for what the courier answers: an order's status, the charset of
-// an answer and its text, the delivery date taken from the status updates, and a
-// signature in Base64. The whole input goes to each reader; for the charset, its
-// first line is the Content-Type and the rest the body.
+// an answer and its text, the delivery date taken from the status updates and the
+// day read back from it, a signature in Base64, and where a redirect leads. The
+// whole input goes to each reader; for the charset, its first line is the
+// Content-Type and the rest the body; for a redirect, the first line is the Location.
 #include <openssl/evp.h>
 
 #include <chrono>
@@ -10,8 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
+#include "src/computer_rx/delivery_day.hpp"
 #include "src/computer_rx/fulfil_base64.hpp"
 #include "src/platform/net/http_client.hpp"
+#include "src/platform/net/url_parts.hpp"
 #include "src/platform/text_encoding.hpp"
 #include "src/poller/courier_transport.hpp"
 #include "src/poller/order_status.hpp"
@@ -34,6 +39,28 @@ void check_base64(std::string_view text) {
   VE_FUZZ_CHECK(encoded == text);
 }
 
+// A day that reads, written back as the poller stores it, reads as the same day.
+void check_delivery_day(std::string_view text) {
+  const auto day = ve::computer_rx::parse_delivery_day(text);
+  if (!day) return;
+  const std::string stored = fmt::format("{}/{}/{} 2:05 PM", static_cast<unsigned>(day->month()),
+                                         static_cast<unsigned>(day->day()), static_cast<int>(day->year()));
+  VE_FUZZ_CHECK(ve::computer_rx::parse_delivery_day(stored) == day);
+}
+
+// A redirect leads to an absolute URL: to the Location's own origin when it names
+// one, and to the courier's when it is a path. The courier's key goes by that origin.
+void check_redirect(std::string_view location) {
+  constexpr std::string_view base = "https://api.courier.test/v1/orders/7";
+  const auto next = ve::platform::resolve_url(base, location);
+  if (!next) return;
+  const auto origin = ve::platform::url_origin(*next);
+  VE_FUZZ_CHECK(origin.has_value());
+  if (const auto named = ve::platform::url_origin(location)) VE_FUZZ_CHECK(origin == named);
+  if (location.starts_with('/') && !location.starts_with("//") && !location.starts_with("/\\"))
+    VE_FUZZ_CHECK(origin == ve::platform::url_origin(base));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,12 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)ve::prime_rx::is_date_time(text);
 
+  check_delivery_day(text);
   check_base64(text);
   const std::string cleaned = ve::computer_rx::clean_base64_text(text);
   VE_FUZZ_CHECK(cleaned.size() <= size);
   check_base64(cleaned);
 
   const auto line_end = text.find('\n');
+  check_redirect(text.substr(0, line_end));
   ve::platform::HttpResponse response;
   response.headers.emplace_back("Content-Type", std::string(text.substr(0, line_end)));
   response.body = line_end == std::string_view::npos ? std::string() : std::string(text.substr(line_end + 1));

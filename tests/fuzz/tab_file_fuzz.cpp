@@ -1,15 +1,21 @@
 // libFuzzer target for the ComputerRx order files: a `.TAB` file's rows and the
-// order they make, and the records of the LORD.txt lookup file. The whole input is
-// read as each.
+// order they make, and the records of the LORD.txt lookup file and the payment
+// amount read from it. The whole input is read as each.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "src/computer_rx/fulfil_payment_amount.hpp"
 #include "src/computer_rx/lookup_files.hpp"
 #include "src/computer_rx/lookup_files_reader.hpp"
 #include "src/computer_rx/order_record.hpp"
 #include "src/computer_rx/tab_file.hpp"
+#include "src/text/utf8.hpp"
 #include "tests/fuzz/fuzz_check.hpp"
 
 namespace {
@@ -53,11 +59,49 @@ void check_lookup_file(std::string_view text) {
   }
 }
 
+const std::filesystem::path& system_folder() {
+  static const std::filesystem::path folder = [] {
+    auto path = std::filesystem::temp_directory_path() / ("tab_file_fuzz." + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+// The amount is field 24 of the first record of the ticket, as the records read one
+// by one say, for the first record's ticket and for one no record names.
+void check_payment_amount(std::string_view text) {
+  std::ofstream(system_folder() / kOrdersFile, std::ios::binary | std::ios::trunc) << text;
+  std::string first_ticket;
+  if (const auto first = LookupRecordReader(text).next(); first && *first)
+    first_ticket = tab_record_fields_unquoted(**first).front();
+  for (const std::string& ticket : {first_ticket, std::string("\x01none")}) {
+    const auto amount = get_payment_amount(ticket, system_folder().string());
+    if (!ve::text::is_utf8(text)) {
+      VE_FUZZ_CHECK(!amount);
+      continue;
+    }
+    LookupRecordReader reader(text);
+    std::expected<std::string, std::string> expected = std::string("0.0");
+    for (;;) {
+      const auto record = reader.next();
+      if (!record) expected = std::unexpected(record.error());
+      if (!record || !*record) break;
+      const auto fields = tab_record_fields_unquoted(**record);
+      if (fields.front() != ticket) continue;
+      expected = fields.size() > 24 ? fields[24] : std::string();
+      break;
+    }
+    VE_FUZZ_CHECK(amount == expected);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   check_tab_file(text);
   check_lookup_file(text);
+  check_payment_amount(text);
   return 0;
 }

@@ -1,7 +1,9 @@
 // libFuzzer target for what the update source serves: the manifest, minisign key
-// files and signature files. An offer is always an https package of a
-// MAJOR.MINOR.PATCH version, and a signature that checks out names the trusted
-// comment it was read with.
+// files and signature files, and the download's check of the signed version. An
+// offer is always an https package of a MAJOR.MINOR.PATCH version, a signature that
+// checks out names the trusted comment it was read with, a key reads the same from
+// its file, from the file in Base64 and from its own key line written back, and a
+// comment passes for a version only when it names that one alone.
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +17,7 @@
 
 #include "src/platform/update/minisign.hpp"
 #include "src/platform/update/update_manifest.hpp"
+#include "src/text/crypto.hpp"
 #include "tests/fuzz/fuzz_check.hpp"
 
 namespace {
@@ -62,6 +65,29 @@ void check_signature(std::string_view signature_file) {
   VE_FUZZ_CHECK(!comment || (signature && *comment == signature->trusted_comment));
 }
 
+bool same_key(const MinisignKey& a, const MinisignKey& b) {
+  return a.key_id == b.key_id && a.public_key == b.public_key;
+}
+
+void check_key(std::string_view file) {
+  const auto key = parse_minisign_key(file);
+  const auto decoded = decode_minisign_key(ve::text::base64(file));
+  VE_FUZZ_CHECK(key.has_value() == decoded.has_value());
+  if (!key) return;
+  VE_FUZZ_CHECK(same_key(*key, *decoded));
+  std::string bytes = "Ed";
+  bytes.append(key->key_id.begin(), key->key_id.end());
+  bytes.append(key->public_key.begin(), key->public_key.end());
+  const auto again = parse_minisign_key(ve::text::base64(bytes));
+  VE_FUZZ_CHECK(again && same_key(*again, *key));
+}
+
+void check_version(std::string_view comment) {
+  if (!check_signed_version(comment, "1.0.8")) return;
+  VE_FUZZ_CHECK(comment.find("version:1.0.8") != std::string_view::npos);
+  VE_FUZZ_CHECK(!check_signed_version(std::string(comment) + " version:1.0.8", "1.0.8"));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VE_FUZZ_CHECK(offer.url.starts_with("https://") && is_version(offer.version));
     check_signature(offer.signature_file);
   }
-  (void)parse_minisign_key(text);
+  check_key(text);
   (void)decode_minisign_key(text);
   check_signature(text);
+  check_version(text);
   return 0;
 }

@@ -47,5 +47,20 @@ TEST(TextEncoding, DecodesByTheNamedCharset) {
             "A" + R);
 }
 
+// Some labels iconv takes hand on a sequence past U+10FFFF from its UTF-8 side.
+TEST(TextEncoding, WhateverTheLabelTheTextIsUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ucs-4", std::string("\x00\x11\x00\x00", 4)},
+      {"ISO-10646/UTF8/", "\xF4\x90\x80\x80"},
+      {"iso-ir-193", "a\xF4\x90\x80\x80"},
+      {"utf-8/", "\xF4\x90\x80\x80z"},
+  };
+  for (const auto& [label, bytes] : cases) {
+    const std::string text = decode_text(bytes, label);
+    EXPECT_TRUE(text::is_utf8(text)) << label << ": " << ::testing::PrintToString(text);
+    EXPECT_NE(text.find(R), std::string::npos) << label;
+  }
+}
+
 }  // namespace
 }  // namespace ve::platform

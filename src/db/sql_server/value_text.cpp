@@ -6,6 +6,8 @@
 namespace ve::db::sql_server {
 namespace {
 
+constexpr std::int64_t kMaxOffsetMinutes = 14 * 60;
+
 // Reads digits from the front of `text`; false when there are none.
 bool number(std::string_view& text, std::uint64_t& out, std::size_t max_digits = 19) {
   std::size_t n = 0;
@@ -32,11 +34,12 @@ bool fraction(std::string_view& text, std::uint64_t& out, std::size_t digits) {
   return text.empty() || text.front() < '0' || text.front() > '9';
 }
 
-// "HH:MM:SS[.f…]" from the front of `text`: nanoseconds since midnight.
+// "HH:MM:SS[.f…]" from the front of `text`: nanoseconds since midnight. A field
+// out of its range would make a time past the day's end.
 std::optional<std::uint64_t> clock(std::string_view& text) {
   std::uint64_t h = 0, m = 0, s = 0, ns = 0;
   if (!number(text, h, 2) || !skip(text, ':') || !number(text, m, 2) || !skip(text, ':') || !number(text, s, 2) ||
-      !fraction(text, ns, 9))
+      !fraction(text, ns, 9) || h > 23 || m > 59 || s > 59)
     return std::nullopt;
   return nanoseconds_of_day(static_cast<unsigned>(h), static_cast<unsigned>(m), static_cast<unsigned>(s), ns);
 }
@@ -87,6 +90,13 @@ std::optional<DateTimeOffset> parse_date_time_offset(std::string_view text, std:
   text.remove_prefix(1);
   if (!number(text, oh, 2) || !skip(text, ':') || !number(text, om, 2) || !text.empty()) return std::nullopt;
   const std::int64_t offset = sign * static_cast<std::int64_t>(oh * 60 + om);
+  // SQL Server's offsets lie within 14 hours of UTC; past that the UTC time of day
+  // would not be brought back into the day below.
+  if (om > 59 || offset < -kMaxOffsetMinutes || offset > kMaxOffsetMinutes) return std::nullopt;
+  const std::chrono::year_month_day local_day{std::chrono::year(static_cast<int>(y)),
+                                              std::chrono::month(static_cast<unsigned>(mo)),
+                                              std::chrono::day(static_cast<unsigned>(d))};
+  if (!local_day.ok()) return std::nullopt;
   constexpr std::int64_t kDay = 86'400'000'000'000;
   std::int64_t utc_ns = static_cast<std::int64_t>(*local_ns) - offset * 60'000'000'000;
   std::int64_t days = days_between(static_cast<int>(y), static_cast<unsigned>(mo), static_cast<unsigned>(d), kDayOne);

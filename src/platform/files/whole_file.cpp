@@ -9,7 +9,7 @@
 
 namespace ve::platform {
 
-std::expected<std::string, FileFailure> read_whole_file(const std::filesystem::path& file) {
+std::expected<std::string, FileFailure> read_whole_file(const std::filesystem::path& file, std::size_t limit) {
   const FileCalls& os = file_calls();
   const int fd = os.open(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(FileFailure{FileFailure::Step::Open, errno});
@@ -24,6 +24,10 @@ std::expected<std::string, FileFailure> read_whole_file(const std::filesystem::p
       return std::unexpected(FileFailure{FileFailure::Step::Read, err});
     }
     if (n == 0) break;
+    if (static_cast<std::size_t>(n) > limit - text.size()) {
+      os.close(fd);
+      return std::unexpected(FileFailure{FileFailure::Step::Read, EFBIG});
+    }
     text.append(buffer, static_cast<std::size_t>(n));
   }
   os.close(fd);

@@ -4,8 +4,10 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,10 @@ struct FileFailure {
   int code;  // errno
 };
 
-std::expected<std::string, FileFailure> read_whole_file(const std::filesystem::path& file);
+// A file longer than `limit` fails at Read with EFBIG once the read passes it, so
+// no more than that is ever held.
+std::expected<std::string, FileFailure> read_whole_file(const std::filesystem::path& file,
+                                                        std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Where an appended piece sits: the file's length before and after it.
 struct AppendedBytes {
