@@ -50,6 +50,9 @@ TEST(ImportCsv, ReadsRowsByColumnName) {
       {"no line break at the end", kHeader + "\n" + kRow, {ann()}},
       {"byte-order mark skipped", kBom + kHeader + "\n" + kRow, {ann()}},
       {"empty lines skipped", "\n\r\n" + kHeader + "\n\n\r\n\r" + kRow + "\n\n", {ann()}},
+      // What a writer at its own offset leaves after the file was cut back under it.
+      {"NUL bytes before a row read as blank", kHeader + "\n" + std::string(300, '\0') + kRow + "\n", {ann()}},
+      {"NUL bytes end a header without its line break", kHeader + std::string(3, '\0') + kRow, {ann()}},
       {"columns by name, others dropped",
        written_order + "\n7,Ann,Lee,1 Main St,,IL,Springfield,62701,RX1/RX2,2,555-0100,ring,x",
        {ann()}},
