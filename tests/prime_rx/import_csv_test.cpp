@@ -201,6 +201,10 @@ TEST(ImportCsv, WrittenRowsReadBackUnchanged) {
   auto back = parse_import_csv(text);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, std::vector<DeliveryRecord>{tricky});
+  DeliveryRecord with_nul = tricky;
+  with_nul.RxList = std::string("A\0B", 3);
+  const DeliveryRecord* nul_rows[] = {&with_nul};
+  EXPECT_EQ(parse_import_csv(import_file_text(nul_rows, false)).value(), std::vector<DeliveryRecord>{with_nul});
 
   EXPECT_EQ(import_file_text({}, false), import_header_line);
   EXPECT_EQ(import_file_text({}, true), std::string(import_header_line) + "\n");
