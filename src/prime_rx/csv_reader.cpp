@@ -5,7 +5,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool ends_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
+// A NUL byte ends a line too: a writer that adds at its own offset after the file
+// was cut back leaves a stretch of them before its row, which must read as blank.
+bool ends_line(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+bool ends_field(char c) { return c == ',' || ends_line(c); }
 
 }  // namespace
 
@@ -22,7 +25,7 @@ char CsvReader::take() {
 bool CsvReader::next(CsvRecord& record) {
   record.position = {record_, line_, at_};
   record.ended_by_line_break = false;
-  while (!at_end() && (text_[at_] == '\r' || text_[at_] == '\n')) take();
+  while (!at_end() && ends_line(text_[at_])) take();
   if (at_end()) {
     record.fields.clear();
     return false;

@@ -3,8 +3,11 @@
 namespace ve::prime_rx {
 namespace {
 
+// A NUL byte ends a line for the reader, as line breaks do.
+constexpr std::string_view kQuoted(",\"\r\n\0", 5);
+
 void append_field(std::string& out, std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (value.find_first_of(kQuoted) == std::string_view::npos) {
     out.append(value);
     return;
   }

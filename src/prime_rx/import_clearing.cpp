@@ -9,6 +9,7 @@
 #include "src/prime_rx/held_import_file.hpp"
 #include "src/prime_rx/import_archive.hpp"
 #include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_rewrite.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -17,19 +18,18 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::command";
 
-// Rewrites the held file in place, on the same inode: a writer whose open waited
-// for us appends to the result, never to a file renamed away. The bytes from
-// `keep_from` on (a row still being written) stay where they are; the gap before
-// them, and in a held file the gap up to the old end before the cut, is filled
-// with empty lines, which readers skip, so a crash mid-way never joins two rows.
-std::expected<void, std::string> write_in_place(const platform::HeldFile& file, std::string content,
-                                                std::size_t keep_from, std::size_t old_size) {
-  const std::size_t region = file.leased() ? old_size : keep_from;
-  if (content.size() > region && !file.leased())
-    return std::unexpected(std::string("the rows to keep no longer fit before the row being written"));
-  const off_t size = static_cast<off_t>(content.size());
-  if (content.size() < region) content.append(region - content.size(), '\n');
-  return file.write_at(0, content, file.leased() ? &size : nullptr);
+// Rows go back over the bytes they came from. Under a lease nobody writes
+// meanwhile, so the whole file is rewritten and cut to its new end. Without one
+// a row still being written stays where it is, after the rewritten rows, and the
+// file is cut only when no such row is there; a writer that then adds at its own
+// old offset leaves a stretch of NUL bytes before its row, which reads as blank.
+std::expected<void, std::string> write_back(const platform::HeldFile& file, const std::string& path,
+                                            std::string content, const ImportFileText& text) {
+  const bool row_follows = text.complete < text.text.size();
+  const std::size_t region = file.leased() ? text.text.size() : text.complete;
+  if (content.size() > region)
+    return std::unexpected(std::string("the rows to keep no longer fit in the bytes they were read from"));
+  return rewrite_import_file(file, path, std::move(content), region, text.text.size(), !row_follows);
 }
 
 }  // namespace
@@ -59,9 +59,7 @@ std::expected<void, std::string> clear_import_file(const std::string& path, bool
     return std::unexpected(std::move(copy.error()));
   const bool row_follows = text->complete < text->text.size();
   if (!held->still_exclusive()) return std::unexpected(std::string(import_file_busy));
-  if (auto written =
-          write_in_place(*held, import_file_text(kept, add_new_line || row_follows), text->complete, text->text.size());
-      !written)
+  if (auto written = write_back(*held, path, import_file_text(kept, add_new_line || row_follows), *text); !written)
     return std::unexpected(std::move(written.error()));
 
   const log::VerboseLog say(kTarget, verbose);

@@ -5,7 +5,8 @@
 // held against other openers (held_import_file.hpp) and read again for the
 // rewrite: every row of it that was not taken in is kept, rows added since the
 // run's own read included. The rewrite is made in place, on the same file, so a
-// writer waiting to open it adds its rows to the result.
+// writer waiting to open it adds its rows to the result, and so that a crash at
+// any instant leaves every row whole (import_rewrite.hpp).
 #pragma once
 #include <expected>
 #include <span>

@@ -9,6 +9,7 @@
 #include "src/prime_rx/import_batch.hpp"
 #include "src/prime_rx/import_clearing.hpp"
 #include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_rewrite.hpp"
 #include "src/prime_rx/record_builder.hpp"
 #include "src/text/debug_text.hpp"
 
@@ -55,6 +56,14 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
   const log::VerboseLog say(kTarget, verbose);
 
   say.info("Checking for import.csv at: " + file_path);
+  // Until a rewrite cut short is done, the file may hold part of a row.
+  if (auto finished = finish_import_rewrite(file_path); !finished) {
+    if (finished.error().busy)
+      say.warn(std::string(import_file_busy) + " — import postponed");
+    else
+      say.error("Could not finish the last rewrite of import.csv: " + finished.error().text);
+    return {{}, true};
+  }
   auto text = read_held(file_path);
   if (!text && text.error().busy) {
     say.warn(std::string(import_file_busy) + " — import postponed");

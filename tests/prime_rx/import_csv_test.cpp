@@ -50,6 +50,9 @@ TEST(ImportCsv, ReadsRowsByColumnName) {
       {"no line break at the end", kHeader + "\n" + kRow, {ann()}},
       {"byte-order mark skipped", kBom + kHeader + "\n" + kRow, {ann()}},
       {"empty lines skipped", "\n\r\n" + kHeader + "\n\n\r\n\r" + kRow + "\n\n", {ann()}},
+      // What a writer at its own offset leaves after the file was cut back under it.
+      {"NUL bytes before a row read as blank", kHeader + "\n" + std::string(300, '\0') + kRow + "\n", {ann()}},
+      {"NUL bytes end a header without its line break", kHeader + std::string(3, '\0') + kRow, {ann()}},
       {"columns by name, others dropped",
        written_order + "\n7,Ann,Lee,1 Main St,,IL,Springfield,62701,RX1/RX2,2,555-0100,ring,x",
        {ann()}},
@@ -198,6 +201,10 @@ TEST(ImportCsv, WrittenRowsReadBackUnchanged) {
   auto back = parse_import_csv(text);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, std::vector<DeliveryRecord>{tricky});
+  DeliveryRecord with_nul = tricky;
+  with_nul.RxList = std::string("A\0B", 3);
+  const DeliveryRecord* nul_rows[] = {&with_nul};
+  EXPECT_EQ(parse_import_csv(import_file_text(nul_rows, false)).value(), std::vector<DeliveryRecord>{with_nul});
 
   EXPECT_EQ(import_file_text({}, false), import_header_line);
   EXPECT_EQ(import_file_text({}, true), std::string(import_header_line) + "\n");

@@ -15,6 +15,7 @@
 #include <map>
 #include <thread>
 
+#include "src/platform/files/file_calls.hpp"
 #include "src/prime_rx/import_csv.hpp"
 #include "src/prime_rx/import_run.hpp"
 #include "tests/db/local_database_support.hpp"
@@ -196,6 +197,49 @@ TEST(ImportWithoutHold, ALastRowWithoutLineBreakWaitsAndIsNeverCut) {
   EXPECT_EQ(second[0].Notes, notes_of(1));
   EXPECT_EQ(second[1].OrderID, id_of(2));
   EXPECT_EQ(parse_import_csv(testing::read_text(file)).value(), std::vector<DeliveryRecord>{});
+}
+
+// Without a lease (refused here through the file calls) the rewrite still cuts
+// the file back, so it never grows beyond the rows not yet taken in. A writer
+// that opened the file before the cut and then writes at its own offset leaves
+// a stretch of NUL bytes before its rows, which reads as blank.
+TEST(ImportWithoutHold, TheFileStaysSmallAndEveryRowComesInOnce) {
+  platform::FileCalls calls = platform::file_calls();
+  calls.set_lease = [](int, int) {
+    errno = EACCES;
+    return -1;
+  };
+  const platform::ReplacedFileCalls no_leases(calls);
+  testing::TempFolder dir;
+  testing::MigratedDatabase database;
+  auto connection = database.open();
+  const fs::path file = dir.path() / "import.csv";
+  const std::string cleared = std::string(import_header_line) + "\n";
+  testing::write_text(file, cleared);
+
+  int written = 0;
+  for (int round = 0; round < 10; ++round) {
+    const int appender = open_for_append(file);
+    for (int n = 0; n < 5; ++n) write_all(appender, row_of(written++));
+    ::close(appender);
+    const int late = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(late, 0);
+    ASSERT_GT(::lseek(late, 0, SEEK_END), 0);
+
+    import_prime_file(file.string(), kPharmacy, kDefaults, connection, true, false);
+    EXPECT_EQ(fs::file_size(file), cleared.size()) << "round " << round;
+
+    for (int n = 0; n < 2; ++n) write_all(late, row_of(written++));
+    ::close(late);
+  }
+  import_prime_file(file.string(), kPharmacy, kDefaults, connection, true, false);
+  EXPECT_EQ(testing::read_text(file), cleared);
+
+  std::map<std::string, std::string> stored;
+  auto q = connection.prepare("SELECT order_id, notes FROM prime");
+  while (*q->step()) stored[std::get<std::string>(q->column(0))] = std::get<std::string>(q->column(1));
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(written));
+  for (int n = 0; n < written; ++n) EXPECT_EQ(stored[id_of(n)], notes_of(n)) << id_of(n);
 }
 
 }  // namespace

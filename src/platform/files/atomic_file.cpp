@@ -30,15 +30,14 @@ std::expected<void, std::string> write_all(int fd, std::string_view content, con
   return {};
 }
 
-// The rename itself must reach the disk, or a crash could bring the old name back.
+}  // namespace
+
 void sync_folder(const fs::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
-
-}  // namespace
 
 std::expected<void, std::string> write_file_atomically(const fs::path& target, std::string_view content) {
   const FileCalls& os = file_calls();

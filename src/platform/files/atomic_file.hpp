@@ -13,4 +13,8 @@ namespace ve::platform {
 // target is untouched, the temporary file is gone and the error names the path.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target, std::string_view content);
 
+// Makes a change of names in the folder (a rename, a removal) reach the disk, so
+// that a crash cannot bring the old name back.
+void sync_folder(const std::filesystem::path& folder);
+
 }  // namespace ve::platform

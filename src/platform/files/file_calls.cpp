@@ -8,9 +8,11 @@ namespace ve::platform {
 namespace {
 
 int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int set_lease(int fd, int lease) { return ::fcntl(fd, F_SETLEASE, lease); }
 
 FileCalls& table() {
-  static FileCalls calls{open_file, ::read, ::write, ::fstat, ::ftruncate, ::fsync, ::close, ::rename, ::unlink};
+  static FileCalls calls{open_file, ::read,  ::write,  ::fstat,  ::ftruncate,
+                         ::fsync,   ::close, ::rename, ::unlink, set_lease};
   return calls;
 }
 

@@ -16,6 +16,7 @@ struct FileCalls {
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
+  int (*set_lease)(int fd, int lease);  // fcntl F_SETLEASE
 };
 
 // The table in use: the system's own calls unless a test replaced some.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "src/platform/files/file_calls.hpp"
 #include "src/platform/os_error.hpp"
 
 namespace ve::platform {
@@ -56,10 +58,10 @@ std::expected<HeldFile, HeldFile::Refusal> HeldFile::open(const std::filesystem:
     const int err = errno;
     return std::unexpected(Refusal{false, os_error_text(err), err});
   }
-  if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+  if (file_calls().set_lease(fd, F_WRLCK) == 0) {
     if (exclusive_for().count() > 0) return HeldFile(fd, true);
     // A system set to let openers in at once: the lease would keep nobody out.
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    file_calls().set_lease(fd, F_UNLCK);
     return HeldFile(fd, false);
   }
   const int err = errno;
@@ -88,7 +90,7 @@ HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(other.fd_), leased_(other.le
 
 HeldFile::~HeldFile() {
   if (fd_ < 0) return;
-  if (leased_) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+  if (leased_) file_calls().set_lease(fd_, F_UNLCK);
   ::close(fd_);
 }
 
@@ -110,16 +112,30 @@ std::expected<std::string, int> HeldFile::read_all(std::size_t limit) const {
   }
 }
 
-std::expected<void, std::string> HeldFile::write_at(off_t offset, std::string_view bytes, const off_t* size) const {
+std::expected<void, std::string> HeldFile::write_at(off_t offset, std::string_view bytes) const {
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::unexpected(os_error_text(n < 0 ? errno : EIO));
     done += static_cast<std::size_t>(n);
   }
-  if (size && ::ftruncate(fd_, *size) != 0) return std::unexpected(os_error_text(errno));
   if (::fdatasync(fd_) != 0) return std::unexpected(os_error_text(errno));
   return {};
+}
+
+std::expected<bool, std::string> HeldFile::cut_to(off_t size, off_t expected_size) const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return std::unexpected(os_error_text(errno));
+  if (info.st_size != expected_size) return false;
+  if (::ftruncate(fd_, size) != 0) return std::unexpected(os_error_text(errno));
+  if (::fdatasync(fd_) != 0) return std::unexpected(os_error_text(errno));
+  return true;
+}
+
+std::expected<HeldFile::Identity, int> HeldFile::identity() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return std::unexpected(errno);
+  return Identity{info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size)};
 }
 
 }  // namespace ve::platform

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -53,9 +54,20 @@ class HeldFile {
   // Every byte, from the start; else the errno of the failed read, or EFBIG once
   // more than `limit` bytes are found, so that a huge file costs no more than that.
   std::expected<std::string, int> read_all(std::size_t limit) const;
-  // Writes `bytes` at `offset`, then cuts the file to `size` unless it is null,
-  // then flushes it to the disk.
-  std::expected<void, std::string> write_at(off_t offset, std::string_view bytes, const off_t* size) const;
+  // Writes `bytes` at `offset` and flushes them to the disk.
+  std::expected<void, std::string> write_at(off_t offset, std::string_view bytes) const;
+  // Cuts the file to `size` and flushes that, but only while it still holds
+  // `expected_size` bytes: a writer that added bytes meanwhile keeps them.
+  // False when the file had grown.
+  std::expected<bool, std::string> cut_to(off_t size, off_t expected_size) const;
+
+  struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+  };
+  // Which file this is, and its size now; else the errno of the failed look.
+  std::expected<Identity, int> identity() const;
 
  private:
   HeldFile(int fd, bool leased) : fd_(fd), leased_(leased), since_(std::chrono::steady_clock::now()) {}
