@@ -4,17 +4,17 @@
 // tabs and row editor, and the update screens. Each screen says how it is reached
 // from the one before it and which controls are its main actions; a check (layout,
 // accessibility) runs over each screen as the walk reaches it.
-import { By } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 
-import { byId, choose, clickFree, clickId, typeInto, waitForToast } from './page.mjs';
+import { ELEMENT_TIMEOUT, byId, choose, clickFree, clickId, typeInto, waitForToast } from './page.mjs';
 import { waitFor } from './wait.mjs';
 
-export const SYSTEMS = [
+const SYSTEMS = [
   ['Liberty', 'liberty'], ['Pioneer', 'pioneer'], ['Database', 'database'], ['Pioneer Api', 'pioneer-api'],
   ['Script Pro', 'script-pro'], ['Custom QR', 'custom-qr'], ['Prime RX', 'prime-rx'], ['Computer RX', 'computer-rx'],
 ];
 
-export const COURIER_KEY = 'ck_E2E-Screen-Walk-5120';
+const COURIER_KEY = 'ck_E2E-Screen-Walk-5120';
 export const PRICE_SETS = [
   { ID: 3, Name: 'Same', ServiceLevel: 'Same Day' },
   { ID: 7, Name: 'Early', ServiceLevel: 'Next Day Early' },
@@ -73,13 +73,12 @@ const settingsPage = ([label, tag]) => ({
   actions: ['#settingsSave'],
 });
 
-const settingsSection = (id, actions = ['#settingsSave']) => ({
+// A settings section, known by a control only it shows.
+const settingsSection = (id, shows, actions = ['#settingsSave']) => ({
   name: `settings-${id}`,
   async reach({ driver }) {
     await clickId(driver, `section-${id}`);
-    await waitFor(`the ${id} section`, async () => (await driver.executeScript(
-      `return document.getElementById('section-${id}').getAttribute('aria-current')
-        ?? document.getElementById('section-${id}').dataset.state ?? 'x'`)) !== null);
+    await driver.wait(until.elementLocated(By.css(shows)), ELEMENT_TIMEOUT);
   },
   actions,
 });
@@ -90,6 +89,11 @@ const boardTab = (tab, actions) => ({
   actions,
 });
 
+// Each screen: `name`; `reach(walk)` from the screen before it; `actions`, its main
+// actions (CSS selectors); `inView`, those that must show without any scrolling;
+// `leave(walk)` where the next screen starts elsewhere. `walk` holds the `driver`, the
+// `courier` stand-in, the PrimeRx `folders`, `sql(query)` on the app's database and
+// `dropOrders()`, which puts an order file into the import folder.
 export const SCREENS = [
   {
     name: 'legacy-import',
@@ -172,13 +176,16 @@ export const SCREENS = [
     },
     actions: ['#settingsSave'],
   },
-  settingsSection('courier'),
-  settingsSection('location'),
-  settingsSection('printing'),
-  settingsSection('updates', ['[data-app-updates] button']),
+  settingsSection('courier', '#courierKey'),
+  settingsSection('location', '#location_company'),
+  settingsSection('printing', '#printerSelect'),
+  settingsSection('updates', '[data-app-updates]', ['[data-app-updates] button']),
   {
     name: 'settings-pharmacy-again',
-    reach: ({ driver }) => clickId(driver, 'section-pharmacy'),
+    async reach({ driver }) {
+      await clickId(driver, 'section-pharmacy');
+      await byId(driver, 'pharmacySettings');
+    },
     actions: ['#settingsSave'],
   },
   ...SYSTEMS.map(settingsPage),
