@@ -27,6 +27,8 @@ export async function press(driver, element) {
 
 export async function typeInto(driver, id, text) {
   const field = await byId(driver, id);
+  // Clear of any footer that stays in view, where WebDriver finds it in a zoomed page too.
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", field);
   await field.clear();
   await field.sendKeys(text);
   // The page binds to input events; a cleared field whose new text is typed fires them.
