@@ -7,13 +7,28 @@ import { By, Key, until } from 'selenium-webdriver';
 
 import { ARTIFACTS } from './app.mjs';
 import { waitFor } from './wait.mjs';
+import { xdotool } from './x11.mjs';
 
 export const ELEMENT_TIMEOUT = 15_000;
 
 export const byId = (driver, id) => driver.wait(until.elementLocated(By.id(id)), ELEMENT_TIMEOUT);
 
+// A click where the user's pointer would land. The desktop's larger text zooms the
+// page, and WebDriver's own clicks then miss by the zoom: there the X pointer clicks.
+export async function press(driver, element) {
+  const [zoom, x, y] = await driver.executeScript(
+    `const e = arguments[0]; e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+     const r = e.getBoundingClientRect();
+     return [outerWidth / innerWidth, r.left + r.width / 2, r.top + r.height / 2];`, element);
+  if (Math.abs(zoom - 1) < 0.01) return element.click();
+  const origin = await driver.manage().window().getRect();
+  return xdotool('mousemove', String(Math.round(origin.x + x * zoom)), String(Math.round(origin.y + y * zoom)), 'click', '1');
+}
+
 export async function typeInto(driver, id, text) {
   const field = await byId(driver, id);
+  // Clear of any footer that stays in view, where WebDriver finds it in a zoomed page too.
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", field);
   await field.clear();
   await field.sendKeys(text);
   // The page binds to input events; a cleared field whose new text is typed fires them.
@@ -24,19 +39,19 @@ export const valueOf = (driver, id) => driver.executeScript('return document.get
 
 // Opens the select and picks the option with exactly this text.
 export async function choose(driver, id, optionText) {
-  await (await byId(driver, id)).click();
+  await press(driver, await byId(driver, id));
   const option = await waitFor(`the option "${optionText}" of ${id}`, async () => {
     for (const o of await driver.findElements(By.css('[role="option"]'))) {
       if ((await o.getText()).trim() === optionText) return o;
     }
     return null;
   });
-  await option.click();
+  await press(driver, option);
   await waitFor(`${id} to show "${optionText}"`, async () => (await (await byId(driver, id)).getText()).includes(optionText));
 }
 
 export async function optionsOf(driver, id) {
-  await (await byId(driver, id)).click();
+  await press(driver, await byId(driver, id));
   await driver.wait(until.elementLocated(By.css('[role="listbox"]')), ELEMENT_TIMEOUT);
   const texts = await driver.executeScript(
     "return [...document.querySelectorAll('[role=\"option\"]')].map((o) => o.textContent.trim())");
@@ -53,7 +68,7 @@ export async function clickFree(driver, element) {
      const r = e.getBoundingClientRect();
      const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
      return top !== null && (e === top || e.contains(top));`, element), { timeout: ELEMENT_TIMEOUT });
-  await element.click();
+  await press(driver, element);
 }
 
 export const clickId = async (driver, id) => clickFree(driver, await byId(driver, id));
@@ -94,8 +109,10 @@ export async function waitForQuietPage(driver, { quietMs = 300, hitchMs = 15, ti
   assert.ok(settled, `the page did not settle for ${quietMs} ms within ${timeoutMs} ms`);
 }
 
-export async function screenshot(driver, name) {
+export async function screenshot(driver, name, { settleMs = 300 } = {}) {
   // Let transitions and fonts settle; the screenshot is for a person's review.
-  await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));');
+  await driver.executeAsyncScript(
+    'const [settleMs, done] = arguments; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, settleMs)));',
+    settleMs);
   await writeFile(join(ARTIFACTS, `${name}.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
 }
