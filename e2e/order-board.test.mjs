@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir, open, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
@@ -67,7 +67,7 @@ async function openBoard(pharmacy, name) {
   });
   const db = join(home.env.XDG_DATA_HOME, IDENTIFIER, 'verudoraz-evoruduz.db');
   const app = {
-    home, keyring, folders,
+    home, keyring, folders, db,
     sql: (query) => JSON.parse(execFileSync('sqlite3', ['-json', db, query], { encoding: 'utf8' }) || '[]'),
     /** Starts the window (again, after a kill) on the same home. */
     async open(logName) {
@@ -263,6 +263,77 @@ describe('the order board for PrimeRX with an order export.csv cannot take', () 
     await screenshot(driver, 'order-board-prime-export-refused');
     assert.deepEqual(app.sql("SELECT status FROM prime WHERE tracking_number = 'TRK-LB77'"), [{ status: 1 }]);
     assert.equal(await readFile(join(app.folders.out, 'export.csv'), 'utf8').catch(() => ''), '');
+  });
+});
+
+const alerts = (driver) => driver.executeScript(
+  "return [...document.querySelectorAll('main [role=\"alert\"]')].map((a) => a.textContent.trim())");
+const countedTabs = async (driver) => (await tabLabels(driver)).filter((label) => /\(\d+\)$/.test(label));
+
+// A damaged table is said in words, never shown as a board with no orders.
+describe('the order board for PrimeRX on a damaged table', () => {
+  let app;
+  before(async () => {
+    app = await openBoard(primeRx, 'order-board-prime-damaged');
+    app.sql(`WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+      INSERT INTO prime (order_id, status, description) SELECT 'PX' || i, 0, 'Items ' || i FROM n`);
+    await app.session.stop();
+    app.sql('PRAGMA wal_checkpoint(TRUNCATE)');
+    const [{ page_size: pageSize }] = app.sql('PRAGMA page_size');
+    const [{ rootpage }] = app.sql("SELECT rootpage FROM sqlite_schema WHERE name = 'prime'");
+    const handle = await open(app.db, 'r+');
+    await handle.write(Buffer.alloc(pageSize, 0xa5), 0, pageSize, (rootpage - 1) * pageSize);
+    await handle.close();
+    await app.open('webdriver-order-board-prime-damaged-2.log');
+  });
+  after(async () => app?.close());
+
+  test('the board says it could not read its orders, and counts none', async () => {
+    const { driver } = app;
+    const shown = await waitFor('the read failure', async () => {
+      const texts = await alerts(driver);
+      return texts.length > 0 && texts;
+    }, { timeout: 20_000 });
+    assert.deepEqual(shown, ['The orders could not be read: database error: database disk image is malformed']);
+    assert.deepEqual(await countedTabs(driver), []);
+    assert.equal(await driver.executeScript("return document.querySelector('tbody')"), null);
+    await screenshot(driver, 'order-board-prime-damaged');
+  });
+});
+
+// import.csv with a row the pharmacy system cut short is refused at every run: the
+// board says so until a corrected file comes in.
+describe('the order board for PrimeRX with an import.csv it cannot read', () => {
+  const header = 'OrderID,FirstName,LastName,Add1,Add2,State,City,ZipCode,RxList,RxCount,PhoneNum,Notes';
+  const rowOf = (id) => `${id},Mara,Quill,42 Birch Lane,,TX,Austin,73301,RX11,1,512-555-0142,`;
+  const notice = 'import.csv cannot be read: CSV error: record 2 (line: 3, byte: 156): found record with 4 fields, '
+    + 'but the previous record has 12 fields. New orders wait until it is corrected.';
+  let app;
+  before(async () => {
+    app = await openBoard(primeRx, 'order-board-prime-unreadable');
+  });
+  after(async () => app?.close());
+
+  test('a standing notice while the file is refused, also on a board opened later; gone once it is corrected', async () => {
+    const { driver } = app;
+    const file = join(app.folders.in, 'import.csv');
+    await writeFile(file, [header, rowOf('PX5001'), '97/RX697B,2,512-555-0697,note 697 end', ''].join('\n'));
+    await waitFor('the refusal notice', async () => (await alerts(driver)).includes(notice), { timeout: 20_000 });
+    // The page is loaded afresh: the notice is read back, not only heard.
+    await driver.navigate().refresh();
+    await byId(driver, 'tab-newOrders');
+    await waitFor('the notice on the board opened again', async () => (await alerts(driver)).includes(notice),
+      { timeout: 20_000 });
+    assert.deepEqual(await tabLabels(driver),
+      ['New Orders (0)', 'In Progress Orders (0)', 'Delivered Orders (0)', 'Canceled Orders (0)']);
+    await screenshot(driver, 'order-board-prime-import-refused');
+
+    await writeFile(file, [header, rowOf('PX5001'), rowOf('PX5002'), ''].join('\n'));
+    await waitForRow(driver, 'PX5002', 'the corrected file\'s orders to show');
+    await waitFor('the notice to go', async () => (await alerts(driver)).length === 0, { timeout: 20_000 });
+    assert.deepEqual(await rowIds(driver), ['PX5001', 'PX5002']);
+    assert.equal((await app.home.readLog()).split(' cannot be read: CSV error').length, 2, 'said once in the log');
+    await screenshot(driver, 'order-board-prime-import-taken');
   });
 });
 

@@ -11,6 +11,7 @@ inline constexpr std::string_view kPrimeOrdersCanceled = "prime-orders-canceled"
 inline constexpr std::string_view kPrimeOrdersExportRefused = "prime-orders-export-refused";
 inline constexpr std::string_view kDeliveredOrdersDeletedPrime = "delivered-orders-deleted-prime";
 inline constexpr std::string_view kPrimeCsvProcessed = "prime-csv-processed";
+inline constexpr std::string_view kPrimeImportRefusal = "prime-import-refusal";
 inline constexpr std::string_view kComputerOrdersDelivered = "computer-orders-delivered";
 inline constexpr std::string_view kComputerOrdersCanceled = "computer-orders-canceled";
 inline constexpr std::string_view kDeliveredOrdersDeletedComputer = "delivered-orders-deleted-computer";

@@ -22,6 +22,7 @@
 #include "src/platform/update/update_manifest.hpp"
 #include "src/platform/update/updater_service.hpp"
 #include "src/poller/poll_loop.hpp"
+#include "src/prime_rx/import_refusal.hpp"
 #include "src/sftp/sftp_instances.hpp"
 #include "src/tray/tray.hpp"
 #include "src/watcher/watcher_state.hpp"
@@ -95,6 +96,7 @@ void assemble_shell(platform::ShellBuilder& builder, ShellServices s, Background
       .manage(std::make_shared<db::DbInstances>())
       .manage(std::make_shared<sftp::SFTPInstances>())
       .manage(std::make_shared<watcher::WatcherState>())
+      .manage(std::make_shared<prime_rx::ImportRefusal>())
       .manage(std::make_shared<poller::PollerState>())
       .invoke_handler(route_page_call)
       .on_window_event(hide_window_on_close)

@@ -3,6 +3,7 @@
 #include "src/db/local_database.hpp"
 #include "src/poller/poll_loop.hpp"
 #include "src/prime_rx/database_pool.hpp"
+#include "src/prime_rx/import_refusal.hpp"
 #include "src/prime_rx/poll_log.hpp"
 #include "src/prime_rx/poll_statements.hpp"
 #include "src/prime_rx/poll_tick.hpp"
@@ -37,6 +38,11 @@ commands::CommandResult clear_canceled_prime_orders(const commands::ArgReader& a
   if (auto deleted = run_statement(*pool, "DELETE FROM prime WHERE status = -1"); !deleted)
     return std::unexpected(std::move(deleted.error().message));
   return nullptr;
+}
+
+commands::CommandResult get_prime_import_refusal(const commands::ArgReader& args) {
+  const auto reason = current_import_refusal(*args.app());
+  return reason ? nlohmann::ordered_json(*reason) : nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace ve::prime_rx

@@ -14,6 +14,7 @@
 #include "src/platform/runtime/item_queue.hpp"
 #include "src/prime_rx/import_archive.hpp"
 #include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_refusal.hpp"
 #include "src/prime_rx/import_run.hpp"
 #include "src/settings/settings_readers.hpp"
 #include "src/watcher/orders_arrived.hpp"
@@ -108,6 +109,8 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
   // between an insertion and the rewrite): a file already there gets a run now.
   std::error_code ec;
   bool due = fs::exists(import_path, ec);
+  // No file, nothing refused: a refusal kept from a folder watched before goes.
+  if (!due) note_import_outcome(*app, import_path, {});
   std::optional<std::chrono::steady_clock::time_point> retry_at;
   for (;;) {
     if (stop.stopped()) {
@@ -138,6 +141,7 @@ void run_prime_rx_watcher(platform::AppHandle app, const platform::StopReceiver&
     retry_at.reset();
     const auto outcome =
         import_prime_file(import_path, location, defaults, *database, prime->settings.createNewLine, verbose);
+    note_import_outcome(*app, import_path, outcome);
     // A writer that keeps the file open may add nothing more, so no change would
     // come to try again.
     if (outcome.postponed) {

@@ -4,7 +4,8 @@
 // tells the page "prime-csv-processed" and, when orders came in, shows a desktop
 // notification. A file already there when the watcher starts gets a run at once;
 // a run put off because another program kept the file open is tried again after
-// one rescan interval.
+// one rescan interval. A file it keeps refusing is said once in the log and
+// stands on the board (prime_rx/import_refusal.hpp) until a run takes it in.
 #pragma once
 #include "src/platform/runtime/stop_signal.hpp"
 #include "src/platform/shell.hpp"

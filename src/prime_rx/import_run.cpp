@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 #include "src/db/order_records.hpp"
 #include "src/platform/log/log.hpp"
@@ -47,6 +48,15 @@ void warn_of_line_breaks(const DeliveryRecord& row) {
   }
 }
 
+// A database that cannot keep the run (a full disk, a damaged file) refuses every
+// row alike; one that another writer holds past the wait is only waited for.
+std::string unsaved(const sqlite::Error& error) {
+  constexpr int kBusy = 5, kLocked = 6;  // SQLite's primary codes
+  const int primary = error.code & 0xff;
+  if (primary == kBusy || primary == kLocked) return {};
+  return "its orders cannot be saved in the database: " + error.message;
+}
+
 }  // namespace
 
 ImportOutcome import_prime_file(const std::string& file_path, const settings::StoredLocation& location,
@@ -67,23 +77,22 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
   auto text = read_held(file_path);
   if (!text && text.error().busy) {
     say.warn(std::string(import_file_busy) + " — import postponed");
-    return {{}, true};
+    return {.postponed = true};
   }
   if (!text && text.error().code == ENOENT) {
     say.info("import.csv not found at " + file_path + ", watching for new file...");
     return {};
   }
-  // Its orders wait until someone looks at the file, so staff are told whatever the verbose setting says.
   if (!text && text.error().code == EFBIG) {
-    log::write(log::Level::Error, kTarget,
-               "import.csv at " + file_path + " is larger than " + std::to_string(import_file_limit >> 20) +
-                   " MiB, far more than an export holds: it is not read and is left as it is");
-    return {};
+    const std::string why = "it is larger than " + std::to_string(import_file_limit >> 20) +
+                            " MiB, far more than an export holds: it is not read and is left as it is";
+    say.error("import.csv at " + file_path + ": " + why);
+    return {.refused = why};
   }
   auto rows = text ? parse_import_csv(text->rows()) : ImportRows(std::unexpected(std::move(text.error().text)));
   if (!rows) {
     say.error("Error parsing import.csv at " + file_path + ": " + rows.error());
-    return {};
+    return {.refused = rows.error()};
   }
   if (rows->empty()) return {};
   say.info("Parsed " + std::to_string(rows->size()) + " record(s) from " + file_path);
@@ -92,13 +101,14 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
   auto batch = ImportBatch::begin(database);
   if (!batch) {
     say.error("Could not start the import in the database: " + batch.error().message);
-    return {{}, true};
+    return {.postponed = true, .refused = unsaved(batch.error())};
   }
   // Rows already in the table count as processed too, so the file does not keep
   // them for ever (after a crash between the commit and the rewrite, say).
   // Rows are moved, not copied: the inserted ones are picked out after the rewrite.
   std::vector<DeliveryRecord> processed;
   std::vector<std::size_t> inserted_at;
+  std::optional<sqlite::Error> insert_error;  // the first, which stands for the rest
   processed.reserve(rows->size());
   inserted_at.reserve(rows->size());
   for (DeliveryRecord& row : *rows) {
@@ -118,6 +128,7 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
     auto rowid = batch->insert(record);
     if (!rowid) {
       say.error("Failed to insert order " + record.order_id + ": " + rowid.error().message);
+      if (!insert_error) insert_error = std::move(rowid.error());
       if (!batch->open()) break;
       continue;
     }
@@ -128,11 +139,12 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
   // The file may lose its rows only once they are on disk.
   if (!batch->open()) {
     say.error("Failed to save the imported orders: the database rolled the import back");
-    return {{}, true};
+    return {.postponed = true,
+            .refused = unsaved(insert_error.value_or(sqlite::Error{0, "the import was rolled back"}))};
   }
   if (auto committed = batch->commit(); !committed) {
     say.error("Failed to save the imported orders: " + committed.error().message);
-    return {{}, true};
+    return {.postponed = true, .refused = unsaved(committed.error())};
   }
 
   if (!processed.empty())
@@ -141,7 +153,8 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
   std::vector<DeliveryRecord> inserted;
   inserted.reserve(inserted_at.size());
   for (const std::size_t at : inserted_at) inserted.push_back(std::move(processed[at]));
-  return {std::move(inserted), false};
+  // A row the database refused stays in the file and is refused again at every run.
+  return {std::move(inserted), false, insert_error ? unsaved(*insert_error) : std::string()};
 }
 
 std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const settings::StoredLocation& location,

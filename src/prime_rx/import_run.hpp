@@ -18,10 +18,14 @@ struct ImportOutcome {
   // Another program kept the file open, or the database could not keep the run:
   // the file is as it was, for the watcher to try again.
   bool postponed = false;
+  // Why none of the file's orders could be taken in (it cannot be read, or the
+  // database cannot keep them); empty when the run took the file or found none.
+  std::string refused;
 };
 
 // Never fails as a whole: a missing or unreadable file, a failed insertion or a
-// failed rewrite is logged (when `verbose`) and ends in a shorter or empty list.
+// failed rewrite is logged (when `verbose`) and ends in a shorter or empty list;
+// a file refused as a whole also says why in `refused`.
 // The rows are committed together, each in a savepoint of its own, and the file is
 // rewritten only once the commit is on disk. Runs of the whole process take turns,
 // so two never read and rewrite import.csv at once.

@@ -5,6 +5,7 @@
 #include "src/db/local_database.hpp"
 #include "src/platform/page_services/record_decode.hpp"
 #include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_refusal.hpp"
 #include "src/prime_rx/import_run.hpp"
 
 namespace ve::prime_rx {
@@ -75,9 +76,10 @@ commands::CommandResult process_csv_files(const commands::ArgReader& args) {
 
   auto database = db::open_database(db::get_database_url(*args.app()));
   if (!database) return std::unexpected(database.error().message);
-  const auto inserted = run_prime_import(*path, *location, *defaults, *database, *add_new_line, *verbose);
+  const auto outcome = import_prime_file(*path, *location, *defaults, *database, *add_new_line, *verbose);
+  note_import_outcome(*args.app(), *path, outcome);
   nlohmann::ordered_json answer = nlohmann::ordered_json::array();
-  for (const DeliveryRecord& row : inserted) answer.push_back(row);
+  for (const DeliveryRecord& row : outcome.inserted) answer.push_back(row);
   return answer;
 }
 

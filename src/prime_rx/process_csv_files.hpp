@@ -16,6 +16,7 @@ platform::Decoded<DefaultData> decode_default_data(const nlohmann::json& value);
 // full one to a file called import.csv (any case); a page that joined its folder
 // with "\" is read as if it had used "/". Rejects with a plain text when the
 // arguments are wrong or the database cannot be opened; nothing is read then.
+// A file refused stands refused for the board as the watcher's runs leave it.
 commands::CommandResult process_csv_files(const commands::ArgReader& args);
 
 }  // namespace ve::prime_rx

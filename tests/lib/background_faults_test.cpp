@@ -14,6 +14,7 @@
 #include "src/lib/background.hpp"
 #include "src/prime_rx/folder_watcher.hpp"
 #include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_refusal.hpp"
 #include "src/prime_rx/poll_tick.hpp"
 #include "src/watcher/watcher_state.hpp"
 #include "tests/db/local_database_support.hpp"
@@ -122,7 +123,8 @@ TEST(BackgroundFaults, ATaskThatThrowsEndsAloneAndStartsAgain) {
 
     BrokenPage page;
     testing::FakeApp fake({testing::FakeApp::managed(std::make_shared<poller::PollerState>()),
-                           testing::FakeApp::managed(std::make_shared<watcher::WatcherState>())},
+                           testing::FakeApp::managed(std::make_shared<watcher::WatcherState>()),
+                           testing::FakeApp::managed(std::make_shared<prime_rx::ImportRefusal>())},
                           4);
     fake.app->attach_desktop(&page);
     OtherTask other(*fake.app);

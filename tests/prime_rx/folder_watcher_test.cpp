@@ -5,12 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_refusal.hpp"
 #include "tests/db/local_database_support.hpp"
 #include "tests/prime_rx/log_lines.hpp"
 #include "tests/settings/settings_home.hpp"
@@ -26,7 +29,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-using ::testing::Not;
 
 std::string line(std::string_view level, const std::string& message) {
   return "[vazazovid_urirudav_uri::prime_rx::watcher][" + std::string(level) + "] " + message + "\n";
@@ -49,6 +51,14 @@ class Recorder : public testing::FakeDesktop {
   bool wait_for_events(std::size_t count, std::chrono::milliseconds bound) {
     std::unique_lock lock(m_);
     return cv_.wait_for(lock, bound, [&] { return sent_.size() >= count; });
+  }
+  bool wait_for_event(const std::pair<std::string, std::string>& event, std::chrono::milliseconds bound) {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, bound, [&] { return std::ranges::find(sent_, event) != sent_.end(); });
+  }
+  std::size_t count_of(std::string_view event) {
+    std::lock_guard lock(m_);
+    return std::ranges::count_if(sent_, [&](const auto& sent) { return sent.first == event; });
   }
   // The notification follows the event, so a test that saw the event waits for it too.
   bool wait_for_shown(std::size_t count, std::chrono::milliseconds bound) {
@@ -97,7 +107,7 @@ class PrimeRxWatcher : public ::testing::Test {
   ~PrimeRxWatcher() override { stop(); }
 
   testing::SettingsHome home_;
-  testing::FakeApp fake_;
+  testing::FakeApp fake_{{testing::FakeApp::managed(std::make_shared<ImportRefusal>())}};
   Recorder recorder_;
   testing::TempFolder import_dir_;
   std::optional<platform::StopSender> sender_;
@@ -166,6 +176,42 @@ TEST_F(PrimeRxWatcher, AFileThereAtTheStartIsTakenInAtOnce) {
   auto ids = connection.prepare("SELECT group_concat(order_id) FROM prime");
   ASSERT_TRUE(*ids->step());
   EXPECT_EQ(ids->column(0), db::sqlite::Value(std::string("A1,B2")));
+}
+
+// A row the pharmacy system cut short refuses the whole file at every run: the
+// log says so once, even when quiet, and the page is told until the file is mended.
+TEST_F(PrimeRxWatcher, AFileRefusedRunAfterRunIsSaidOnceAndStandsUntilARunTakesItIn) {
+  testing::MigratedDatabase database(home_.folder());
+  configure("PrimeRX", import_dir_.path());
+  const fs::path file = import_dir_.path() / "import.csv";
+  const std::string reason =
+      "CSV error: record 2 (line: 3, byte: 132): found record with 4 fields, but the previous "
+      "record has 12 fields";
+  const std::pair<std::string, std::string> refused{"prime-import-refusal", R"({"reason":")" + reason + R"("})"};
+  testing::write_text(file, kHeader + "\n" + kRowA + "97/RX697B,2,512-555-0697,cut\n");
+  testing::LogCapture log;
+  start(false);
+  ASSERT_TRUE(recorder_.wait_for_event(refused, 15s)) << ::testing::PrintToString(recorder_.sent());
+  EXPECT_EQ(current_import_refusal(*fake_.app), reason);
+
+  // The pharmacy system goes on appending: every run is refused for the same reason.
+  for (std::size_t run = 2; run <= 3; ++run) {
+    std::ofstream(file, std::ios::app) << kRowB;
+    ASSERT_TRUE(recorder_.wait_for_events(run + 1, 15s));
+  }
+  ASSERT_EQ(recorder_.count_of("prime-import-refusal"), 1u);
+
+  testing::write_text(file, kHeader + "\n" + kRowA + kRowB);
+  ASSERT_TRUE(recorder_.wait_for_event({"prime-import-refusal", R"({"reason":null})"}, 15s));
+  EXPECT_EQ(current_import_refusal(*fake_.app), std::nullopt);
+  stop();
+
+  const std::string text = testing::unstamped(log.text());
+  EXPECT_EQ(text,
+            line("ERROR", "import.csv at " + file.string() + " cannot be read: " + reason +
+                              ". New orders wait until it is corrected; said once until a run takes the file in") +
+                line("INFO", "import.csv at " + file.string() + " is taken in again"));
+  EXPECT_EQ(testing::read_text(file), kHeader);
 }
 
 TEST_F(PrimeRxWatcher, OtherFilesAndSubfoldersTriggerNothingItSleepsAndStopEndsItAtOnce) {

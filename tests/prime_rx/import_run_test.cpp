@@ -181,7 +181,7 @@ TEST_F(ImportRun, NothingInsertedLeavesTheFileAlone) {
 }
 
 // A file far larger than any export, whatever fills it, is not read: memory stays
-// bounded, the file stays as it was, and staff are told whatever the verbose setting.
+// bounded, the file stays as it was, and the run says why it refused it.
 TEST_F(ImportRun, AFileFarLargerThanAnExportIsLeftUnread) {
   const std::string rows = file_of({order("1")}) + "\n";
   const auto padded = [&](std::size_t size) { return rows + std::string(size - rows.size(), '\n'); };
@@ -195,22 +195,19 @@ TEST_F(ImportRun, AFileFarLargerThanAnExportIsLeftUnread) {
       {"a row and blank lines, one byte over", padded(import_file_limit + 1), false},
   };
   const std::string refused =
-      "import.csv at " + path() +
-      " is larger than 16 MiB, far more than an export holds: it is not read and is left as it is";
+      "it is larger than 16 MiB, far more than an export holds: it is not read and is left as it is";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write(c.text);
-    testing::LogCapture log;
-    const auto inserted = run(false);
-    const std::string said = log.text();
+    const auto outcome = import_prime_file(path(), kPharmacy, kDefaults, connection_, false, false);
     if (c.read) {
-      EXPECT_EQ(inserted, std::vector<DeliveryRecord>{order("1")});
-      EXPECT_THAT(said, Not(HasSubstr(refused)));
+      EXPECT_EQ(outcome.inserted, std::vector<DeliveryRecord>{order("1")});
+      EXPECT_EQ(outcome.refused, "");
     } else {
-      EXPECT_TRUE(inserted.empty());
+      EXPECT_TRUE(outcome.inserted.empty());
       EXPECT_TRUE(read() == c.text);  // not EXPECT_EQ: a failure would print 16 MiB
       EXPECT_FALSE(fs::exists(dir_.path() / "archive"));
-      EXPECT_THAT(said, HasSubstr(line("ERROR", refused)));
+      EXPECT_EQ(outcome.refused, refused);
     }
     execute("DELETE FROM prime");
     fs::remove_all(dir_.path() / "archive");
@@ -281,6 +278,32 @@ TEST_F(ImportRun, FailuresAreLoggedAndTheRunGoesOn) {
   }
 }
 
+// What a run that cannot take the file in says of it, for the staff to mend.
+TEST_F(ImportRun, ARefusedRunSaysWhy) {
+  fs::create_directory(dir_.path() / "folder.csv");
+  execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON prime WHEN NEW.order_id = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); "
+      "END");
+  const struct {
+    std::string name, file, text, refused;
+  } cases[] = {
+      {"a cut row", path(), file_of({order("1")}) + "1,2\n",
+       "CSV error: record 2 (line: 3, byte: 132): found record with 2 fields, but the previous record has 12 fields"},
+      {"a folder by that name", (dir_.path() / "folder.csv").string(), "", "Is a directory (os error 21)"},
+      {"a row the database refuses, beside one it takes", path(), file_of({order("bad"), order("good")}),
+       "its orders cannot be saved in the database: refused"},
+      {"a file taken in", path(), file_of({order("2")}), ""},
+      {"no file", (dir_.path() / "none.csv").string(), "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file == path()) write(c.text);
+    const auto outcome = import_prime_file(c.file, kPharmacy, kDefaults, connection_, false, false);
+    EXPECT_EQ(outcome.refused, c.refused);
+    EXPECT_FALSE(outcome.postponed);
+  }
+}
+
 // The rows of a run are kept together or not at all: when the database undoes the
 // run or refuses its commit, import.csv keeps every row for the next run.
 TEST_F(ImportRun, ARunTheDatabaseDoesNotKeepLeavesTheFileWhole) {
@@ -289,15 +312,18 @@ TEST_F(ImportRun, ARunTheDatabaseDoesNotKeepLeavesTheFileWhole) {
     const char* name;
     const char* setup;
     const char* logged;
+    const char* refused;
   } cases[] = {
       {"a row undoes the whole run",
        "CREATE TRIGGER undo BEFORE INSERT ON prime WHEN NEW.order_id = 'b' BEGIN SELECT RAISE(ROLLBACK, 'undone'); END",
-       "Failed to save the imported orders: the database rolled the import back"},
+       "Failed to save the imported orders: the database rolled the import back",
+       "its orders cannot be saved in the database: undone"},
       {"the commit is refused",
        "PRAGMA foreign_keys = ON; CREATE TABLE owed (id TEXT REFERENCES nowhere (id) DEFERRABLE INITIALLY DEFERRED);"
        "CREATE TABLE nowhere (id TEXT PRIMARY KEY);"
        "CREATE TRIGGER owe AFTER INSERT ON prime WHEN NEW.order_id = 'b' BEGIN INSERT INTO owed VALUES ('x'); END",
-       "Failed to save the imported orders: FOREIGN KEY constraint failed"},
+       "Failed to save the imported orders: FOREIGN KEY constraint failed",
+       "its orders cannot be saved in the database: FOREIGN KEY constraint failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,6 +334,7 @@ TEST_F(ImportRun, ARunTheDatabaseDoesNotKeepLeavesTheFileWhole) {
     const auto outcome = import_prime_file(path(), kPharmacy, kDefaults, connection_, false, true);
     EXPECT_TRUE(outcome.inserted.empty());
     EXPECT_TRUE(outcome.postponed);
+    EXPECT_EQ(outcome.refused, c.refused);
     EXPECT_EQ(read(), text);
     EXPECT_FALSE(fs::exists(dir_.path() / "archive"));
     EXPECT_EQ(stored_ids(), std::vector<std::string>{"known"});
@@ -344,6 +371,7 @@ TEST_F(ImportRun, ADatabaseHeldTooLongPostponesTheRun) {
   testing::LogCapture log;
   const auto outcome = import_prime_file(path(), kPharmacy, kDefaults, connection_, false, true);
   EXPECT_TRUE(outcome.postponed);
+  EXPECT_EQ(outcome.refused, "") << "a busy database is waited for, not a refusal";
   EXPECT_EQ(read(), text);
   EXPECT_THAT(log.text(), HasSubstr(line("ERROR", "Could not start the import in the database: database is locked")));
   ASSERT_TRUE(other.execute("ROLLBACK"));

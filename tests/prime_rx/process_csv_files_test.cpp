@@ -6,6 +6,7 @@
 
 #include "src/platform/desktop/known_folders.hpp"
 #include "src/prime_rx/import_csv.hpp"
+#include "src/prime_rx/import_refusal.hpp"
 #include "tests/db/local_database_support.hpp"
 #include "tests/settings/settings_home.hpp"
 #include "tests/support/fake_desktop.hpp"
@@ -46,7 +47,7 @@ class ProcessCsvFiles : public ::testing::Test {
   }
 
   testing::SettingsHome home_;  // XDG_DATA_HOME for the data folder
-  testing::FakeApp fake_;
+  testing::FakeApp fake_{{testing::FakeApp::managed(std::make_shared<ImportRefusal>())}};
   testing::TempFolder import_dir_;
 };
 

@@ -326,3 +326,113 @@ describe('delivered orders that export.csv cannot take', () => {
     expect(board!.inProgress.value.map((o) => o.orderId)).toEqual(['A\nB'])
   })
 })
+
+const malformed = 'database error: database disk image is malformed'
+const countsOf = (b: ReturnType<typeof useOrderBoard>) => b.tabs.value.map((t) => t.count)
+
+describe('orders that cannot be read', () => {
+  it.each<[string, (r: BoardRig) => void, string]>([
+    [
+      'the database refuses the reads',
+      (r) => (r.shell.failing['plugin:sql|select'] = malformed),
+      `The orders could not be read: ${malformed}`,
+    ],
+    [
+      'the adapter answers a failure',
+      (r) =>
+        void vi.spyOn(r.plugin, 'listOrdersByStatus').mockResolvedValue({
+          status: 'error',
+          error: { type: 'connection', message: 'Plugin not configured' },
+        }),
+      'The orders could not be read: Plugin not configured',
+    ],
+  ])('%s: the board says so and counts nothing, instead of empty tabs', async (_, fault, text) => {
+    rig = await startBoardRig('PrimeRX')
+    rig.seed('N1', 0)
+    fault(rig)
+    board = useOrderBoard()
+    await expect(board.start()).resolves.toBeUndefined()
+    expect([board.readFailure.value, board.unread.value, countsOf(board)]).toEqual([
+      text,
+      true,
+      [undefined, undefined, undefined, undefined],
+    ])
+  })
+
+  it('keeps the lists when a later read fails, says so, and takes the notice back once one succeeds', async () => {
+    const b = await open('PrimeRX', [
+      ['N1', 0],
+      ['P1', 1],
+    ])
+    rig!.shell.failing['plugin:sql|select'] = malformed
+    rig!.seed('N2', 0)
+    fire('prime-csv-processed', { newOrderCount: 1 })
+    await flushPromises()
+    expect([listsOf(b).new, listsOf(b).inProgress, b.readFailure.value, countsOf(b)]).toEqual([
+      ['N1'],
+      ['P1'],
+      `The orders could not be read: ${malformed}`,
+      [1, 1, 0, 0],
+    ])
+    delete rig!.shell.failing['plugin:sql|select']
+    fire('prime-csv-processed', { newOrderCount: 0 })
+    await flushPromises()
+    expect([listsOf(b).new, b.readFailure.value]).toEqual([['N1', 'N2'], null])
+  })
+
+  it('reads all four lists again with the next import after a failed first read', async () => {
+    rig = await startBoardRig('PrimeRX')
+    rig.seed('N1', 0)
+    rig.seed('D1', 2)
+    rig.shell.failing['plugin:sql|select'] = malformed
+    board = useOrderBoard()
+    await board.start()
+    delete rig.shell.failing['plugin:sql|select']
+    fire('prime-csv-processed', { newOrderCount: 0 })
+    await flushPromises()
+    expect([listsOf(board), board.readFailure.value, board.unread.value, countsOf(board)]).toEqual([
+      { new: ['N1'], inProgress: [], delivered: ['D1'], canceled: [] },
+      null,
+      false,
+      [1, 0, 1, 0],
+    ])
+  })
+})
+
+describe('an import file the backend keeps refusing', () => {
+  const notice = (reason: string) => `import.csv cannot be read: ${reason}. New orders wait until it is corrected.`
+  const badRow =
+    'CSV error: record 3 (line: 3, byte: 120): found record with 4 fields, but the previous record has 12 fields'
+  const fullDisk = 'its orders cannot be saved in the database: database or disk is full'
+
+  it.each<[string, BoardSystem, string | null, Array<string | null>, string | null]>([
+    ['a board opened after the refusal shows it', 'PrimeRX', badRow, [], notice(badRow)],
+    ['a refusal heard while open stands', 'PrimeRX', null, [fullDisk], notice(fullDisk)],
+    ['a new reason replaces the old one', 'PrimeRX', badRow, [fullDisk], notice(fullDisk)],
+    ['the notice goes once a run takes the file in', 'PrimeRX', badRow, [null], null],
+    ['a ComputerRx board has no such file', 'ComputerRX', badRow, [], null],
+  ])('%s', async (_, system, standing, heard, shown) => {
+    rig = await startBoardRig(system, { commands: { get_prime_import_refusal: () => standing } })
+    board = useOrderBoard()
+    await board.start()
+    for (const reason of heard) fire('prime-import-refusal', { reason })
+    await flushPromises()
+    expect(board.importNotice.value).toBe(shown)
+    expect(rig.shell.commandsCalled('get_prime_import_refusal').length).toBe(system === 'PrimeRX' ? 1 : 0)
+  })
+
+  it('a change sent while the board asks is not overtaken by the older answer', async () => {
+    let answer!: (reason: string | null) => void
+    rig = await startBoardRig('PrimeRX', {
+      commands: { get_prime_import_refusal: () => new Promise((resolve) => (answer = resolve)) },
+    })
+    board = useOrderBoard()
+    const started = board.start()
+    await vi.waitFor(() => expect(answer).toBeDefined())
+    fire('prime-import-refusal', { reason: null })
+    answer(badRow)
+    await started
+    await flushPromises()
+    expect(board.importNotice.value).toBeNull()
+  })
+})

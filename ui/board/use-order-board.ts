@@ -6,6 +6,10 @@
 // thousands is not made reactive field by field. The New tab makes the orders it
 // shows reactive for its editor. Orders loaded from the tables carry only the listed
 // columns; the adapter reads the rest of one when it is saved or booked.
+//
+// Lists that cannot be read are said to be so, never shown as empty: a failed
+// first read leaves the lists unread (no counts), a failed later one keeps them.
+// The next import tries again.
 import { computed, ref, shallowRef, toRaw, type Ref } from 'vue'
 import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
@@ -17,11 +21,13 @@ import {
   type PageEvent,
   type PageEvents,
 } from '../shell/events'
+import { errorMessage } from '../shell/error-message'
 import { isSuccess } from '../shell/result'
 import { CourierApi } from '../shipping/courier-api'
 import type { PriceSet } from '../shipping/courier-types'
 import { boardEventsFor, deliveredKey, deliveredOrder } from './board-events'
 import { tellExportRefused } from './export-refusals'
+import { importRefusalFor, importRefusedText, type ImportRefusalSource } from './import-refusal'
 
 export type BoardTabId = 'newOrders' | 'inProgressOrders' | 'deliveredOrders' | 'canceledOrders'
 
@@ -31,6 +37,9 @@ type Services = {
   listenTo?: typeof shellListenTo
   appSettings?: Pick<typeof AppSettings, 'current'>
 }
+
+const allStatuses = [OrderTabStatus.New, OrderTabStatus.InProgress, OrderTabStatus.Delivered, OrderTabStatus.Canceled]
+export const ordersUnreadText = (reason: string) => `The orders could not be read: ${reason}`
 
 const holds = (list: PharmacyOrder[], id: string) => list.some((o) => o.orderId === id)
 
@@ -60,12 +69,18 @@ export function useOrderBoard({
   const canceled = shallowRef<PharmacyOrder[]>([])
   const zipCodes = ref<string[]>([])
   const priceSets = ref<PriceSet[]>([])
+  /** Why the orders could not be read, as the staff read it; null once they are. */
+  const readFailure = ref<string | null>(null)
+  /** True while no read of the four lists has succeeded since one failed. */
+  const unread = ref(false)
+  const importNotice = ref<string | null>(null)
 
+  const counted = (list: PharmacyOrder[]) => (unread.value ? undefined : list.length)
   const tabs = computed(() => [
-    { id: 'newOrders' as const, label: 'New Orders', count: newOrders.value.length },
-    { id: 'inProgressOrders' as const, label: 'In Progress Orders', count: inProgress.value.length },
-    { id: 'deliveredOrders' as const, label: 'Delivered Orders', count: delivered.value.length },
-    { id: 'canceledOrders' as const, label: 'Canceled Orders', count: canceled.value.length },
+    { id: 'newOrders' as const, label: 'New Orders', count: counted(newOrders.value) },
+    { id: 'inProgressOrders' as const, label: 'In Progress Orders', count: counted(inProgress.value) },
+    { id: 'deliveredOrders' as const, label: 'Delivered Orders', count: counted(delivered.value) },
+    { id: 'canceledOrders' as const, label: 'Canceled Orders', count: counted(canceled.value) },
   ])
 
   // Canceled ids whose rows could not be fetched; asked for again with the next event.
@@ -110,8 +125,27 @@ export function useOrderBoard({
     removeIds(delivered, orderIds ?? [])
   }
 
+  // The adapter answers its own failures in `error`; the database's reject.
+  async function readLists(statuses: OrderTabStatus[]): Promise<PharmacyOrder[][] | null> {
+    try {
+      const lists = await Promise.all(statuses.map((s) => plugin.listOrdersByStatus(s)))
+      const failure = plugin.error.value
+      if (failure === null) return ((readFailure.value = null), lists)
+      readFailure.value = ordersUnreadText(failure)
+    } catch (err) {
+      readFailure.value = ordersUnreadText(errorMessage(err))
+    }
+    return null
+  }
+
   async function onProcessed() {
-    appendAbsent(newOrders, await plugin.listOrdersByStatus(OrderTabStatus.New))
+    if (unread.value) return loadOrders()
+    const [fresh] = (await readLists([OrderTabStatus.New])) ?? [[]]
+    appendAbsent(newOrders, fresh)
+  }
+
+  function showImportRefusal(source: ImportRefusalSource, reason: string | null) {
+    importNotice.value = reason ? importRefusedText(source.fileName, reason) : null
   }
 
   function handled<T>(name: string, handler: (payload: T) => unknown) {
@@ -140,6 +174,19 @@ export function useOrderBoard({
     await hear(events.canceled, onCanceled)
     await hear(events.processed, onProcessed)
     if (events.exportRefused) await hear(events.exportRefused, tellExportRefused)
+    const refusal = importRefusalFor(appSettings.current.pharmacy.currentSelection)
+    if (refusal) await hear(refusal.event, ({ reason }) => showImportRefusal(refusal, reason))
+  }
+
+  async function loadImportRefusal() {
+    const refusal = importRefusalFor(appSettings.current.pharmacy.currentSelection)
+    if (!refusal) return
+    try {
+      const reason = await refusal.read()
+      if (!stopped) showImportRefusal(refusal, reason)
+    } catch (err) {
+      console.error('The board could not ask whether the import file is refused:', err)
+    }
   }
 
   async function loadCourierLists() {
@@ -149,9 +196,11 @@ export function useOrderBoard({
   }
 
   async function loadOrders() {
-    const statuses = [OrderTabStatus.New, OrderTabStatus.InProgress, OrderTabStatus.Delivered, OrderTabStatus.Canceled]
-    const [fresh, booked, done, dropped] = await Promise.all(statuses.map((s) => plugin.listOrdersByStatus(s)))
+    const lists = await readLists(allStatuses)
     if (stopped) return
+    unread.value = lists === null
+    if (!lists) return
+    const [fresh, booked, done, dropped] = lists
     newOrders.value = fresh
     inProgress.value = booked
     delivered.value = done
@@ -162,7 +211,7 @@ export function useOrderBoard({
   async function start() {
     try {
       await subscribe()
-      await Promise.all([loadCourierLists(), loadOrders()])
+      await Promise.all([loadCourierLists(), loadOrders(), loadImportRefusal()])
     } finally {
       markLoaded()
     }
@@ -180,6 +229,9 @@ export function useOrderBoard({
     canceled,
     zipCodes,
     priceSets,
+    readFailure,
+    unread,
+    importNotice,
     tabs,
     start,
     stop,

@@ -79,6 +79,8 @@ export const handlePioneerApiRequest = (args: {
 
 export const syncPrimeOrders = () => invoke<null>('sync_prime_orders')
 export const clearCanceledPrimeOrders = () => invoke<null>('clear_canceled_prime_orders')
+/** Why import.csv stands refused, or null while the watcher takes it in. */
+export const getPrimeImportRefusal = () => invoke<string | null>('get_prime_import_refusal')
 /** Also answers null, without polling, when the courier is not configured. */
 export const syncComputerOrders = () => invoke<null>('sync_computer_orders')
 export const clearCanceledComputerOrders = () => invoke<null>('clear_canceled_computer_orders')

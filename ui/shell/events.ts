@@ -12,6 +12,8 @@ export type OrderIdsPayload = { orderIds: string[] }
 export type ExportRefusedPayload = { orders: Array<{ orderId: string; reason: string }> }
 /** An import run's end: how many orders came in, and its local time. */
 export type OrdersArrivedPayload = { newOrderCount: number; timestamp: string }
+/** Why the import file stands refused, or null once a run takes it in again. */
+export type ImportRefusalPayload = { reason: string | null }
 
 export type PageEvents = {
   'prime-orders-delivered': DeliveredOrdersPayload
@@ -19,6 +21,7 @@ export type PageEvents = {
   'prime-orders-export-refused': ExportRefusedPayload
   'delivered-orders-deleted-prime': OrderIdsPayload
   'prime-csv-processed': OrdersArrivedPayload
+  'prime-import-refusal': ImportRefusalPayload
   'computer-orders-delivered': DeliveredOrdersPayload
   'computer-orders-canceled': OrderIdsPayload
   'delivered-orders-deleted-computer': OrderIdsPayload

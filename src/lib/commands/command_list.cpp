@@ -38,6 +38,7 @@ const CommandTable& app_commands() {
       {"handle_pioneer_api_request", RunsOn::Task, pioneer_api::handle_pioneer_api_request},
       {"sync_prime_orders", RunsOn::Task, prime_rx::sync_prime_orders},
       {"clear_canceled_prime_orders", RunsOn::Task, prime_rx::clear_canceled_prime_orders},
+      {"get_prime_import_refusal", RunsOn::UiThread, prime_rx::get_prime_import_refusal},
       {"sync_computer_orders", RunsOn::Task, computer_rx::sync_computer_orders},
       {"clear_canceled_computer_orders", RunsOn::Task, computer_rx::clear_canceled_computer_orders},
       {"get_legacy_password", RunsOn::Task, legacy_settings::get_legacy_password},

@@ -83,6 +83,7 @@ export function installFakeShell(options: FakeShellOptions = {}) {
     get_pioneer_vendor_key: () => fakeVendorKey,
     restart_worker: () => null,
     restart_watcher: () => null,
+    get_prime_import_refusal: () => null,
     'plugin:http|fetch': ({ clientConfig }) => {
       const config = clientConfig as { method: string; url: string; headers: [string, string][]; data: number[] | null }
       const body = config.data ? new TextDecoder().decode(Uint8Array.from(config.data)) : ''
