@@ -72,7 +72,7 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
       say.warn(std::string(import_file_busy) + " — import postponed");
     else
       say.error("Could not finish the last rewrite of import.csv: " + finished.error().text);
-    return {{}, true};
+    return {.postponed = true};
   }
   auto text = read_held(file_path);
   if (!text && text.error().busy) {
