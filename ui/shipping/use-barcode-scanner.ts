@@ -7,13 +7,22 @@
 // arrive in a rush, and the one gap that spans the stall is not a gap between
 // their presses.
 import { onMounted, onUnmounted } from 'vue'
+import { caretOf, removeBetween, type Caret } from './typed-before-scan'
 
 // The longest a completion waits on account of keys that reach the page late.
 const longestLag = 1000
 // How long a burst from a scanner that ends its codes with Enter waits for it.
 const enterWait = 1000
+// How long a burst's first two keys wait for the rest: a busy X server can hold
+// the rest of a code back that long.
+const headWait = 1000
 // How long after a burst a key is still taken for the scanner's.
 const holdAfterBurst = 500
+// Keys no further apart than this may be one person's typing.
+const typingPause = 500
+// The page converts the X server's key times to its own clock, and the stamps
+// jitter by a millisecond or two: a key can be stamped just before the one before it.
+const stampJitter = 5
 
 const notForText = new Set(['button', 'checkbox', 'color', 'file', 'image', 'radio', 'range', 'reset', 'submit'])
 
@@ -23,6 +32,13 @@ export function focusTakesText(): boolean {
   if (focused instanceof HTMLTextAreaElement) return true
   if (focused instanceof HTMLInputElement) return !notForText.has(focused.type)
   return focused instanceof HTMLElement && focused.isContentEditable
+}
+
+/** Milliseconds from one stamp to a later one; a stamp that jittered back counts as none. */
+function elapsed(stamp: number, since: number | undefined): number {
+  if (since === undefined) return Infinity
+  const gap = stamp - since
+  return gap < 0 && gap >= -stampJitter ? 0 : gap
 }
 
 export type BarcodeScannerOptions = {
@@ -50,6 +66,10 @@ export function createScanDetector({
   // came before it in its run of keys close together.
   let lastPress: number | undefined
   let run = 0
+  // Where the run of keys close together under way started: the buffer's length
+  // and the caret of a text field before its first key.
+  let runStart = 0
+  let runCaret: Caret | undefined
   // The gaps inside the burst under way: within the longest gap of a scan, or
   // longer but short of the quiet time. A busy machine stamps a scanner's keys
   // that far apart now and then; a person's keys are mostly that far apart.
@@ -57,6 +77,14 @@ export function createScanDetector({
   let slowGaps = 0
   // Three keys of the burst under way came close together, as no person types.
   let scannerBurst = false
+  // The burst under way started amid a person's typing.
+  let afterTyping = false
+  // The burst under way went into a text field, as that field's own input; the
+  // caret there before its first key.
+  let inField = false
+  let burstCaret: Caret | undefined
+  // The caret of the text field before the first key of the typing under way.
+  let typingCaret: Caret | undefined
   // Time stamp of the latest key with two others close before it: no person types
   // like that, and a key soon after is the scanner's, held back by a busy machine.
   let lastBurstKey: number | undefined
@@ -73,19 +101,25 @@ export function createScanDetector({
   let endsAtEnter = false
 
   const isScan = () => buffer.length >= minLength && fastGaps > slowGaps
+  // Two keys close together after quiet, and no more yet: a scanner's head, or a
+  // person's quick pair.
+  const headWaiting = () => !scannerBurst && fastGaps > 0 && slowGaps === 0 && !afterTyping
 
   const startBurst = () => {
     buffer = ''
     fastGaps = 0
     slowGaps = 0
     scannerBurst = false
+    afterTyping = false
+    inField = false
+    burstCaret = undefined
     spent = false
   }
 
   const finish = () => {
     clearTimeout(timer)
     timer = undefined
-    const scanned = isScan() ? buffer : ''
+    const scanned = isScan() && !inField ? buffer : ''
     buffer = ''
     spent = true
     if (scanned) onScan(scanned)
@@ -105,18 +139,39 @@ export function createScanDetector({
     // A timer this late ran behind a busy page, and the burst's next keys may be
     // queued behind it still: let them in and look again.
     if (now() - timerDue > maxTimeBetweenChars) return arm()
-    if (isScan()) endsAtEnter = false
+    // Too little for a scan: the next key, by its stamp, tells whether it goes on.
+    if (!isScan()) return
+    endsAtEnter = false
     finish()
   }
 
   // Whether a key `gap` ms after the last one belongs to the burst under way. A key
-  // stamped before the last one comes from another clock (keys made up by a tool
+  // stamped well before the last one comes from another clock (keys made up by a tool
   // rather than the X server): no sign of a burst.
   const continuesBurst = (gap: number) => {
     if (gap < 0) return false
     if (gap <= scanCompleteDelay) return true
+    if (spent) return false
+    if (headWaiting()) return gap <= headWait
     // A scanner that ends its codes with Enter has not ended this one yet.
-    return endsAtEnter && scannerBurst && !spent && gap <= enterWait
+    return endsAtEnter && scannerBurst && gap <= enterWait
+  }
+
+  // Keys before a burst's first two close together, if a person's: more than one
+  // slow gap, or one after typing. A lone slow key after quiet is the scanner's, a
+  // gap a busy machine stretched.
+  const dropPersonsLead = () => {
+    if (slowGaps === 0 || (slowGaps === 1 && !afterTyping)) return
+    buffer = buffer.slice(runStart)
+    slowGaps = 0
+    afterTyping = false
+    burstCaret = runCaret
+  }
+
+  // A scan into a text field takes the place of the typing that ran into it.
+  const replaceTyping = () => {
+    if (typingCaret && burstCaret) removeBetween(typingCaret, burstCaret)
+    typingCaret = undefined
   }
 
   const withhold = (event: KeyboardEvent) => {
@@ -127,39 +182,45 @@ export function createScanDetector({
   const onKeyDown = (event: KeyboardEvent) => {
     // Asked at every key, not when the burst ends: the field's Enter may have
     // disabled it (a search under way) and so moved the focus away.
-    if (focusTakesText()) {
-      startBurst()
-      lastPress = undefined
-      return
-    }
-    const gap = lastPress === undefined ? Infinity : event.timeStamp - lastPress
+    const intoField = focusTakesText()
+    const caret = intoField ? caretOf(document.activeElement) : undefined
+    const gap = elapsed(event.timeStamp, lastPress)
     // Every key keeps a burst alive, also the Shift of a scanner's capital letters.
     lastPress = event.timeStamp
+    if (!(gap <= typingPause) || typingCaret?.field !== caret?.field) typingCaret = caret
+    const sinceBurst = elapsed(event.timeStamp, lastBurstKey)
+    const soonAfterBurst = sinceBurst >= 0 && sinceBurst <= holdAfterBurst
+    const waitedHead = headWaiting() && gap > scanCompleteDelay
     const inBurst = continuesBurst(gap)
     const close = inBurst && gap <= maxTimeBetweenChars
-    run = close ? run + 1 : 0
-    if (run >= 2) {
-      lastBurstKey = event.timeStamp
-      scannerBurst = true
-    }
-    const sinceBurst = lastBurstKey === undefined ? Infinity : event.timeStamp - lastBurstKey
-    const soonAfterBurst = sinceBurst >= 0 && sinceBurst <= holdAfterBurst
-    if (inBurst) {
-      if (close) fastGaps++
-      else slowGaps++
-    } else {
+    if (!inBurst) {
       // A burst that stopped a quiet time ago is complete; one cut by a key from
       // another clock is dropped.
       if (gap >= 0 && !spent) finish()
       startBurst()
+      afterTyping = gap <= typingPause && !soonAfterBurst
+      burstCaret = caret
     }
+    run = close ? run + 1 : 0
+    if (run === 0) {
+      runStart = buffer.length
+      runCaret = caret
+    }
+    if (close) fastGaps++
+    else if (inBurst) slowGaps++
+    if (close && fastGaps === 1) dropPersonsLead()
+    if (run >= 2) {
+      lastBurstKey = event.timeStamp
+      scannerBurst = true
+    }
+    if (intoField) inField = true
     // No key of a burst acts on the focus: a scanner's Space or Enter would press
     // a focused button (Create Shipment). An Enter right after a single key is
     // a person's quick Enter; no scan is that short. Keys soon after a burst, or
     // inside one, are the scanner's, however late they are stamped, as a person's
-    // key comes later.
-    const scannersKey = soonAfterBurst || (inBurst && scannerBurst)
-    if (run >= (event.key === 'Enter' ? 2 : 1) || scannersKey) withhold(event)
+    // key comes later. A text field takes them as its own input.
+    const scannersKey = soonAfterBurst || (inBurst && (scannerBurst || waitedHead))
+    if (!intoField && (run >= (event.key === 'Enter' ? 2 : 1) || scannersKey)) withhold(event)
     if (spent) return
     if (event.key === 'Enter') {
       if (!inBurst) return
@@ -172,6 +233,7 @@ export function createScanDetector({
     } else if (event.key.length === 1) {
       buffer += event.key
     }
+    if (inField && isScan()) replaceTyping()
     arm(now() - event.timeStamp)
   }
 
@@ -185,6 +247,7 @@ export function createScanDetector({
     startBurst()
     lastPress = undefined
     lastBurstKey = undefined
+    typingCaret = undefined
     withheld.clear()
   }
 
