@@ -74,9 +74,10 @@ function dispatch(type: 'keydown' | 'keyup', key: string, stamp: number) {
 // What a browser does with a character key the page let through to a text field.
 function typeIntoFocus(key: string) {
   const field = document.activeElement
-  if (key.length !== 1 || !focusTakesText()) return
+  const text = key === 'Enter' && field instanceof HTMLTextAreaElement ? '\n' : key
+  if (text.length !== 1 || !focusTakesText()) return
   if (!(field instanceof HTMLInputElement || field instanceof HTMLTextAreaElement)) return
-  field.setRangeText(key, field.selectionStart!, field.selectionEnd!, 'end')
+  field.setRangeText(text, field.selectionStart!, field.selectionEnd!, 'end')
   field.dispatchEvent(new Event('input', { bubbles: true }))
 }
 
@@ -234,13 +235,21 @@ describe('useBarcodeScanner', () => {
     expect(defaultsPrevented).toEqual([])
   })
 
-  it('keeps what a field held before the typing that ran into a scan', async () => {
+  // [what a person typed and scanned into the notes, what they hold after]
+  it.each<[string, Press[], string]>([
+    ['typing, then a scan', [...typed('Quinn'), [100, 'R'], ...burst('X5512', 2)], 'Leave at the door. RX5512'],
+    [
+      'two scans 300 ms apart',
+      [...burst('RX5512', 2), [2, 'Enter'], [300, 'R'], ...burst('X7700', 2)],
+      'Leave at the door. RX5512\nRX7700',
+    ],
+  ])('keeps what a field held before %s', async (_, presses, after) => {
     const notes = document.getElementById('notes') as HTMLTextAreaElement
     notes.value = 'Leave at the door. '
     notes.focus()
     notes.setSelectionRange(notes.value.length, notes.value.length)
-    await press([...typed('Quinn'), [100, 'R'], ...burst('X5512', 2)])
-    expect(notes.value).toBe('Leave at the door. RX5512')
+    await press(presses)
+    expect(notes.value).toBe(after)
   })
 
   it('keeps the focus on a Tab inside a burst, and leaves a Tab on its own alone', async () => {

@@ -80,10 +80,11 @@ export function createScanDetector({
   // The burst under way started amid a person's typing.
   let afterTyping = false
   // The burst under way went into a text field, as that field's own input; the
-  // caret there before its first key.
+  // caret there before its first key, and before the person's typing it ran into.
   let inField = false
   let burstCaret: Caret | undefined
-  // The caret of the text field before the first key of the typing under way.
+  let typedFrom: Caret | undefined
+  // The caret of the text field before the first key of a person's typing under way.
   let typingCaret: Caret | undefined
   // Time stamp of the latest key with two others close before it: no person types
   // like that, and a key soon after is the scanner's, held back by a busy machine.
@@ -113,6 +114,7 @@ export function createScanDetector({
     afterTyping = false
     inField = false
     burstCaret = undefined
+    typedFrom = undefined
     spent = false
   }
 
@@ -170,8 +172,8 @@ export function createScanDetector({
 
   // A scan into a text field takes the place of the typing that ran into it.
   const replaceTyping = () => {
-    if (typingCaret && burstCaret) removeBetween(typingCaret, burstCaret)
-    typingCaret = undefined
+    if (typedFrom && burstCaret) removeBetween(typedFrom, burstCaret)
+    typedFrom = undefined
   }
 
   const withhold = (event: KeyboardEvent) => {
@@ -187,9 +189,10 @@ export function createScanDetector({
     const gap = elapsed(event.timeStamp, lastPress)
     // Every key keeps a burst alive, also the Shift of a scanner's capital letters.
     lastPress = event.timeStamp
-    if (!(gap <= typingPause) || typingCaret?.field !== caret?.field) typingCaret = caret
     const sinceBurst = elapsed(event.timeStamp, lastBurstKey)
     const soonAfterBurst = sinceBurst >= 0 && sinceBurst <= holdAfterBurst
+    // A person's typing starts after a pause, or after a scanner's keys.
+    if (!(gap <= typingPause) || soonAfterBurst || typingCaret?.field !== caret?.field) typingCaret = caret
     const waitedHead = headWaiting() && gap > scanCompleteDelay
     const inBurst = continuesBurst(gap)
     const close = inBurst && gap <= maxTimeBetweenChars
@@ -200,6 +203,7 @@ export function createScanDetector({
       startBurst()
       afterTyping = gap <= typingPause && !soonAfterBurst
       burstCaret = caret
+      typedFrom = typingCaret
     }
     run = close ? run + 1 : 0
     if (run === 0) {
