@@ -270,6 +270,8 @@ describe('search and ship with a custom QR code', () => {
         await clickId(driver, 'createShipment');
         await waitForToast(driver, 'Order has been created');
         assert.equal(shipments().at(-1).pharmacy_reference, `RX81${index}`, row);
+        // One order, and none left in the courier's log for the next test to count.
+        assert.equal(orderPosts(courier.received()).length, 1, row);
       }
     }
     await screenshot(driver, 'direct-ship-scan-table');
