@@ -266,6 +266,7 @@ describe('search and ship with a custom QR code', () => {
       assert.equal(orderPosts(received).length, 0, `no courier order (${row})`);
       const searchField = await valueOf(driver, 'barcode_search');
       assert.equal(searchField, focus?.startsWith('barcode_search') ? customer : '', row);
+      await screenshot(driver, book ? `direct-ship-typed-then-scan-${index}` : 'direct-ship-scan-table');
       if (book) {
         await clickId(driver, 'createShipment');
         await waitForToast(driver, 'Order has been created');
@@ -274,7 +275,6 @@ describe('search and ship with a custom QR code', () => {
         assert.equal(orderPosts(courier.received()).length, 1, row);
       }
     }
-    await screenshot(driver, 'direct-ship-scan-table');
     await clickId(driver, 'clearAll');
   });
 
