@@ -195,6 +195,8 @@ describe('search and ship with a custom QR code', () => {
     // Keys a busy X server stamped late: past the longest gap inside a scan, or past its
     // quiet time from a scanner that ends its codes with Enter.
     const late = (ms) => () => ({ stampedLate: { atKey: 12, ms } });
+    // Typed name, then a scan 100 ms later.
+    const typedName = () => ({ typedFirst: { text: 'Quinn', keyDelayMs: 150, lastGapMs: 100 } });
     const rows = [
       // [focus, what is scanned: a customer or an extra prescription, scanner, machine loaded]
       [null, 'customer', () => ({}), false],
@@ -215,9 +217,13 @@ describe('search and ship with a custom QR code', () => {
       ['createShipment', 'extra', () => ({}), true],
       ['createShipment', 'extra', () => ({ busyAtKey: 12 }), true],
       ['createShipment', 'extra', lastKeys, true],
+      // A person's typing that runs into the scan: the scan is searched alone, and booked
+      // with its own reference.
+      ['barcode_search', 'customer', typedName, false, 'book'],
+      [null, 'customer', typedName, false, 'book'],
     ];
     const scan = scannerFor(driver, session.appPid);
-    for (const [index, [focus, scanned, scanner, loaded]] of rows.entries()) {
+    for (const [index, [focus, scanned, scanner, loaded, book]] of rows.entries()) {
       const name = `Row${index} Quill`;
       const customer = code('73301', `RX81${index}`, name);
       const extra = `RX91${index} Bag 2 of 3`;
@@ -260,8 +266,15 @@ describe('search and ship with a custom QR code', () => {
       assert.equal(orderPosts(received).length, 0, `no courier order (${row})`);
       const searchField = await valueOf(driver, 'barcode_search');
       assert.equal(searchField, focus?.startsWith('barcode_search') ? customer : '', row);
+      await screenshot(driver, book ? `direct-ship-typed-then-scan-${index}` : 'direct-ship-scan-table');
+      if (book) {
+        await clickId(driver, 'createShipment');
+        await waitForToast(driver, 'Order has been created');
+        assert.equal(shipments().at(-1).pharmacy_reference, `RX81${index}`, row);
+        // One order, and none left in the courier's log for the next test to count.
+        assert.equal(orderPosts(courier.received()).length, 1, row);
+      }
     }
-    await screenshot(driver, 'direct-ship-scan-table');
     await clickId(driver, 'clearAll');
   });
 

@@ -34,12 +34,22 @@ const keyName = (c) => {
 };
 
 // `keyDelayMs` of a person's typing sends the same keys at a person's pace; `enters`
-// Enters end them, and an empty text sends a person's Enters alone. `stampedLate`
+// Enters end them, and an empty text sends a person's Enters alone. `typedFirst`
+// ({ text, keyDelayMs, lastGapMs }) is a person's typing that runs into the scan: its
+// keys `keyDelayMs` apart, the scan's first key `lastGapMs` after its last. `stampedLate`
 // ({ atKey, ms }, counted from 1, the Enters after the text) holds the keys from
 // `atKey` on back on the X server's side, which then stamps them that much later, as
 // a machine too busy to take the scanner's keys in time does.
+// xdotool waits half its delay after a key's press and half after its release, so a
+// key's delay is the gap to the next key's press.
+function typing({ text, keyDelayMs = 150, lastGapMs = 100 } = { text: '' }) {
+  if (!text) return [];
+  const names = [...text].map(keyName);
+  return ['key', '--delay', String(keyDelayMs), ...names.slice(0, -1), 'key', '--delay', String(lastGapMs), names.at(-1)];
+}
+
 export function scannerFor(driver, appPid) {
-  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1, stampedLate } = {}) {
+  return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1, stampedLate, typedFirst } = {}) {
     const [window] = await windowsTitled(WINDOW_TITLE, appPid);
     if (!window) throw new Error('the app has no window to scan into');
     // No window manager gives the app the focus, and keys that come before the page
@@ -58,6 +68,6 @@ export function scannerFor(driver, appPid) {
       ? [...key(names.slice(0, stampedLate.atKey - 1)), 'sleep', String(stampedLate.ms / 1000),
           ...key(names.slice(stampedLate.atKey - 1))]
       : key(names);
-    await run('nice', ['-n', '-10', 'xdotool', ...keys]);
+    await run('nice', ['-n', '-10', 'xdotool', ...typing(typedFirst), ...keys]);
   };
 }

@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
-import { useBarcodeScanner } from './use-barcode-scanner'
+import { focusTakesText, useBarcodeScanner } from './use-barcode-scanner'
 import { keyEvent } from './testing/key-event'
 
 // [milliseconds after the previous key, key]; the first gap counts from the start.
@@ -15,6 +15,8 @@ type Held = { heldFor: number; pageBusy: boolean; timerFirst?: boolean; handedOn
 type Step = Press | Held
 
 const burst = (text: string, gap = 10): Press[] => [...text].map((c) => [gap, c])
+// A person's typing, 124 to 199 ms a key.
+const typed = (text: string): Press[] => [...text].map((c, i) => [124 + ((i * 37) % 76), c])
 
 let scans: string[]
 let owner: ReturnType<typeof mount>
@@ -69,9 +71,20 @@ function dispatch(type: 'keydown' | 'keyup', key: string, stamp: number) {
   return event.defaultPrevented
 }
 
+// What a browser does with a character key the page let through to a text field.
+function typeIntoFocus(key: string) {
+  const field = document.activeElement
+  const text = key === 'Enter' && field instanceof HTMLTextAreaElement ? '\n' : key
+  if (text.length !== 1 || !focusTakesText()) return
+  if (!(field instanceof HTMLInputElement || field instanceof HTMLTextAreaElement)) return
+  field.setRangeText(text, field.selectionStart!, field.selectionEnd!, 'end')
+  field.dispatchEvent(new Event('input', { bubbles: true }))
+}
+
 function pressKey([gap, key]: Press) {
   pressedAt += gap
   if (dispatch('keydown', key, pressedAt)) defaultsPrevented.push(key)
+  else typeIntoFocus(key)
   if (dispatch('keyup', key, pressedAt + 1)) releasesPrevented.push(key)
 }
 
@@ -134,6 +147,40 @@ describe('useBarcodeScanner', () => {
     ['a key 70 ms after a long burst', [...burst('A1B2C3D4'), [70, 'Shift']], ['A1B2C3D4']],
     ['a key 100 ms after a burst', [...burst('A1B2C3'), [100, 'x']], ['A1B2C3']],
     ['two scans one after the other', [...burst('AAAAAA'), [300, 'B'], ...burst('BBBBB')], ['AAAAAA', 'BBBBBB']],
+    // Key stamps converted from another clock jitter by a millisecond or two.
+    [
+      'a letter stamped 2 ms before the key before it',
+      [[2, 'R'], [-2, 'X'], ...burst('5512|Mara', 2)],
+      ['RX5512|Mara'],
+    ],
+    [
+      'a Space stamped 3 ms back, then a Shift 1 ms back',
+      [...burst('RX5512|Mara', 2), [-3, ' '], [-1, 'Shift'], ...burst('Quill', 2)],
+      ['RX5512|Mara Quill'],
+    ],
+    // A person's last key comes too soon before a scan to tell by the gap alone.
+    ['typing, then a scan 60 ms later', [...typed('Quinn'), [60, 'R'], ...burst('X5512|Mara', 2)], ['RX5512|Mara']],
+    [
+      'typing, then a scan 100 ms later',
+      [...typed('Quinn'), [100, 'Shift'], ...burst('RX5512|Mara', 2)],
+      ['RX5512|Mara'],
+    ],
+    [
+      'typing at 60 to 90 ms a key, then a scan 80 ms later',
+      [...'ABCD'].map((c, i): Press => [60 + i * 10, c]).concat([[80, 'R'], ...burst('X5512|Mara', 2)]),
+      ['RX5512|Mara'],
+    ],
+    // A busy X server holds the rest of a code back after its first two keys.
+    [
+      'a 150 ms pause after the first two keys',
+      [[2, 'Shift'], [2, 'R'], [150, 'Shift'], ...burst('XF35|Mara', 2)],
+      ['RXF35|Mara'],
+    ],
+    [
+      'a 600 ms pause after the first two keys of a code after one ended with Enter',
+      [...burst('A1B2C3', 2), [2, 'Enter'], [900, 'R'], [2, 'X'], [600, 'F'], ...burst('35|Mara', 2), [2, 'Enter']],
+      ['A1B2C3', 'RXF35|Mara'],
+    ],
   ])('%s', async (_, presses, expected) => {
     await press(presses)
     expect(scans).toEqual(expected)
@@ -153,6 +200,56 @@ describe('useBarcodeScanner', () => {
     await press(presses)
     expect(scans).toEqual(expected)
     expect(defaultsPrevented.includes('Enter')).toBe(stopped)
+  })
+
+  // [presses into the search field, its text before them, the text it holds after]
+  it.each<[string, Press[], string, string]>([
+    ['typing alone', typed('Quinn'), '', 'Quinn'],
+    ['typing, then a scan 60 ms later', [...typed('Quinn'), [60, 'R'], ...burst('X5512|Mara', 2)], '', 'RX5512|Mara'],
+    [
+      'typing, then a scan 280 ms later, with Shift',
+      [...typed('Quinn'), [280, 'Shift'], ...burst('RX5512|Mara', 2)],
+      '',
+      'RX5512|Mara',
+    ],
+    [
+      'typing over a selected search, then a scan 100 ms later',
+      [...typed('Quinn'), [100, 'R'], ...burst('X5512|Mara', 2), [2, 'Enter']],
+      'RX4410|Ada Lane',
+      'RX5512|Mara',
+    ],
+    [
+      'a scan after two keys and a 150 ms pause, after typing',
+      [...typed('Quinn'), [100, 'R'], [2, 'X'], [150, 'F'], ...burst('35|Mara', 2)],
+      '',
+      'RXF35|Mara',
+    ],
+  ])('into the search field, %s: the scan replaces the typing', async (_, presses, before, after) => {
+    const field = document.getElementById('search') as HTMLInputElement
+    field.value = before
+    field.focus()
+    field.select()
+    await press(presses)
+    expect(field.value).toBe(after)
+    expect(scans).toEqual([])
+    expect(defaultsPrevented).toEqual([])
+  })
+
+  // [what a person typed and scanned into the notes, what they hold after]
+  it.each<[string, Press[], string]>([
+    ['typing, then a scan', [...typed('Quinn'), [100, 'R'], ...burst('X5512', 2)], 'Leave at the door. RX5512'],
+    [
+      'two scans 300 ms apart',
+      [...burst('RX5512', 2), [2, 'Enter'], [300, 'R'], ...burst('X7700', 2)],
+      'Leave at the door. RX5512\nRX7700',
+    ],
+  ])('keeps what a field held before %s', async (_, presses, after) => {
+    const notes = document.getElementById('notes') as HTMLTextAreaElement
+    notes.value = 'Leave at the door. '
+    notes.focus()
+    notes.setSelectionRange(notes.value.length, notes.value.length)
+    await press(presses)
+    expect(notes.value).toBe(after)
   })
 
   it('keeps the focus on a Tab inside a burst, and leaves a Tab on its own alone', async () => {
@@ -190,6 +287,17 @@ describe('useBarcodeScanner', () => {
       [...burst('A1B2C3D4', 2), { heldFor: 150, pageBusy: false, keys: burst('E5F6G7H8', 2) }],
       ['A1B2C3D4'],
     ],
+    [
+      'a letter stamped 2 ms before the key before it',
+      [[2, 'R'], [-2, 'X'], ...burst(SCAN.slice(2), 2), [2, 'Enter']],
+      [SCAN],
+    ],
+    [
+      'a Space stamped 3 ms before the key before it',
+      [...burst('RX5512|Mara', 2), [-3, ' '], ...burst('Quill|42 Birch Lane|TX 73301', 2), [2, 'Enter']],
+      [SCAN],
+    ],
+    ['its Enter stamped 1 ms before its last key', [...burst(SCAN, 2), [-1, 'Enter']], [SCAN]],
   ])('a scan is one scan, its keys kept from the button: %s', async (_, steps, expected) => {
     ;(document.getElementById('create') as HTMLElement).focus()
     await press(steps)
@@ -206,6 +314,10 @@ describe('useBarcodeScanner', () => {
     ['its Enter 80 ms late', [...burst('B-0012', 2), [80, 'Enter']]],
     ['its last key and Enter 120 ms late', [...burst('B-001', 2), [120, '2'], [2, 'Enter']]],
     ['a Space 300 ms late', [...burst('RX5512|Mara', 2), [300, ' '], ...burst('Quill', 2), [2, 'Enter']]],
+    [
+      'a Space 150 ms late after its first two keys',
+      [[2, 'R'], [2, 'X'], [150, ' '], ...burst('5512', 2), [2, 'Enter']],
+    ],
   ])('keys of a scan stamped late still keep off a focused button: %s', async (_, presses) => {
     ;(document.getElementById('create') as HTMLElement).focus()
     await press(presses)
