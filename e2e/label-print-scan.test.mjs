@@ -1,7 +1,7 @@
 // Labels made by the page's own label code, printed through the real print command on
 // a private cupsd, and read as the printer prints them: the Zebra ZPL driver's job
 // decoded back into its 1-bit dots, a PDF printer's job rendered in 1 bit at the
-// queue's own resolution, and the whole label handed to a barcode reader.
+// resolution the queue announces, and the whole label handed to a barcode reader.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -21,14 +21,21 @@ const run = promisify(execFile);
 const ZEBRA = 'drv:///sample.drv/zebra.ppd';
 
 // What each queue prints, and how its job is read back: ZPL decoded, a PDF rendered
-// at `dpi` in 1 bit. `whole`: every bar and space a whole number of modules of dots.
+// in 1 bit at the resolution the queue announces (Letter at `render`). `sheet`: the
+// job's size in inches. On all but Letter every bar and space is a whole number of
+// modules of dots.
 const queues = [
-  { name: 'zebra-203', zpl: true, dpi: 203, whole: true, options: ['PageSize=w288h432', 'Resolution=203dpi'] },
-  { name: 'zebra-300', zpl: true, dpi: 300, whole: true, options: ['PageSize=w288h432', 'Resolution=300dpi'] },
-  { name: 'generic-4x6', zpl: false, dpi: 600, whole: true },
+  { name: 'zebra-203', read: 'zpl', driver: ZEBRA, options: ['PageSize=w288h432', 'Resolution=203dpi'], sheet: [4, 6] },
+  { name: 'zebra-300', read: 'zpl', driver: ZEBRA, options: ['PageSize=w288h432', 'Resolution=300dpi'], sheet: [4, 6] },
+  // A PDF driver names no resolution of its own; the server then announces 600 dpi.
+  { name: 'generic-4x6', read: 'pdf', sheet: [4, 6] },
+  // One whose driver names that of the printer behind it.
+  { name: 'pdf-203', read: 'pdf', dotsPerInch: 203, sheet: [4, 6] },
   // The label grows from the sheet's top-left corner onto Letter: no longer on dots.
-  { name: 'letter', zpl: false, dpi: 300, whole: false, letter: true },
+  { name: 'letter', read: 'pdf', driver: 'lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd', render: 300,
+    sheet: [8.5, 11], letter: true },
 ];
+const whole = (queue) => !queue.letter;
 
 const address = (name, over = {}) => ({
   name, company: '', address: '100 Elm Street', city: 'Austin', state: 'TX', zipCode: '73301', phone: '512-555-0100',
@@ -71,7 +78,7 @@ describe('labels printed through the print server scan as the printer prints the
   // The job as the driver wrote it, as a 1-bit PBM file.
   async function printedDots(queue, file) {
     const printed = cups.printedFile(queue.name);
-    if (queue.zpl) {
+    if (queue.read === 'zpl') {
       await writeFile(`${file}.pbm`, toPbm(decodeZplGraphic(await readFile(printed, 'latin1'))));
     } else {
       await run('pdftoppm', ['-r', String(queue.dpi), '-mono', '-aa', 'no', '-aaVector', 'no', '-singlefile',
@@ -80,17 +87,30 @@ describe('labels printed through the print server scan as the printer prints the
     return `${file}.pbm`;
   }
 
+  // The job's dots, and what the barcode reader makes of them.
+  async function scanned(queue, file) {
+    const pbm = await printedDots(queue, file);
+    const read = await run('zbarimg', ['-q', '--nodbus', pbm]).then(({ stdout }) => stdout, () => 'NO SCAN');
+    return { read: read.trim(), dots: fromPbm(await readFile(pbm)) };
+  }
+
+  const printedAll = (count, kind) => waitFor(`the ${kind} printed`, async () =>
+    (await Promise.all(queues.map((q) => completed(q.name)))).every((n) => n === count), { timeout: 60_000 });
+
   before(async () => {
     cups = await startCups();
     for (const q of queues) {
-      if (q.options) await cups.addDriverQueue(q.name, ZEBRA, q.options);
-      else if (q.letter) await cups.addDriverQueue(q.name, 'lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd');
-      else await cups.addQueue(q.name);
+      if (q.driver) await cups.addDriverQueue(q.name, q.driver, q.options);
+      else await cups.addQueue(q.name, q.dotsPerInch);
     }
     home = await makeAppHome();
     session = await startSession({ ...home, env: { ...home.env, ...cups.env } }, { logName: 'webdriver-label-scan.log' });
     await session.driver.wait(until.elementLocated(By.css('body')), 15_000);
-    await loadPageModules(session.driver, ['settings/app-settings.ts', 'label/index.ts']);
+    await loadPageModules(session.driver, ['settings/app-settings.ts', 'label/index.ts', 'label/label-pdf.ts',
+      'shell/bridge.ts']);
+    // Each queue read at the resolution the printer list gives the page.
+    const listed = await inPage(session.driver, async (m) => (await m.invoke('list_printers')).data);
+    for (const queue of queues) queue.dpi = queue.render ?? listed.find((p) => p.name === queue.name).dotsPerInch;
 
     for (const [i, [kind, data]] of labels.entries()) {
       const printed = await inPage(session.driver, async (m, data, printers) => {
@@ -105,13 +125,10 @@ describe('labels printed through the print server scan as the printer prints the
       assert.equal(printed.thrown, undefined, printed.thrown);
       for (const answer of printed.answers) assert.deepEqual(answer, { status: 'success', data: null }, kind);
       // Each job overwrites its queue's file: read every queue's before the next label.
-      await waitFor(`the ${kind} label printed`, async () =>
-        (await Promise.all(queues.map((q) => completed(q.name)))).every((n) => n === i + 1), { timeout: 60_000 });
+      await printedAll(i + 1, `${kind} label`);
       for (const queue of queues) {
-        const file = join(ARTIFACTS, `label-${queue.name}-${i}`);
-        const pbm = await printedDots(queue, file);
-        const read = await run('zbarimg', ['-q', '--nodbus', pbm]).then(({ stdout }) => stdout, () => 'NO SCAN');
-        scans.push({ kind, queue, trackingNumber: printed.trackingNumber, read: read.trim(), dots: fromPbm(await readFile(pbm)) });
+        const scan = await scanned(queue, join(ARTIFACTS, `label-${queue.name}-${i}`));
+        scans.push({ kind, queue, trackingNumber: printed.trackingNumber, ...scan });
       }
     }
   });
@@ -122,6 +139,27 @@ describe('labels printed through the print server scan as the printer prints the
     await home?.remove();
   });
 
+  // Readers rebuild a lost cross-reference table from the objects; so does the print command.
+  test('a label whose PDF has lost its cross-reference table prints and scans on every queue', async () => {
+    const printed = await inPage(session.driver, async (m, printers) => {
+      const label = m.createTestLabel();
+      const pdf = Array.from(await m.generateLabelPdf(label), (b) => String.fromCharCode(b)).join('');
+      const lost = pdf.slice(0, pdf.lastIndexOf('\nxref\n') + 1) + pdf.slice(pdf.lastIndexOf('trailer'));
+      const bytes = Uint8Array.from(lost, (c) => c.charCodeAt(0));
+      const answers = [];
+      for (const printer of printers) answers.push(await m.printPdf(bytes, printer));
+      return { trackingNumber: label.trackingNumber, cut: pdf.length - lost.length, answers };
+    }, queues.map((q) => q.name));
+    assert.equal(printed.thrown, undefined, printed.thrown);
+    assert.ok(printed.cut > 100, `${printed.cut} bytes cut`);
+    assert.deepEqual(printed.answers, queues.map(() => ({ status: 'success', data: null })));
+    await printedAll(labels.length + 1, 'label without its cross-reference table');
+    for (const queue of queues) {
+      const { read } = await scanned(queue, join(ARTIFACTS, `label-${queue.name}-lost-xref`));
+      assert.equal(read, `CODE-128:${printed.trackingNumber}`, queue.name);
+    }
+  });
+
   test('every label decodes to its tracking number on every queue', () => {
     const wrong = scans.filter((s) => s.read !== `CODE-128:${s.trackingNumber}`)
       .map((s) => `${s.queue.name} ${s.kind}: ${s.read}`);
@@ -130,7 +168,7 @@ describe('labels printed through the print server scan as the printer prints the
   });
 
   test('on the label printers every bar and space is a whole number of modules of the printer\'s dots', () => {
-    for (const s of scans.filter((x) => x.queue.whole)) {
+    for (const s of scans.filter((x) => whole(x.queue))) {
       const { characters, module, counts } = modulesOf(barcodeRuns(s.dots));
       const what = `${s.queue.name} ${s.kind}`;
       assert.ok(Number.isInteger(characters), `${what}: ${characters} characters`);
@@ -139,12 +177,12 @@ describe('labels printed through the print server scan as the printer prints the
     }
   });
 
-  // The ZPL job is the driver's own bitmap at the printer's resolution: a 4 x 6 inch label.
-  test('the ZPL jobs are 4 x 6 inch at the queue\'s resolution, the Letter job a Letter sheet', () => {
+  // The ZPL job is the driver's own bitmap at the printer's resolution.
+  test('each job is the queue\'s paper at the queue\'s resolution', () => {
     for (const s of scans) {
       const { width, height } = s.dots;
-      const inches = s.queue.letter ? [8.5, 11] : [4, 6];
-      assert.ok(Math.abs(width - inches[0] * s.queue.dpi) <= 8 && Math.abs(height - inches[1] * s.queue.dpi) <= 8,
+      const [across, down] = s.queue.sheet;
+      assert.ok(Math.abs(width - across * s.queue.dpi) <= 8 && Math.abs(height - down * s.queue.dpi) <= 8,
         `${s.queue.name}: ${width} x ${height} dots`);
     }
   });

@@ -19,13 +19,15 @@ async function lpGroup() {
   return Number(line.split(':')[2]);
 }
 
-// The Generic PDF driver with a 4 x 6 in size beside its Letter one, and the default.
-function labelPpd(text) {
+// The Generic PDF driver with a 4 x 6 in size beside its Letter one, and the default;
+// with `dotsPerInch`, the resolution of the printer behind it, which the driver names none of.
+function labelPpd(text, dotsPerInch) {
   for (const key of ['PageSize', 'PageRegion', 'ImageableArea', 'PaperDimension']) {
     const value = { ImageableArea: '"0 0 288 432"', PaperDimension: '"288 432"' }[key] ?? '""';
     text = text.replace(new RegExp(`^(\\*${key} Letter/.*\n)`, 'm'), `$1*${key} w288h432/4 x 6 in: ${value}\n`)
       .replace(new RegExp(`^\\*Default${key}: .*$`, 'm'), `*Default${key}: w288h432`);
   }
+  if (dotsPerInch) text = text.replace(/^(\*DefaultPageSize: .*\n)/m, `$1*DefaultResolution: ${dotsPerInch}dpi\n`);
   return text;
 }
 
@@ -64,10 +66,11 @@ export async function startCups() {
   return {
     /** The environment entry that points CUPS clients at this server. */
     env: { CUPS_SERVER: socket },
-    /** A PDF queue loaded with 4 x 6 in labels, as a pharmacy's label printer is. */
-    async addQueue(name) {
+    /** A PDF queue loaded with 4 x 6 in labels, as a pharmacy's label printer is; of `dotsPerInch` where given. */
+    async addQueue(name, dotsPerInch) {
       const ppd = join(root, 'etc', `${name}.ppd`);
-      await writeFile(ppd, labelPpd(await readFile(`/usr/share/ppd/${PDF_DRIVER.replace(/^lsb\/usr\//, '')}`, 'utf8')));
+      const driver = await readFile(`/usr/share/ppd/${PDF_DRIVER.replace(/^lsb\/usr\//, '')}`, 'utf8');
+      await writeFile(ppd, labelPpd(driver, dotsPerInch));
       await run('lpadmin', ['-p', name, '-E', '-v', `file://${root}/out/${name}.pdf`, '-P', ppd], { env });
     },
     /** A queue on one of the drivers CUPS ships ("drv:///sample.drv/zebra.ppd") with lpadmin options. */

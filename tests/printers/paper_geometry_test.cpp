@@ -285,6 +285,27 @@ TEST(PlaceOnPaper, ALabelOnItsOwnPaperGoesAsItIsAndAScaledOneKeepsWhatItDrew) {
   }
 }
 
+// Readers rebuild a cross-reference table that is missing or points astray from the
+// objects themselves; such files are printed as readers show them.
+TEST(PlaceOnPaper, ADocumentWhoseCrossReferenceTableIsLostIsRebuiltAndPlaced) {
+  const std::string objects =
+      "%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 288 432] /Resources << >> /Contents 4 0 R >> endobj\n"
+      "4 0 obj << /Length 25 >> stream\n0 0 0 rg 10 10 50 50 re f\nendstream endobj\n";
+  const std::string trailer = "trailer << /Root 1 0 R /Size 5 >>\n";
+  for (const std::string& lost :
+       {objects + trailer + "%%EOF\n", objects + trailer + "startxref\n9999\n%%EOF\n",
+        objects + "xref\n0 5\n" + trailer + "startxref\n" + std::to_string(objects.size()) + "\n%%EOF\n"}) {
+    EXPECT_TRUE(platform::check_pdf_document(lost)) << lost;
+    EXPECT_EQ(platform::place_on_paper(lost, {288, 432}), lost);
+    auto placed = platform::place_on_paper(lost, {162, 540});
+    ASSERT_TRUE(placed) << placed.error();
+    EXPECT_EQ(first_form_contents(*placed), "0 0 0 rg 10 10 50 50 re f");
+  }
+}
+
 TEST(PlaceOnPaper, AnythingButAPdfWithPagesIsRefused) {
   for (const std::string& bad : {std::string(), std::string("label: 4x6\n"), std::string("%PDF-1.7\n%%EOF\n"),
                                  one_page_pdf(288, 432, "").substr(0, 40)}) {

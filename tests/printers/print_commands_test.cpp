@@ -87,26 +87,35 @@ TEST_F(PrinterCommands, ListsTheQueuesWithTheUsersDefaultMarked) {
   EXPECT_EQ(route("list_printers"), R"(resolve {"status":"success","data":[]})");
 
   ASSERT_TRUE(cups->add_queue("office"));
-  EXPECT_EQ(route("list_printers"), R"(resolve {"status":"success","data":[)"
-                                    R"({"name":"office","systemName":"office","isDefault":false,"dotsPerInch":600}]})");
+  constexpr const char* kOffice = R"({"name":"office","systemName":"office","isDefault":false,"dotsPerInch":600,)"
+                                  R"("paper":{"width":612.0,"height":792.0}})";
+  EXPECT_EQ(route("list_printers"), std::string(R"(resolve {"status":"success","data":[)") + kOffice + "]}");
 
   add_two_queues();
   EXPECT_EQ(route("list_printers", {{"extra", 1}}),
-            R"(resolve {"status":"success","data":[)"
-            R"({"name":"labels","systemName":"labels","isDefault":true,"dotsPerInch":600},)"
-            R"({"name":"office","systemName":"office","isDefault":false,"dotsPerInch":600}]})");
+            std::string(R"(resolve {"status":"success","data":[)") +
+                R"({"name":"labels","systemName":"labels","isDefault":true,"dotsPerInch":600,)"
+                R"("paper":{"width":612.0,"height":792.0}},)" +
+                kOffice + "]}");
 }
 
-// The label's bars are laid on the dots the printer prints by default; a queue that
-// names no resolution has none.
-TEST_F(PrinterCommands, EachPrinterIsListedWithTheResolutionItPrintsAt) {
+// The label's bars are laid on the dots the printer prints by default, on the paper
+// it has loaded by default; a queue that names neither has none.
+TEST_F(PrinterCommands, EachPrinterIsListedWithTheResolutionAndPaperItPrintsOn) {
   ASSERT_TRUE(cups->add_queue("zebra-203", "drv:///sample.drv/zebra.ppd", {"Resolution=203dpi"}));
-  ASSERT_TRUE(cups->add_queue("zebra-300", "drv:///sample.drv/zebra.ppd", {"Resolution=300dpi"}));
+  ASSERT_TRUE(cups->add_queue("zebra-300", "drv:///sample.drv/zebra.ppd", {"Resolution=300dpi", "PageSize=w288h432"}));
+  ASSERT_TRUE(cups->add_queue("dymo", "drv:///sample.drv/dymo.ppd", {"PageSize=w162h540"}));
   ASSERT_TRUE(cups->add_queue("raw", ""));
   auto listed = nlohmann::json::parse(route("list_printers").substr(std::string("resolve ").size()));
-  std::map<std::string, nlohmann::json> dpi;
-  for (const auto& printer : listed["data"]) dpi[printer["name"]] = printer["dotsPerInch"];
-  EXPECT_EQ(dpi, (std::map<std::string, nlohmann::json>{{"raw", nullptr}, {"zebra-203", 203}, {"zebra-300", 300}}));
+  std::map<std::string, nlohmann::json> defaults;
+  for (const auto& printer : listed["data"]) defaults[printer["name"]] = {printer["dotsPerInch"], printer["paper"]};
+  const auto paper = [](double width, double height) { return nlohmann::json{{"width", width}, {"height", height}}; };
+  EXPECT_EQ(defaults, (std::map<std::string, nlohmann::json>{
+                          {"raw", {nullptr, nullptr}},
+                          {"zebra-203", {203, paper(288, 360)}},  // the driver's own default, 4 x 5 in
+                          {"zebra-300", {300, paper(288, 432)}},
+                          {"dymo", {300, paper(162, 540)}},
+                      }));
 }
 
 TEST_F(PrinterCommands, AServerThatDoesNotAnswerListsNothingAndPrintsNothing) {

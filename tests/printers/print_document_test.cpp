@@ -165,9 +165,17 @@ TEST(PrinterList, MarksExactlyTheDefaultPrinter) {
             platform::PrinterListing{{"b", "a", "ab"}, "a"},
             {{"b", "b", false}, {"a", "a", true}, {"ab", "ab", false}}},
            {"default not listed", platform::PrinterListing{{"b"}, "a"}, {{"b", "b", false}}},
-           {"resolutions beside their names",
-            platform::PrinterListing{{"b", "a", "c"}, "a", {{"a", 300}, {"c", 203}, {"gone", 600}}},
-            {{"b", "b", false}, {"a", "a", true, 300}, {"c", "c", false, 203}}},
+           {"resolutions and paper beside their names",
+            platform::PrinterListing{{"b", "a", "c", "d"},
+                                     "a",
+                                     {{"a", {300, platform::PaperSize{162, 540}}},
+                                      {"c", {203, std::nullopt}},
+                                      {"d", {std::nullopt, platform::PaperSize{612, 792}}},
+                                      {"gone", {600, platform::PaperSize{288, 432}}}}},
+            {{"b", "b", false},
+             {"a", "a", true, 300, platform::PaperSize{162, 540}},
+             {"c", "c", false, 203},
+             {"d", "d", false, std::nullopt, platform::PaperSize{612, 792}}}},
        }) {
     SCOPED_TRACE(c.name);
     ScriptedSpooler spooler;
@@ -177,9 +185,11 @@ TEST(PrinterList, MarksExactlyTheDefaultPrinter) {
 }
 
 TEST(PrinterList, WritesEachPrinterWithItsMembersInOrder) {
-  nlohmann::ordered_json j = std::vector<PrinterInfo>{{"Label \"4x6\"", "Label \"4x6\"", true}, {"z", "z", false, 300}};
-  EXPECT_EQ(j.dump(), R"([{"name":"Label \"4x6\"","systemName":"Label \"4x6\"","isDefault":true,"dotsPerInch":null},)"
-                      R"({"name":"z","systemName":"z","isDefault":false,"dotsPerInch":300}])");
+  nlohmann::ordered_json j = std::vector<PrinterInfo>{{"Label \"4x6\"", "Label \"4x6\"", true},
+                                                      {"z", "z", false, 300, platform::PaperSize{162, 540.5}}};
+  EXPECT_EQ(j.dump(), R"([{"name":"Label \"4x6\"","systemName":"Label \"4x6\"","isDefault":true,"dotsPerInch":null,)"
+                      R"("paper":null},{"name":"z","systemName":"z","isDefault":false,"dotsPerInch":300,)"
+                      R"("paper":{"width":162.0,"height":540.5}}])");
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ export type LabelData = {
 export type LabelOptions = {
   includeDescription?: boolean
   includeSpecialInstructions?: boolean
-  /** The resolution of the printer the label goes to; its bars are laid on its dots. */
-  printerDotsPerInch?: number
+  /**
+   * The printer's dots in an inch of the label as it prints (its resolution times the
+   * label's scale onto its paper); the bars are laid on them.
+   */
+  dotsPerLabelInch?: number
 }

@@ -7,11 +7,11 @@ import unicodeBoldUrl from 'dejavu-fonts-ttf/ttf/DejaVuSans-Bold.ttf?url'
 import { placeBarcode } from './barcode-placement'
 import { code128Symbol, type Code128Symbol } from './code128'
 import type { LabelAddress, LabelData, LabelOptions } from './label-data'
+import { labelPage } from './label-on-paper'
 import { LabelFonts, printable, type Font, type FontStyle, type UnicodeFontLoader } from './label-fonts'
 import { cutToWidth, keepLines, wrapText } from './wrap'
 
 export const logoPath = '/images/print_logo_stacked.png'
-export const page = { width: 288, height: 432 }
 const left = 12
 const contentWidth = 264
 const lineFactor = 1.15
@@ -39,7 +39,12 @@ const fetchLogo = () => fetchAsset(logoPath)
 const fetchUnicodeFont: UnicodeFontLoader = (style) => fetchAsset(style === 'bold' ? unicodeBoldUrl : unicodeRegularUrl)
 
 class Label {
-  readonly doc = new jsPDF({ unit: 'pt', format: [page.width, page.height], orientation: 'portrait', compress: true })
+  readonly doc = new jsPDF({
+    unit: 'pt',
+    format: [labelPage.width, labelPage.height],
+    orientation: 'portrait',
+    compress: true,
+  })
   readonly fonts = new LabelFonts(this.doc)
 
   constructor() {
@@ -285,7 +290,7 @@ export async function generateLabelPdf(
     top = 116
   }
   const barcodeTop = top + drawShipTo(label, shown.shipTo, top)
-  drawBarcode(label, symbol, barcodeTop, options.printerDotsPerInch)
+  drawBarcode(label, symbol, barcodeTop, options.dotsPerLabelInch)
   drawNotes(label, shown, options, barcodeTop + barcodeBox)
   return label.bytes()
 }

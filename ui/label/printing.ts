@@ -2,7 +2,9 @@
 import { AppSettings } from '../settings/app-settings'
 import * as commands from '../shell/commands'
 import { isSuccess } from '../shell/result'
+import type { PrinterInfo } from '../shell/command-records'
 import type { LabelData, LabelOptions } from './label-data'
+import { dotsPerLabelInch } from './label-on-paper'
 
 export type { PrinterError, PrinterInfo } from '../shell/command-records'
 
@@ -14,12 +16,11 @@ export type PrintOptions = { printer?: string; copies?: number }
 export const printPdf = (pdf: Uint8Array, printerName: string, copies = 1) =>
   commands.printPdf({ pdfBytes: pdf, printerName, copies })
 
-/** The printer's resolution as the backend lists it; none when it names none or cannot list. */
-async function dotsPerInchOf(printer: string): Promise<number | undefined> {
-  const listed = await commands.listPrinters().catch(() => undefined)
-  if (!listed || !isSuccess(listed)) return undefined
-  const dpi = listed.data.find((p) => p.name === printer)?.dotsPerInch
-  return typeof dpi === 'number' && dpi > 0 ? dpi : undefined
+/** The printer as the backend lists it; none when it is not listed or the list cannot be had. */
+async function listed(printer: string): Promise<PrinterInfo | undefined> {
+  const answer = await commands.listPrinters().catch(() => undefined)
+  if (!answer || !isSuccess(answer)) return undefined
+  return answer.data.find((p) => p.name === printer)
 }
 
 async function labelOptions(printer: string): Promise<LabelOptions> {
@@ -27,7 +28,7 @@ async function labelOptions(printer: string): Promise<LabelOptions> {
   return {
     includeDescription: includeDescription ?? false,
     includeSpecialInstructions: includeSpecialInstructions ?? false,
-    printerDotsPerInch: await dotsPerInchOf(printer),
+    dotsPerLabelInch: dotsPerLabelInch(await listed(printer)),
   }
 }
 

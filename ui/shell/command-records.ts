@@ -13,8 +13,17 @@ export type SettingsError =
 export type SFTPError =
   ErrorRecord<'connection' | 'authentication'> | { type: 'tcp'; message: ErrorRecord<'connection'> }
 
-/** `dotsPerInch`: the printer's own resolution, null where the print server names none. */
-export type PrinterInfo = { name: string; systemName: string; isDefault: boolean; dotsPerInch: number | null }
+/**
+ * `dotsPerInch`: the printer's own resolution; `paper`: the size in points of the
+ * paper it has loaded; each null where the print server names none.
+ */
+export type PrinterInfo = {
+  name: string
+  systemName: string
+  isDefault: boolean
+  dotsPerInch: number | null
+  paper: { width: number; height: number } | null
+}
 
 /** Every member must be present; the backend refuses a partial one. */
 export type DbConnectionConfig = {

@@ -42,6 +42,8 @@ void to_json(nlohmann::ordered_json& j, const PrinterInfo& info) {
   j["systemName"] = info.systemName;
   j["isDefault"] = info.isDefault;
   j["dotsPerInch"] = info.dotsPerInch ? nlohmann::ordered_json(*info.dotsPerInch) : nullptr;
+  j["paper"] = info.paper ? nlohmann::ordered_json{{"width", info.paper->width}, {"height", info.paper->height}}
+                          : nlohmann::ordered_json(nullptr);
 }
 
 std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler) {
@@ -49,9 +51,10 @@ std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler) {
   if (!listing) return {};
   std::vector<PrinterInfo> printers;
   for (const auto& name : listing->names) {
-    const auto dpi = listing->dots_per_inch.find(name);
-    printers.push_back({name, name, listing->default_name && *listing->default_name == name,
-                        dpi == listing->dots_per_inch.end() ? std::nullopt : std::optional(dpi->second)});
+    const auto found = listing->defaults.find(name);
+    const auto defaults = found == listing->defaults.end() ? platform::PrinterDefaults{} : found->second;
+    printers.push_back(
+        {name, name, listing->default_name && *listing->default_name == name, defaults.dots_per_inch, defaults.paper});
   }
   return printers;
 }

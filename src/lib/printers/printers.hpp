@@ -21,6 +21,8 @@ struct PrinterInfo {
   bool isDefault = false;
   // The printer's own dots, on which the label's bars are laid; none when unknown.
   std::optional<int> dotsPerInch;
+  // The paper the label is scaled onto, so its bars land on dots there too; none when unknown.
+  std::optional<platform::PaperSize> paper;
 
   bool operator==(const PrinterInfo&) const = default;
 };
@@ -28,7 +30,7 @@ struct PrinterInfo {
 void to_json(nlohmann::ordered_json& j, const PrinterInfo& info);
 
 // The spooler's printers in its order, the user's default one marked, each with its
-// resolution where the spooler knows it; a spooler that cannot be asked has none.
+// resolution and paper where the spooler knows them; a spooler that cannot be asked has none.
 std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler);
 
 struct PrintRequest {

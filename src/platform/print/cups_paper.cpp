@@ -6,15 +6,16 @@ namespace {
 // IPP gives lengths in hundredths of a millimetre.
 std::optional<PaperSize> paper_of(int width, int length) {
   if (width <= 0 || length <= 0) return std::nullopt;
-  constexpr double kPointsPerHundredthMm = 72.0 / 2540.0;
-  return PaperSize{width * kPointsPerHundredthMm, length * kPointsPerHundredthMm};
+  // Multiplied first, so that a size of whole points comes out whole.
+  return PaperSize{width * 72.0 / 2540.0, length * 72.0 / 2540.0};
 }
+
+}  // namespace
 
 // A PWG name carries its own size ("custom_28.58x88.9mm_28.58x88.9mm"); older
 // names are looked up. cupsGetDestMediaByName is no help here: it matches among
 // the queue's listed sizes and answered another of them for a DYMO's default.
-std::optional<PaperSize> named_default(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
-  const char* name = ippGetString(cupsFindDestDefault(http, dest, info, "media"), 0, nullptr);
+std::optional<PaperSize> named_paper(const char* name) {
   if (!name) return std::nullopt;
   pwg_media_t* media = pwgMediaForPWG(name);
   if (!media) media = pwgMediaForLegacy(name);
@@ -23,11 +24,14 @@ std::optional<PaperSize> named_default(http_t* http, cups_dest_t* dest, cups_din
   return paper_of(media->width, media->length);
 }
 
-}  // namespace
+std::optional<PaperSize> default_paper(ipp_attribute_t* media_default, ipp_attribute_t* media_col_default) {
+  if (auto named = named_paper(ippGetString(media_default, 0, nullptr))) return named;
+  return media_col_size(media_col_default);
+}
 
 std::optional<PaperSize> default_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
-  if (auto named = named_default(http, dest, info)) return named;
-  return media_col_size(cupsFindDestDefault(http, dest, info, "media-col"));
+  return default_paper(cupsFindDestDefault(http, dest, info, "media"),
+                       cupsFindDestDefault(http, dest, info, "media-col"));
 }
 
 std::optional<PaperSize> media_col_size(ipp_attribute_t* media_col) {

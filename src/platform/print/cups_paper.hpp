@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "src/platform/print/pdf_document.hpp"
+#include "src/platform/print/paper_size.hpp"
 
 namespace ve::platform {
 
@@ -15,5 +15,12 @@ std::optional<PaperSize> default_paper(http_t* http, cups_dest_t* dest, cups_din
 
 // The media-size of a media-col collection.
 std::optional<PaperSize> media_col_size(ipp_attribute_t* media_col);
+
+// The size a media name stands for: a PWG name, a legacy one or a PPD's; none for
+// no name or one that names no size.
+std::optional<PaperSize> named_paper(const char* name);
+
+// The default paper of a queue's media-default and media-col-default attributes.
+std::optional<PaperSize> default_paper(ipp_attribute_t* media_default, ipp_attribute_t* media_col_default);
 
 }  // namespace ve::platform

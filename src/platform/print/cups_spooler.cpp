@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "src/platform/print/cups_paper.hpp"
-#include "src/platform/print/cups_resolution.hpp"
+#include "src/platform/print/cups_queue_defaults.hpp"
 #include "src/platform/print/pdf_document.hpp"
 #include "src/platform/print/print_spooler.hpp"
 
@@ -117,7 +117,7 @@ class CupsSpooler : public PrintSpooler {
       if (!dest.instance && dest.name && *dest.name) listing.names.emplace_back(dest.name);
     }
     cupsFreeDests(count, dests);
-    if (count > 0) listing.dots_per_inch = default_resolutions(CUPS_HTTP_DEFAULT);
+    if (count > 0) listing.defaults = queue_defaults(CUPS_HTTP_DEFAULT);
     return listing;
   }
 

@@ -20,12 +20,16 @@ struct Box {
   PaperSize size() const { return {right - left, top - bottom}; }
 };
 
-// One qpdf reader; it keeps the bytes it reads without copying them.
+// One qpdf reader; it keeps the bytes it reads without copying them. A document it had
+// to mend (a lost cross-reference table, say) leaves warnings behind that every later
+// call reports beside its outcome: only QPDF_ERRORS in an answer is a failure.
 class Reader {
  public:
   Reader() : q_(qpdf_init()) {
     qpdf_silence_errors(q_);
     qpdf_set_suppress_warnings(q_, QPDF_TRUE);
+    // A lost or wrong cross-reference table is rebuilt from the objects, as readers do.
+    qpdf_set_attempt_recovery(q_, QPDF_TRUE);
   }
   ~Reader() { qpdf_cleanup(&q_); }
   Reader(const Reader&) = delete;
@@ -100,7 +104,7 @@ qpdf_oh form_of(qpdf_data q, qpdf_oh page) {
   if (qpdf_oh_has_key(q, page, "/Group")) qpdf_oh_replace_key(q, dict, "/Group", qpdf_oh_get_key(q, page, "/Group"));
   unsigned char* contents = nullptr;
   std::size_t size = 0;
-  if (qpdf_oh_get_page_content_data(q, page, &contents, &size) == QPDF_SUCCESS) {
+  if (!(qpdf_oh_get_page_content_data(q, page, &contents, &size) & QPDF_ERRORS)) {
     set_stream_data(q, form, contents, size);
   }
   std::free(contents);
@@ -157,7 +161,7 @@ std::expected<std::string, std::string> place_on_paper(std::string_view bytes, P
   if (all_paper) return std::string(bytes);
 
   put_pages_on_sheets(q, *pages, paper);
-  if (!qpdf_has_error(q) && qpdf_init_write_memory(q) == QPDF_SUCCESS && qpdf_write(q) == QPDF_SUCCESS)
+  if (!qpdf_has_error(q) && !(qpdf_init_write_memory(q) & QPDF_ERRORS) && !(qpdf_write(q) & QPDF_ERRORS))
     return std::string(reinterpret_cast<const char*>(qpdf_get_buffer(q)), qpdf_get_buffer_length(q));
   return std::unexpected("the pages cannot be put on the paper: " + reader.error());
 }

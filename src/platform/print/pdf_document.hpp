@@ -6,16 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "src/platform/print/paper_size.hpp"
+
 namespace ve::platform {
 
 // Fails, with the reader's reason, unless the bytes are a PDF document that opens
 // without a password and has at least one page.
 std::expected<void, std::string> check_pdf_document(std::string_view bytes);
-
-struct PaperSize {
-  double width = 0;   // points
-  double height = 0;  // points
-};
 
 // How much a page of `page` size is enlarged or shrunk to fill `paper` with its
 // aspect kept: the smaller of the two ratios, a ratio that is not a number passed

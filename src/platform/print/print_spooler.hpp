@@ -8,12 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "src/platform/print/paper_size.hpp"
+
 namespace ve::platform {
 
+// What a queue prints with when a job asks for nothing else; each none when unknown.
+struct PrinterDefaults {
+  std::optional<int> dots_per_inch;
+  std::optional<PaperSize> paper;
+
+  bool operator==(const PrinterDefaults&) const = default;
+};
+
 struct PrinterListing {
-  std::vector<std::string> names;            // in the spooler's order
-  std::optional<std::string> default_name;   // none when the user has no default
-  std::map<std::string, int> dots_per_inch;  // the queues whose default resolution is known
+  std::vector<std::string> names;                   // in the spooler's order
+  std::optional<std::string> default_name;          // none when the user has no default
+  std::map<std::string, PrinterDefaults> defaults;  // by queue name, the queues the server told of
 };
 
 // Where a print job stopped; `detail` is the spooler's or the PDF reader's text.
