@@ -2,20 +2,20 @@
 // wizard with each system's page, search-and-ship with a select list open, each
 // settings section and a failed Save, and the order board's tabs and row editor.
 import { describe, test, before, after } from 'node:test';
-import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 
-import { ARTIFACTS, IDENTIFIER, makeAppHome, writeStoredSettings } from './support/app.mjs';
+import { ARTIFACTS, IDENTIFIER, makeAppHome } from './support/app.mjs';
 import { assertAccessible } from './support/axe.mjs';
 import { startCourier } from './support/courier.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
+import { PRIME_PRINTER, writePrimeBoard } from './support/prime-board.mjs';
 import { byId, choose, clickFree, clickId, screenshot, typeInto, waitForToast } from './support/page.mjs';
 import { waitFor } from './support/wait.mjs';
 
-const PRINTER = 'Label_Printer';
+const PRINTER = PRIME_PRINTER;
 const PRICE_SETS = [{ ID: 3, Name: 'Same', ServiceLevel: 'Same Day' }, { ID: 7, Name: 'Next', ServiceLevel: 'Next Day' }];
 const SYSTEMS = ['Liberty', 'Pioneer', 'Database', 'Pioneer Api', 'Script Pro', 'Custom QR', 'Prime RX', 'Computer RX'];
 
@@ -134,20 +134,7 @@ describe('every tab of the order board and its row editor', () => {
     home = await makeAppHome();
     keyring = await startKeyring(home);
     await keyring.store(IDENTIFIER, 'courier-api-key', 'ck_E2E-Axe-Board-7781');
-    const folders = { in: join(home.home, 'prime-in'), out: join(home.home, 'prime-out') };
-    for (const folder of Object.values(folders)) await mkdir(folder, { recursive: true });
-    await writeStoredSettings(home, {
-      currentSelection: 'PrimeRX',
-      settings: {
-        primeImportPath: folders.in, primeExportPath: folders.out, createNewLine: false, verboseLogging: false,
-        locationDefaults: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 1, deliveryHistory: 7 },
-      },
-    }, { courier: { apiUrl: courier.origin, apiKey: '' } });
-    await writeFile(join(folders.in, 'import.csv'), [
-      'OrderID,FirstName,LastName,Add1,Add2,State,City,ZipCode,RxList,RxCount,PhoneNum,Notes',
-      'PX5001,Mara,Quill,42 Birch Lane,Apt 3,TX,Austin,73301,RX11,1,512-555-0142,',
-      '',
-    ].join('\n'));
+    await writePrimeBoard(home, courier, ['PX5001,Mara,Quill,42 Birch Lane,Apt 3,TX,Austin,73301,RX11,1,512-555-0142,']);
     session = await startSession({ ...home, env: { ...home.env, ...cups.env, SSL_CERT_FILE: courier.caFile } },
       { logName: 'webdriver-accessibility-board.log' });
     ({ driver } = session);

@@ -70,9 +70,9 @@ export const toasts = (driver) =>
 /** Closes the toasts that stay until closed (errors), and waits for the others to go by themselves. */
 export async function clearToasts(driver) {
   await waitFor('the toasts to go', async () => {
-    for (const close of await driver.findElements(By.css('[data-sonner-toast] [data-close-button]'))) {
-      await close.click().catch(() => {});
-    }
+    // A toast that goes meanwhile leaves a stale handle; the next round finds what is left.
+    const buttons = await driver.findElements(By.css('[data-sonner-toast] [data-close-button]')).catch(() => []);
+    for (const close of buttons) await close.click().catch(() => {});
     return (await toasts(driver)).length === 0;
   }, { timeout: 30_000 });
 }

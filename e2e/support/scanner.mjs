@@ -38,17 +38,21 @@ const keyName = (c) => {
 // ({ atKey, ms }, counted from 1, the Enters after the text) holds the keys from
 // `atKey` on back on the X server's side, which then stamps them that much later, as
 // a machine too busy to take the scanner's keys in time does.
+// No window manager gives the app the focus, and keys that come before the page has
+// taken it are lost. A window that has it already is left alone: focusing it again
+// can take the focus away for a moment, while the first keys go out.
+export async function focusAppWindow(driver, appPid) {
+  const [window] = await windowsTitled(WINDOW_TITLE, appPid);
+  if (!window) throw new Error('the app has no window to send keys to');
+  if (!(await driver.executeScript('return document.hasFocus()'))) {
+    await xdotool('windowfocus', '--sync', String(window.id));
+    await waitFor('the page to have the focus', () => driver.executeScript('return document.hasFocus()'));
+  }
+}
+
 export function scannerFor(driver, appPid) {
   return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1, stampedLate } = {}) {
-    const [window] = await windowsTitled(WINDOW_TITLE, appPid);
-    if (!window) throw new Error('the app has no window to scan into');
-    // No window manager gives the app the focus, and keys that come before the page
-    // has taken it are lost. A window that has it already is left alone: focusing it
-    // again can take the focus away for a moment, while the first keys go out.
-    if (!(await driver.executeScript('return document.hasFocus()'))) {
-      await xdotool('windowfocus', '--sync', String(window.id));
-      await waitFor('the page to have the focus', () => driver.executeScript('return document.hasFocus()'));
-    }
+    await focusAppWindow(driver, appPid);
     if (busyAtKey) await driver.executeScript(BUSY_AT_KEY, busyAtKey, busyMs);
     // One process for the code and its Enter, so no process start falls between them;
     // ahead of the other processes, as a scanner's timing does not wait for the CPU.

@@ -16,10 +16,13 @@ export function useInertBehind(open: Ref<boolean>, list: Ref<{ $el?: Element } |
     (shown) => {
       lift()
       if (!(shown instanceof Element) || !open.value) return
-      made = [...document.body.children].filter(
-        (child): child is HTMLElement =>
-          child instanceof HTMLElement && !child.contains(shown) && !child.inert && child.tagName !== 'SCRIPT',
-      )
+      // Everything beside the list and beside each of its holders, as far up as the body.
+      for (let node: Element = shown; node.parentElement && node !== document.body; node = node.parentElement) {
+        for (const sibling of node.parentElement.children) {
+          if (sibling !== node && sibling instanceof HTMLElement && !sibling.inert && sibling.tagName !== 'SCRIPT')
+            made.push(sibling)
+        }
+      }
       for (const element of made) element.inert = true
     },
     // Once the list is drawn.
