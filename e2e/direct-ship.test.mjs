@@ -17,7 +17,7 @@ import { startKeyring } from './support/keyring.mjs';
 import { scannerFor } from './support/scanner.mjs';
 import { until } from 'selenium-webdriver';
 
-import { byId, choose, clickId, enabled, screenshot, textOf, toasts, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
+import { byId, choose, clearToasts, clickId, enabled, screenshot, textOf, toasts, valueOf, waitForQuietPage, waitForToast } from './support/page.mjs';
 import { isRunning, loadTheMachine } from './support/processes.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -161,7 +161,7 @@ describe('search and ship with a custom QR code', () => {
     await waitFor('the form to be filled', async () => (await valueOf(driver, 'lastName')) === 'Typed');
     await waitForQuietPage(driver, { quietMs: 600 });
     // The last test's "Order has been created" would otherwise stand for this one's.
-    await waitFor('the toasts to go', async () => (await toasts(driver)).length === 0, { timeout: 30_000 });
+    await clearToasts(driver);
     await driver.executeScript("document.getElementById('createShipment').focus()");
     const before = courier.orders().length;
     await scannerFor(driver, session.appPid)('ab', { keyDelayMs: 80 });
@@ -230,7 +230,7 @@ describe('search and ship with a custom QR code', () => {
       const text = scanned === 'customer' ? customer : extra;
       const row = `row ${index}: focus on ${focus}, ${JSON.stringify(scanner(text))}${loaded ? ', machine loaded' : ''}`;
       if (focus !== 'barcode_search again') {
-        await waitFor('the toasts to go', async () => (await toasts(driver)).length === 0, { timeout: 30_000 });
+        await clearToasts(driver);
         if (scanned === 'extra') {
           await scanCustomer(customer);
           await waitFor('the form to be filled', async () => (await valueOf(driver, 'firstName')) === `Row${index}`);
@@ -402,7 +402,7 @@ describe('search and ship with a custom QR code', () => {
       courier.unscript('POST', '/api/Orders');
       const name = `Row ${row.rx}`;
       // What the user is told is read from the toasts, so the last row's are let go first.
-      await waitFor('the toasts to go', async () => (await toasts(driver)).length === 0, { timeout: 30_000 });
+      await clearToasts(driver);
       const before = { orders: courier.orders(), shipments: shipments().length, jobs: await jobs() };
       row.before = before.orders.length;
       await scanCustomer(code('73301', row.rx, name));

@@ -15,7 +15,7 @@ import { startCourier } from './support/courier.mjs';
 import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
-import { byId, clickFree, clickId, screenshot, textOf, toasts, waitForToast } from './support/page.mjs';
+import { byId, clearToasts, clickFree, clickId, screenshot, textOf, toasts, waitForToast } from './support/page.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const run = promisify(execFile);
@@ -457,7 +457,7 @@ describe('the order board for PrimeRX against courier faults', () => {
     test(`courier fault: ${row.name}`, async () => {
       const jobsBefore = await jobs();
       // What the user is told is read from the toasts, so the last row's are let go first.
-      await waitFor('the toasts to go', async () => (await toasts(driver())).length === 0, { timeout: 30_000 });
+      await clearToasts(driver());
       if (row.fault) courier.fault(...row.fault);
       await (row.act ?? (() => create(row.id)))();
       await answered(row.told, row.wait);

@@ -82,6 +82,16 @@ export const textOf = async (driver, css) =>
 export const toasts = (driver) =>
   driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent.trim())");
 
+/** Closes the toasts that stay until closed (errors), and waits for the others to go by themselves. */
+export async function clearToasts(driver) {
+  await waitFor('the toasts to go', async () => {
+    // A toast that goes meanwhile leaves a stale handle; the next round finds what is left.
+    const buttons = await driver.findElements(By.css('[data-sonner-toast] [data-close-button]')).catch(() => []);
+    for (const close of buttons) await close.click().catch(() => {});
+    return (await toasts(driver)).length === 0;
+  }, { timeout: 30_000 });
+}
+
 export async function waitForToast(driver, text) {
   return waitFor(`the toast "${text}"`, async () => (await toasts(driver)).some((t) => t.includes(text)), { timeout: ELEMENT_TIMEOUT });
 }

@@ -48,17 +48,21 @@ function typing({ text, keyDelayMs = 150, lastGapMs = 100 } = { text: '' }) {
   return ['key', '--delay', String(keyDelayMs), ...names.slice(0, -1), 'key', '--delay', String(lastGapMs), names.at(-1)];
 }
 
+// No window manager gives the app the focus, and keys that come before the page has
+// taken it are lost. A window that has it already is left alone: focusing it again
+// can take the focus away for a moment, while the first keys go out.
+export async function focusAppWindow(driver, appPid) {
+  const [window] = await windowsTitled(WINDOW_TITLE, appPid);
+  if (!window) throw new Error('the app has no window to send keys to');
+  if (!(await driver.executeScript('return document.hasFocus()'))) {
+    await xdotool('windowfocus', '--sync', String(window.id));
+    await waitFor('the page to have the focus', () => driver.executeScript('return document.hasFocus()'));
+  }
+}
+
 export function scannerFor(driver, appPid) {
   return async function scan(text, { busyAtKey, busyMs = 300, keyDelayMs = 2, enters = 1, stampedLate, typedFirst } = {}) {
-    const [window] = await windowsTitled(WINDOW_TITLE, appPid);
-    if (!window) throw new Error('the app has no window to scan into');
-    // No window manager gives the app the focus, and keys that come before the page
-    // has taken it are lost. A window that has it already is left alone: focusing it
-    // again can take the focus away for a moment, while the first keys go out.
-    if (!(await driver.executeScript('return document.hasFocus()'))) {
-      await xdotool('windowfocus', '--sync', String(window.id));
-      await waitFor('the page to have the focus', () => driver.executeScript('return document.hasFocus()'));
-    }
+    await focusAppWindow(driver, appPid);
     if (busyAtKey) await driver.executeScript(BUSY_AT_KEY, busyAtKey, busyMs);
     // One process for the code and its Enter, so no process start falls between them;
     // ahead of the other processes, as a scanner's timing does not wait for the CPU.

@@ -62,6 +62,19 @@ describe('a booking run', { timeout: 30_000 }, () => {
     expect(view.wrapper.findAll('tr[data-order]').map((r) => r.attributes('data-order'))).toEqual(['B'])
   })
 
+  // [the button pressed, focused first as a keyboard user's Enter would be]
+  it.each([['tr[data-order="A"] [data-action="create"]'], ['#createFromSelected']])(
+    'after a booking from %s the focus is in the search field, ready for the next scan',
+    async (button) => {
+      await showBoard(['A', 'B'])
+      await tick('A')
+      ;(view.wrapper.find(button).element as HTMLElement).focus()
+      await click(button)
+      expect(view.rig.orderPosts().map((o) => o.ReferenceNumber)).toEqual(['REF-A'])
+      expect(document.activeElement?.id).toBe('barcode_search')
+    },
+  )
+
   it('reports an order outside the area as "Invalid zip" before a missing phone, and books neither', async () => {
     await showBoard(['A', 'B', 'C'])
     for (const id of ['A', 'B', 'C']) await tick(id)

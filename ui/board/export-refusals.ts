@@ -14,7 +14,7 @@ export function exportRefusalNotice() {
     for (const { orderId, reason } of orders ?? []) {
       if (told.has(orderId)) continue
       told.add(orderId)
-      toast.error(exportRefusedText(orderId, reason), { duration: Infinity, closeButton: true })
+      toast.error(exportRefusedText(orderId, reason))
     }
   }
 }

@@ -1,6 +1,8 @@
+import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { recordToasts } from '../shell/testing/toasts'
 import { toast } from './toast'
+import Toaster from './Toaster.vue'
 
 afterEach(() => vi.restoreAllMocks())
 
@@ -36,5 +38,30 @@ describe('toast', () => {
       const parts = lines.map((line) => line.replace(/^The toast shows only the start of( \(part \d+ of \d+\))?: /, ''))
       expect(parts.join('')).toBe([message, description].filter(Boolean).join('\n'))
     }
+  })
+})
+
+describe('the toaster', () => {
+  // [kind, still shown a minute later]
+  it.each<['error' | 'warning' | 'info' | 'success', boolean]>([
+    ['error', true],
+    ['warning', false],
+    ['info', false],
+    ['success', false],
+  ])('%s: still shown a minute later: %s; its close button takes it away', async (kind, stays) => {
+    vi.useFakeTimers()
+    const wrapper = mount(Toaster, { attachTo: document.body })
+    const text = `${kind}: Failed to create in courier order: Network Error`
+    toast[kind](text)
+    await vi.advanceTimersByTimeAsync(60_000)
+    const shown = () => [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent?.trim())
+    expect(shown()).toEqual(stays ? [text] : [])
+    if (stays) {
+      ;(document.querySelector('[data-sonner-toast] [data-close-button]') as HTMLElement).click()
+      await vi.advanceTimersByTimeAsync(1000)
+      expect(shown()).toEqual([])
+    }
+    wrapper.unmount()
+    vi.useRealTimers()
   })
 })

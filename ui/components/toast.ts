@@ -1,6 +1,7 @@
 // The page's toasts; they appear in the one toaster of app-provider. The toaster
-// shows a few lines of a toast at most, so a long text (a courier's refusal of
-// many kilobytes) is also written to the log whole, where staff and support can read it.
+// shows a few lines of a toast at most, and an error in a box of its own that
+// scrolls; a long text (a courier's refusal of many kilobytes) is also written to
+// the log whole, where staff and support can read it.
 import { toast as sonner, type ExternalToast } from 'vue-sonner'
 
 type Show = (message: Parameters<typeof sonner>[0], data?: ExternalToast) => string | number
@@ -36,11 +37,15 @@ function loggedWhenLong(log: (text: string) => void, show: Show): Show {
 
 const info = (text: string) => console.info(text)
 
+// An error is something to act on: it stays until the person closes it.
+const standing: ExternalToast = { duration: Infinity, closeButton: true }
+const showError: Show = (message, data) => sonner.error(message, { ...standing, ...data })
+
 export const toast = Object.assign(loggedWhenLong(info, sonner), sonner, {
   success: loggedWhenLong(info, sonner.success),
   info: loggedWhenLong(info, sonner.info),
   message: loggedWhenLong(info, sonner.message),
   loading: loggedWhenLong(info, sonner.loading),
   warning: loggedWhenLong((text) => console.warn(text), sonner.warning),
-  error: loggedWhenLong((text) => console.error(text), sonner.error),
+  error: loggedWhenLong((text) => console.error(text), showError),
 })

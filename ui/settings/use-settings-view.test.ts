@@ -64,6 +64,20 @@ type View = Awaited<ReturnType<typeof openScreen>>
 describe('Save refuses what fails a check', () => {
   it.each<[string, SettingsSection, (v: View) => void, SettingsSection, Record<string, unknown>]>([
     [
+      'a courier key emptied, saved from Pharmacy',
+      'pharmacy',
+      (v) => (v.localSettings.courier.apiKey = ''),
+      'courier',
+      { courier: { apiKey: 'API Key is required' } },
+    ],
+    [
+      'a printer that is not a name, saved from Updates',
+      'updates',
+      (v) => ((v.localSettings.printer as { selectedPrinter?: unknown }).selectedPrinter = undefined),
+      'printing',
+      { printer: { selectedPrinter: 'You must select a printer' } },
+    ],
+    [
       'a courier address that is no URL',
       'courier',
       (v) => (v.localSettings.courier.apiUrl = 'courier'),
@@ -130,6 +144,10 @@ describe('Save refuses what fails a check', () => {
     expect(toasts()).toEqual([['error', 'One or more validation errors occured']])
     expect(view.activeSection.value).toBe(shownAfter)
     expect(view.sectionErrors).toMatchObject(messages)
+    const mapOf = { pharmacy: 'pharmacy', courier: 'courier', location: 'location', printing: 'printer' } as const
+    expect(view.failedSections.value).toEqual(
+      (['pharmacy', 'courier', 'location', 'printing'] as const).filter((section) => mapOf[section] in messages),
+    )
     for (const section of ['courier', 'location', 'printer', 'pharmacy'] as const) {
       if (!(section in messages))
         expect(JSON.stringify(view.sectionErrors[section]), section).not.toMatch(/required|URL|position|printer/)
@@ -146,6 +164,7 @@ describe('Save refuses what fails a check', () => {
     view.localSettings.location.city = 'Town'
     await view.handleSave()
     expect(view.sectionErrors.location).toEqual({})
+    expect(view.failedSections.value).toEqual([])
   })
 })
 

@@ -12,6 +12,14 @@ import type { SoftwareId } from './software'
 
 export type SettingsSection = 'pharmacy' | 'courier' | 'location' | 'printing' | 'updates'
 
+// The section that shows each error map, in the order of the section buttons.
+const sectionOfErrors = [
+  ['pharmacy', 'pharmacy'],
+  ['courier', 'courier'],
+  ['location', 'location'],
+  ['printing', 'printer'],
+] as const
+
 // The settings are plain data; a copy shares no nested record with the original.
 const copyOf = (settings: StoredSettings): StoredSettings => JSON.parse(JSON.stringify(settings))
 
@@ -49,6 +57,11 @@ export function useSettingsView({ appSettings = AppSettings, readVersion = getVe
     },
   })
 
+  /** The sections holding a message of the last Save, which their buttons mark. */
+  const failedSections = computed<SettingsSection[]>(() =>
+    sectionOfErrors.filter(([, map]) => Object.keys(sectionErrors[map]).length > 0).map(([section]) => section),
+  )
+
   function clearErrors(): void {
     for (const map of Object.values(sectionErrors)) for (const key of Object.keys(map)) delete map[key]
   }
@@ -72,7 +85,9 @@ export function useSettingsView({ appSettings = AppSettings, readVersion = getVe
       const { passed, pharmacyPassed } = checkAll()
       if (!passed) {
         toast.error('One or more validation errors occured')
+        // A message in a closed section would go unseen: its section opens.
         if (!pharmacyPassed) activeSection.value = 'pharmacy'
+        else if (!failedSections.value.includes(activeSection.value)) activeSection.value = failedSections.value[0]
         return
       }
       // Edits made while the save runs stay here for the next Save.
@@ -88,5 +103,14 @@ export function useSettingsView({ appSettings = AppSettings, readVersion = getVe
     }
   }
 
-  return { localSettings, activeSection, isSaving, sectionErrors, selectedSystem, appVersion, handleSave }
+  return {
+    localSettings,
+    activeSection,
+    isSaving,
+    sectionErrors,
+    failedSections,
+    selectedSystem,
+    appVersion,
+    handleSave,
+  }
 }

@@ -203,6 +203,62 @@ describe('DirectShipView with the custom QR adapter', () => {
   })
 })
 
+describe('DirectShipView after a search or a booking', () => {
+  it('drops the message of each field a search fills, and keeps those of the fields it left empty', async () => {
+    await show()
+    await create()
+    expect(wrapper.find('#address-message').text()).toBe('Address is required')
+    await search('RX42|Ann|Lee|1 Main St||TX|73301|512-555-0100')
+    expect(wrapper.find('#address-message').exists()).toBe(false)
+    expect(wrapper.find('#phone-message').exists()).toBe(false)
+    expect(wrapper.find('#city-message').text()).toBe('City is required')
+  })
+
+  // The adapter's search and its step after the booking wait until let go, as a
+  // real system's answers take their time, so the screen is seen while busy.
+  function heldAdapter() {
+    const plugin = new CustomQRPlugin()
+    let until = Promise.resolve()
+    let release = () => {}
+    const holding =
+      <A extends unknown[], R>(step: (...args: A) => Promise<R>) =>
+      async (...args: A) => (await until, step.apply(plugin, args))
+    plugin.searchCustomer = holding(plugin.searchCustomer)
+    plugin.afterShipmentCreated = holding(plugin.afterShipmentCreated)
+    const hold = () => (until = new Promise<void>((resolve) => (release = resolve)))
+    return { plugin, hold, release: () => release() }
+  }
+  const focus = (id: string) => (document.getElementById(id) as HTMLElement).focus()
+  const searchButton = () => wrapper.findAll('button').find((b) => b.text() === 'Search')!
+
+  // [case, what is done while the adapter is held, the focus once it answers]
+  it.each<[string, () => Promise<unknown>, string]>([
+    ['the Search button', () => (searchButton().element.focus(), searchButton().trigger('click')), 'barcode_search'],
+    ['a scan with nothing focused', () => scan(qr), 'barcode_search'],
+    ['Enter in the search field', () => search(qr), 'barcode_search'],
+    ['Create Shipment', async () => (await search(qr), focus('createShipment'), create()), 'barcode_search'],
+    ['Create Shipment refused by the checks', async () => (focus('createShipment'), create()), 'createShipment'],
+    [
+      'a person gone on to Company',
+      async () => (await search(qr), focus('createShipment'), create(), focus('company')),
+      'company',
+    ],
+  ])('after %s the focus is where the next step starts', async (_, act, focused) => {
+    const adapter = heldAdapter()
+    await show(adapter.plugin)
+    await wrapper.find('#barcode_search').setValue(qr)
+    adapter.hold()
+    const done = act()
+    await flushPromises()
+    // The browser moves the focus off a control that is disabled; happy-dom leaves it.
+    if ((document.activeElement as HTMLButtonElement | null)?.disabled) (document.activeElement as HTMLElement).blur()
+    adapter.release()
+    await done
+    await flushPromises()
+    expect(document.activeElement?.id).toBe(focused)
+  })
+})
+
 describe('DirectShipView per system', () => {
   const checked = (id: string) =>
     wrapper.find(`#${id}`).attributes('aria-checked') ?? wrapper.find(`#${id}`).attributes('data-state')

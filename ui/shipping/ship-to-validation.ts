@@ -28,3 +28,10 @@ export function validateShipTo(form: CustomerForm, rules: NameRules, before: Fie
   if (before.zipCode) errors.zipCode = before.zipCode
   return errors
 }
+
+/** The messages of the fields left empty: a field that a search filled is checked anew at the next booking. */
+export function messagesOfEmpty(errors: FieldErrors, form: CustomerForm): FieldErrors {
+  return Object.fromEntries(
+    Object.entries(errors).filter(([field]) => form[field as CheckedField].trim() === ''),
+  ) as FieldErrors
+}

@@ -24,7 +24,7 @@ import {
   resolveLevel,
   showsExtras,
 } from './ship-forms'
-import { validateShipTo, type FieldErrors } from './ship-to-validation'
+import { messagesOfEmpty, validateShipTo, type FieldErrors } from './ship-to-validation'
 import { useBooking, type BookingServices } from './use-booking'
 import { useCustomerSearch } from './use-customer-search'
 
@@ -102,6 +102,7 @@ export function useDirectShip({
 
   async function onFound(customer: CustomerData) {
     Object.assign(customerForm, customerFormOf(customer))
+    fieldErrors.value = messagesOfEmpty(fieldErrors.value, customerForm)
     await booking.loadStanding(customer)
     shipmentForm.timeAvailable = hoursAndMinutes(new Date())
     Object.assign(shipmentForm, metadataFields(pharmacy(), customer))

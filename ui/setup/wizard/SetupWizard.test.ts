@@ -75,4 +75,22 @@ describe('SetupWizard', () => {
     expect(wrapper.get('h2').text()).toBe('Welcome to Quenbrook')
     wrapper.unmount()
   })
+
+  it('starts each step with the focus on its first field, whichever button led there', async () => {
+    const wrapper = mountWizard()
+    const focused = () => document.activeElement?.id
+    await click(wrapper, '#setupNext')
+    await vi.waitFor(() => expect(wrapper.get('#pharmacySettings').text()).toContain('QR Configuration'))
+    // [the button pressed, the field focused on the step it leads to]
+    for (const [button, field] of [
+      ['#setupNext', 'courierUrl'],
+      ['#setupBack', 'delimiterSelect'],
+      ['#setupBack', 'softwareSelect'],
+    ]) {
+      ;(wrapper.get(button).element as HTMLElement).focus()
+      await click(wrapper, button)
+      await vi.waitFor(() => expect(focused()).toBe(field))
+    }
+    wrapper.unmount()
+  })
 })
