@@ -53,7 +53,7 @@ describe('command bridge from the real window', () => {
     assert.equal(rows.ok, true, JSON.stringify(rows));
     assert.deepEqual(
       rows.value.map((r) => r.name).filter((n) => n !== 'sqlite_sequence'),
-      ['computer', 'courier_attempts', 'prime', 'shipments'],
+      ['computer', 'courier_attempts', 'prime', 'prime_exports', 'shipments'],
     );
   });
 

@@ -161,6 +161,17 @@ constexpr std::string_view kCreateCourierAttempts =
     "\r\n"
     "create index idx_courier_attempts_order_ref on courier_attempts(order_ref);\r\n";
 
+// A PrimeRx delivery whose export.csv line is being written: recorded before the
+// line is appended and removed with the status change, so a stop in between can
+// be told from the file's end.
+constexpr std::string_view kCreatePrimeExports =
+    "create table if not exists prime_exports (\r\n"
+    "    order_id text primary key,\r\n"
+    "    delivery_date text not null,\r\n"
+    "    file text not null,\r\n"
+    "    line text not null\r\n"
+    ");\r\n";
+
 constexpr std::array kMigrations{
     Migration{1, "create the shipments table", kCreateShipments},
     Migration{2, "add the sale_transaction_id column to the shipments table", kAddSaleTransactionId},
@@ -168,6 +179,7 @@ constexpr std::array kMigrations{
     Migration{4, "add a table for the prime rx orders", kCreatePrime},
     Migration{5, "add a table for the computer rx orders", kCreateComputer},
     Migration{6, "add a table for the courier orders sent but not answered", kCreateCourierAttempts},
+    Migration{7, "add a table for the prime rx export lines being written", kCreatePrimeExports},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The schema of the local order database: tables shipments, prime and computer.
+// The schema of the local order database: tables shipments, prime, computer,
+// courier_attempts and prime_exports.
 #pragma once
 #include <span>
 
@@ -6,7 +7,7 @@
 
 namespace ve::db {
 
-// Versions 1 to 5 in order. Their texts are frozen: databases record their
+// Versions 1 to 7 in order. Their texts are frozen: databases record their
 // checksums, so a change belongs in a new version.
 std::span<const Migration> local_database_migrations();
 

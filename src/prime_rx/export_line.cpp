@@ -1,12 +1,12 @@
 #include "src/prime_rx/export_line.hpp"
 
+#include "src/platform/files/whole_file.hpp"
 #include "src/platform/os_error.hpp"
 #include "src/prime_rx/csv_writer.hpp"
 #include "src/prime_rx/poll_log.hpp"
 #include "src/text/debug_text.hpp"
 
 namespace ve::prime_rx {
-void ExportedLine::take_back() const { platform::take_back(file_, piece_); }
 
 std::optional<std::string> unexportable(std::string_view order_id, std::string_view tracking_number,
                                         std::string_view date) {
@@ -27,20 +27,22 @@ std::string export_line(std::string_view order_id, std::string_view tracking_num
   return line;
 }
 
-std::expected<ExportedLine, std::string> append_export_line(const std::filesystem::path& folder,
-                                                            std::string_view order_id, std::string_view tracking_number,
-                                                            std::string_view date, bool verbose) {
+std::filesystem::path export_file(const std::filesystem::path& folder) { return folder / "export.csv"; }
+
+std::expected<void, std::string> append_export_line(const std::filesystem::path& folder, std::string_view order_id,
+                                                    std::string_view tracking_number, std::string_view date,
+                                                    bool verbose) {
   if (folder.empty()) return std::unexpected(std::string("export path not configured"));
   if (auto refused = unexportable(order_id, tracking_number, date))
     return std::unexpected("Failed to write to export.csv: " + *refused);
   const log::VerboseLog log(kPollerTarget, verbose);
-  const auto file = folder / "export.csv";
+  const auto file = export_file(folder);
   log.info("Filepath for Export: " + text::debug_quoted(file.string()));
   const std::string line = export_line(order_id, tracking_number, date);
   log.info("Writing the following data: " + line);
 
   auto appended = platform::append_to_file(file, line);
-  if (appended) return ExportedLine(file, *appended);
+  if (appended) return {};
   const int err = appended.error().code;
   if (appended.error().step == platform::FileFailure::Step::Open)
     return std::unexpected("Failed to open export.csv: " + platform::os_error_text(err));

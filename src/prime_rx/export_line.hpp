@@ -11,21 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform/files/whole_file.hpp"
-
 namespace ve::prime_rx {
-
-// A line that was appended; it can be taken back while nothing came after it.
-class ExportedLine {
- public:
-  ExportedLine(std::filesystem::path file, platform::AppendedBytes piece) : file_(std::move(file)), piece_(piece) {}
-  // Cuts the file back to its length before the line, unless it has changed since.
-  void take_back() const;
-
- private:
-  std::filesystem::path file_;
-  platform::AppendedBytes piece_;
-};
 
 // Why export.csv can never take this order's line ("the order id holds a line
 // break"), or nothing when it can. An order's id and tracking number do not
@@ -37,14 +23,17 @@ std::optional<std::string> unexportable(std::string_view order_id, std::string_v
 // The line as it is written, line feed included.
 std::string export_line(std::string_view order_id, std::string_view tracking_number, std::string_view date);
 
+// "export.csv" in `folder`.
+std::filesystem::path export_file(const std::filesystem::path& folder);
+
 // Appends the order's line to export.csv in `folder`, creating the file when it is
 // missing. An empty folder is refused ("export path not configured") rather than
 // taken as the working folder. "Failed to open export.csv: …" or "Failed to write
 // to export.csv: …" otherwise (also for a value with a line break); a failed
-// write leaves no part of the line behind.
+// write leaves no part of the line behind, and a line written is on disk.
 // Logs the file and the line when `verbose`.
-std::expected<ExportedLine, std::string> append_export_line(const std::filesystem::path& folder,
-                                                            std::string_view order_id, std::string_view tracking_number,
-                                                            std::string_view date, bool verbose);
+std::expected<void, std::string> append_export_line(const std::filesystem::path& folder, std::string_view order_id,
+                                                    std::string_view tracking_number, std::string_view date,
+                                                    bool verbose);
 
 }  // namespace ve::prime_rx

@@ -5,31 +5,11 @@
 #include <expected>
 
 #include "src/prime_rx/export_line.hpp"
+#include "src/prime_rx/exports_in_hand.hpp"
 #include "src/prime_rx/fulfil_delivery_date.hpp"
-#include "src/prime_rx/poll_statements.hpp"
 #include "src/text/debug_text.hpp"
 
 namespace ve::prime_rx {
-namespace {
-
-// Inside the caller's transaction: status 2 with the date, then the row as it now stands.
-std::expected<db::PrimeRecord, std::string> mark_delivered(db::sqlite::Connection& pool, const std::string& order_id,
-                                                           const std::string& date) {
-  // Only from status 1: a row someone else has moved on is not exported again.
-  auto changed = run_statement(pool, "UPDATE prime SET status = 2, delivery_date = ? WHERE order_id = ? AND status = 1",
-                               {date, order_id});
-  if (!changed) return std::unexpected(std::move(changed.error().message));
-  if (*changed == 0) return std::unexpected(std::string("the order is no longer in progress"));
-  auto statement = pool.prepare("SELECT * FROM prime WHERE order_id = ?");
-  if (!statement) return std::unexpected(std::move(statement.error().message));
-  if (auto bound = statement->bind(1, order_id); !bound) return std::unexpected(std::move(bound.error().message));
-  auto row = statement->step();
-  if (!row) return std::unexpected(std::move(row.error().message));
-  if (!*row) return std::unexpected(std::string("no row found for the order"));
-  return db::decode_prime_record(*statement);
-}
-
-}  // namespace
 
 std::expected<db::PrimeRecord, NotDelivered> deliver_order(db::sqlite::Connection& pool, const InProgressOrder& order,
                                                            const std::vector<poller::StatusUpdate>& updates,
@@ -53,25 +33,26 @@ std::expected<db::PrimeRecord, NotDelivered> deliver_order(db::sqlite::Connectio
     return std::unexpected(NotDelivered{std::move(refused)});
   }
 
-  auto transaction = db::sqlite::Transaction::begin(pool);
-  if (!transaction) return not_marked(transaction.error().message);
-  auto record = mark_delivered(pool, order.order_id, date.date);
-  if (!record) return not_marked(record.error());
+  const ExportInHand in_hand{order.order_id, date.date, export_file(export_folder),
+                             export_line(order.order_id, order.tracking_number, date.date)};
+  if (auto recorded = record_export(pool, in_hand); !recorded) return not_marked(recorded.error());
 
   log.info(fmt::format("PrimeRX poller: appending order {} to export file at {}", order.order_id,
                        text::debug_quoted(export_folder.string())));
-  auto line = append_export_line(export_folder, order.order_id, order.tracking_number, date.date, log.verbose());
-  if (!line) {
-    // The transaction rolls back: the order stays in progress for the next pass.
+  if (auto line = append_export_line(export_folder, order.order_id, order.tracking_number, date.date, log.verbose());
+      !line) {
+    // The order stays in progress for the next pass; were the record to stay, that
+    // pass would find the line missing and drop it first.
     not_written(line.error());
+    (void)drop_export(pool, order.order_id);
     return std::unexpected(NotDelivered{});
   }
   log.info(fmt::format("PrimeRX poller: successfully wrote order {} to export.csv", order.order_id));
 
-  if (auto committed = transaction->commit(); !committed) {
-    line->take_back();
-    return not_marked(committed.error().message);
-  }
+  // Not committed, the record stays with the line at the file's end, and the next
+  // pass completes the delivery.
+  auto record = complete_export(pool, in_hand);
+  if (!record) return not_marked(record.error());
   log.info(fmt::format("PrimeRX poller: marked order {} as delivered in DB", order.order_id));
   return std::move(*record);
 }

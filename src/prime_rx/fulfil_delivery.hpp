@@ -1,9 +1,10 @@
 // A delivered PrimeRx order: its delivery date, status 2 in table `prime` and its
-// line in export.csv, all or nothing. The status change is committed only once
-// the line is written, so an order the pharmacy system has not been told of stays
-// in progress and is tried again at the next pass; a line whose commit fails is
-// taken back, so a retry never writes a second one. An order whose line can never
-// be written says so, so that the staff can be told.
+// line in export.csv, all or nothing, across a stop at any moment. The delivery is
+// recorded in hand first, then the line is appended and made durable, then the
+// status change commits and the record goes: an order the pharmacy system has
+// not been told of stays in progress and is tried again at the next pass, and one
+// whose line got there is never written again (see settle_exports). An order
+// whose line can never be written says so, so that the staff can be told.
 #pragma once
 #include <expected>
 #include <filesystem>

@@ -8,6 +8,7 @@
 #include "src/prime_rx/poll_interval.hpp"
 #include "src/prime_rx/poll_log.hpp"
 #include "src/prime_rx/poll_tick.hpp"
+#include "src/prime_rx/settle_exports.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -40,6 +41,11 @@ void run_prime_rx_poller(platform::AppHandle app, const poller::LoopControl& con
   if (!pool) {
     log.error("Error getting db pool: " + settings::display_settings_error(pool.error()));
     return;
+  }
+  {
+    // A cut line a stop left in export.csv must not wait a whole pause for the pharmacy system to read it.
+    auto pass = control.lock_pass();
+    settle_exports(*app, *pool, log);
   }
   while (control.pause(pause)) {
     auto pass = control.lock_pass();

@@ -15,6 +15,7 @@
 #include "src/prime_rx/poll_order_list.hpp"
 #include "src/prime_rx/poll_orders.hpp"
 #include "src/prime_rx/poll_statements.hpp"
+#include "src/prime_rx/settle_exports.hpp"
 
 namespace ve::prime_rx {
 namespace {
@@ -116,6 +117,7 @@ void run_prime_rx_tick(platform::App& app, db::sqlite::Connection& pool, const s
                        const std::filesystem::path& export_folder, std::int64_t days) {
   const log::VerboseLog log(kPollerTarget, settings::read_verbose_logging(app).value_or(false));
   log.info("PrimeRX poller: tick started");
+  settle_exports(app, pool, log);
   auto orders = in_progress_orders(pool);
   if (!orders) {
     log.error("PrimeRX poller: failed to query in-progress orders - " + orders.error());

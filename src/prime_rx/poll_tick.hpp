@@ -14,6 +14,7 @@
 
 namespace ve::prime_rx {
 
+// Deliveries an earlier stop left half done are settled first (settle_exports.hpp).
 // Events: "prime-orders-delivered" {"orders":[…]} and "prime-orders-canceled"
 // {"orderIds":[…]} when the pass had any; "delivered-orders-deleted-prime"
 // {"orderIds":[…]} after every clean-up that succeeded, an empty one included;

@@ -68,6 +68,8 @@ TEST(LocalMigrations, TextsAreTheReleasedBytes) {
        "cd20894b52d3eccc950467ddca73e1f560179bb865fc5198c07ac1995791c292"},
       {6, "add a table for the courier orders sent but not answered", 372,
        "d13a4ea4912717414749834cfd557eb1595964133685b6b2510b6f15b9f759a5"},
+      {7, "add a table for the prime rx export lines being written", 163,
+       "c8f75dfe955cc023f2270d73b83409a49eef23434f7847d8cd82630926ff9dec"},
   };
   const auto list = db::local_database_migrations();
   ASSERT_EQ(list.size(), std::size(expected));
@@ -86,16 +88,17 @@ TEST(LocalMigrations, TextsAreTheReleasedBytes) {
   EXPECT_TRUE(list[3].sql.ends_with("(tracking_number);")) << "4 ends right after its last ';'";
   EXPECT_TRUE(list[4].sql.ends_with("(tracking_number);\r\n"));
   EXPECT_TRUE(list[5].sql.ends_with("(order_ref);\r\n"));
+  EXPECT_TRUE(list[6].sql.ends_with(");\r\n"));
 }
 
-TEST(LocalMigrations, AFreshFileGetsTheFourTablesTwelveIndexesAndSixRecords) {
+TEST(LocalMigrations, AFreshFileGetsEveryTableIndexAndRecord) {
   testing::TempFolder dir;
   auto c = open_db(dir);
   auto applied = db::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(applied) << applied.error();
-  EXPECT_EQ(*applied, (Versions{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(*applied, (Versions{1, 2, 3, 4, 5, 6, 7}));
 
-  EXPECT_EQ(objects(c, "table"), (Strings{"computer", "courier_attempts", "prime", "shipments"}));
+  EXPECT_EQ(objects(c, "table"), (Strings{"computer", "courier_attempts", "prime", "prime_exports", "shipments"}));
   EXPECT_EQ(objects(c, "index"),
             (Strings{"idx_computer_status", "idx_computer_ticket_number", "idx_computer_tracking_number",
                      "idx_courier_attempts_order_ref", "idx_prime_order_id", "idx_prime_status",
@@ -114,10 +117,11 @@ TEST(LocalMigrations, AFreshFileGetsTheFourTablesTwelveIndexesAndSixRecords) {
   EXPECT_EQ(computer.back(), "delivery_date");
   EXPECT_EQ(columns(c, "courier_attempts"), (Strings{"id", "pharmacy_software", "order_ref", "customer", "request_body",
                                                      "started_at", "courier_order_id"}));
-  for (const char* table : {"shipments", "prime", "computer", "courier_attempts"})
+  EXPECT_EQ(columns(c, "prime_exports"), (Strings{"order_id", "delivery_date", "file", "line"}));
+  for (const char* table : {"shipments", "prime", "computer", "courier_attempts", "prime_exports"})
     EXPECT_EQ(texts(c, std::string("SELECT CAST(count(*) AS TEXT) FROM ") + table), Strings{"0"}) << table;
 
-  EXPECT_EQ(recorded(c), (Versions{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(recorded(c), (Versions{1, 2, 3, 4, 5, 6, 7}));
   Strings descriptions, checksums;
   for (const auto& m : db::local_database_migrations()) {
     descriptions.emplace_back(m.description);
@@ -125,7 +129,7 @@ TEST(LocalMigrations, AFreshFileGetsTheFourTablesTwelveIndexesAndSixRecords) {
   }
   EXPECT_EQ(texts(c, "SELECT description FROM _migrations ORDER BY version"), descriptions);
   EXPECT_EQ(texts(c, "SELECT checksum FROM _migrations ORDER BY version"), checksums);
-  EXPECT_EQ(texts(c, "SELECT CAST(sum(success) AS TEXT) FROM _migrations"), Strings{"6"});
+  EXPECT_EQ(texts(c, "SELECT CAST(sum(success) AS TEXT) FROM _migrations"), Strings{"7"});
   EXPECT_EQ(texts(c, "SELECT CAST(count(*) AS TEXT) FROM _migrations WHERE applied_at IS NULL OR duration_us < 0"),
             Strings{"0"});
 }
@@ -152,10 +156,10 @@ TEST(LocalMigrations, ADatabaseAtVersionThreeGetsTheRestAndKeepsItsShipments) {
 
   auto applied = db::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(applied) << applied.error();
-  EXPECT_EQ(*applied, (Versions{4, 5, 6}));
+  EXPECT_EQ(*applied, (Versions{4, 5, 6, 7}));
   EXPECT_EQ(texts(c, "SELECT order_id || tracking_number || shipment_id || status FROM shipments"),
             Strings{"A-1T-1S-1created"});
-  EXPECT_EQ(recorded(c), (Versions{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(recorded(c), (Versions{1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST(LocalMigrations, ADatabaseAtVersionFiveGetsTheAttemptsTableAndKeepsItsOrders) {
@@ -166,7 +170,7 @@ TEST(LocalMigrations, ADatabaseAtVersionFiveGetsTheAttemptsTableAndKeepsItsOrder
 
   auto applied = db::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(applied) << applied.error();
-  EXPECT_EQ(*applied, (Versions{6}));
+  EXPECT_EQ(*applied, (Versions{6, 7}));
   EXPECT_EQ(texts(c, "SELECT order_id || status || tracking_number FROM prime"), Strings{"P-11T-1"});
   EXPECT_EQ(texts(c, "SELECT CAST(count(*) AS TEXT) FROM courier_attempts"), Strings{"0"});
 }
@@ -182,8 +186,8 @@ TEST(LocalMigrations, ARecordThatDoesNotMatchThisProgramStopsBeforeAnyChange) {
        "migration 2 (add the sale_transaction_id column to the shipments table) was applied to this database with a "
        "different SQL text"},
       {"newer program's version",
-       "INSERT INTO _migrations (version, description, success, checksum, duration_us) VALUES (7, 'x', 1, 'c', 0)",
-       "the database records migration 7, which this program does not have"},
+       "INSERT INTO _migrations (version, description, success, checksum, duration_us) VALUES (8, 'x', 1, 'c', 0)",
+       "the database records migration 8, which this program does not have"},
       {"failed record", "UPDATE _migrations SET success = 0 WHERE version = 3",
        "the database records migration 3 (add the shipment_id column to the shipments table) as failed"},
   };

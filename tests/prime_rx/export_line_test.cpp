@@ -136,21 +136,5 @@ TEST(ExportLine, AFullDiskLeavesNoPartOfTheLine) {
   EXPECT_EQ(testing::read_text(file), "OLD,T,D\n");
 }
 
-TEST(ExportLine, ALineIsTakenBackOnlyWhileItIsTheLastThingInTheFile) {
-  testing::TempFolder folder;
-  const auto file = folder.path() / "export.csv";
-  testing::write_text(file, "OLD,T,D\n");
-  auto first = append_export_line(folder.path(), "A1", "T1", "D1", false);
-  ASSERT_TRUE(first);
-  first->take_back();
-  EXPECT_EQ(testing::read_text(file), "OLD,T,D\n");
-
-  auto second = append_export_line(folder.path(), "A2", "T2", "D2", false);
-  ASSERT_TRUE(second);
-  ASSERT_TRUE(append_export_line(folder.path(), "A3", "T3", "D3", false));
-  second->take_back();
-  EXPECT_EQ(testing::read_text(file), "OLD,T,D\nA2,T2,D2\nA3,T3,D3\n");
-}
-
 }  // namespace
 }  // namespace ve::prime_rx

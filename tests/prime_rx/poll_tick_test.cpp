@@ -191,10 +191,9 @@ TEST_F(PollTick, AnOrderExportCsvCanNeverTakeStaysInProgressAndThePageHearsWhy) 
   EXPECT_THAT(log.text(), HasSubstr(" to export.csv - Failed to write to export.csv: the order id holds a line break"));
 }
 
-// The line is written before the status change commits; when the commit cannot
-// happen (another connection holds a read lock past the busy wait), the line is
-// taken back, so the retry that follows writes it only once.
-TEST_F(PollTick, ALineWhoseDeliveryCannotBeCommittedIsTakenBack) {
+// A delivery the database cannot take (another connection holds a read lock past
+// the busy wait) writes no line, so the retry that follows writes it only once.
+TEST_F(PollTick, ADeliveryTheDatabaseCannotTakeWritesNoLineUntilTheRetryWritesItOnce) {
   courier->answer("TRK-Y", 3, {{testing::today_at("12:00:00"), "Delivered"}});
   bench.seed("Y1", "TRK-Y", 1);
   testing::write_text(bench.export_file(), "EARLIER,TRK-E,2025-03-01T10:00:00\n");
@@ -206,7 +205,6 @@ TEST_F(PollTick, ALineWhoseDeliveryCannotBeCommittedIsTakenBack) {
     ASSERT_TRUE(held && held->step().value_or(false));
     tick();
   }
-  EXPECT_TRUE(log.wait_for("PrimeRX poller: successfully wrote order Y1 to export.csv"));
   EXPECT_TRUE(log.wait_for("PrimeRX poller: failed to mark order Y1 as delivered - database is locked"));
   EXPECT_EQ(bench.rows()["Y1"].first, 1);
   EXPECT_EQ(testing::read_text(bench.export_file()), "EARLIER,TRK-E,2025-03-01T10:00:00\n");
@@ -215,6 +213,45 @@ TEST_F(PollTick, ALineWhoseDeliveryCannotBeCommittedIsTakenBack) {
   EXPECT_EQ(bench.rows()["Y1"].first, 2);
   EXPECT_EQ(testing::read_text(bench.export_file()),
             "EARLIER,TRK-E,2025-03-01T10:00:00\nY1,TRK-Y," + testing::today_at("12:00:00") + "\n");
+}
+
+// A stop between a delivery's line and its status change: the pass that follows
+// finds out from the file's end whether the line got there, so the order ends
+// delivered with exactly one whole line, whether or not the courier is asked again.
+TEST_F(PollTick, ADeliveryAStopLeftHalfDoneEndsWithExactlyOneWholeLine) {
+  const std::string earlier = "EARLIER,TRK-E,2025-03-01T10:00:00\n";
+  const std::string date = testing::today_at("13:00:00");
+  struct Case {
+    const char* name;
+    std::size_t written;  // bytes of the line in the file; npos for all of them
+    bool courier_answers;
+  };
+  const Case cases[] = {
+      {"stopped before the line", 0, true},
+      {"stopped in the middle of the line", 12, true},
+      {"stopped after the line", std::string::npos, false},
+  };
+  for (const auto& c : cases) {
+    testing::PollBench stop;
+    stop.write_settings(courier->stub().origin());
+    const std::string tracking = courier->tracking("S");
+    if (c.courier_answers) courier->answer(tracking, 3, {{date, "Delivered"}});
+    stop.seed("S1", tracking, 1);
+    const std::string line = "S1," + tracking + "," + date + "\n";
+    auto pool = stop.database().open();
+    auto in_hand = pool.prepare("INSERT INTO prime_exports VALUES ('S1', ?, ?, ?)").value();
+    ASSERT_TRUE(in_hand.bind(1, date) && in_hand.bind(2, stop.export_file().string()) && in_hand.bind(3, line) &&
+                in_hand.step());
+    testing::write_text(stop.export_file(), earlier + line.substr(0, c.written));
+
+    run_prime_rx_tick(stop.app(), pool, {courier->stub().origin(), "key-1"}, stop.export_folder(), 7);
+
+    EXPECT_EQ(stop.rows()["S1"], std::make_pair(2, date)) << c.name;
+    EXPECT_EQ(testing::read_text(stop.export_file()), earlier + line) << c.name;
+    EXPECT_FALSE(pool.prepare("SELECT * FROM prime_exports")->step().value()) << c.name;
+    ASSERT_FALSE(stop.events().empty()) << c.name;
+    EXPECT_EQ(stop.events().front().first, "prime-orders-delivered") << c.name;
+  }
 }
 
 // An answer is taken only for the order it names, and a delivery date only when

@@ -55,6 +55,12 @@ std::expected<AppendedBytes, FileFailure> append_to_file(const std::filesystem::
     }
     done += static_cast<std::size_t>(n);
   }
+  // Durable before the caller records that the bytes are there.
+  if (os.fsync(fd) != 0) {
+    const int err = errno;
+    (void)os.ftruncate(fd, piece.before);
+    return fail(err);
+  }
   // A failing close can mean the bytes never reached the file.
   if (os.close(fd) != 0) {
     const int err = errno;

@@ -31,7 +31,8 @@ struct AppendedBytes {
 };
 
 // Appends `bytes` to `file`, creating it (mode 0666 less the umask) when missing.
-// A write cut short, or a close that fails, cuts the file back to its old length.
+// The bytes are on disk when it returns; a write cut short, or a sync or close that
+// fails, cuts the file back to its old length.
 std::expected<AppendedBytes, FileFailure> append_to_file(const std::filesystem::path& file, std::string_view bytes);
 
 // Cuts the file back to its length before the piece, unless it has changed since.

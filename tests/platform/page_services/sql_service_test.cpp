@@ -126,7 +126,7 @@ TEST_F(SqlServiceTest, StartCreatesTheFolderAndTheMigratedDatabase) {
   EXPECT_EQ(select("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN ('shipments', 'prime', 'computer')"
                    " ORDER BY name"),
             Json::parse(R"([{"name":"computer"},{"name":"prime"},{"name":"shipments"}])"));
-  EXPECT_EQ(select("SELECT count(*) AS n FROM _migrations"), Json::parse(R"([{"n":6}])"));
+  EXPECT_EQ(select("SELECT count(*) AS n FROM _migrations"), Json::parse(R"([{"n":7}])"));
 
   // The page loads the same database by name; it is already open.
   EXPECT_EQ(ok("load", {{"db", "sqlite:verudoraz-evoruduz.db"}}), "sqlite:verudoraz-evoruduz.db");
@@ -324,7 +324,7 @@ TEST_F(SqlServiceTest, CloseEndsTheDatabaseUntilItIsLoadedAgain) {
   EXPECT_EQ(refused("select", {{"db", db}, {"query", "SELECT 1"}}), "database " + db + " is not loaded");
   EXPECT_EQ(refused("close", {{"db", db}}), "database " + db + " is not loaded");
   EXPECT_EQ(ok("load", {{"db", db}}), db);
-  EXPECT_EQ(select("SELECT count(*) AS n FROM _migrations"), Json::parse(R"([{"n":6}])"));
+  EXPECT_EQ(select("SELECT count(*) AS n FROM _migrations"), Json::parse(R"([{"n":7}])"));
   EXPECT_EQ(ok("close", Json::object()), true);
   EXPECT_EQ(refused("select", {{"db", db}, {"query", "SELECT 1"}}), "database " + db + " is not loaded");
 }
