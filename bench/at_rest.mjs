@@ -1,36 +1,45 @@
 // The measuring half of bench/at-rest; run through that script.
 import { execFileSync } from 'node:child_process';
-import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { APP_BINARY, IDENTIFIER, makeAppHome, writeStoredSettings } from '../e2e/support/app.mjs';
+import { APP_BINARY, IDENTIFIER, makeAppHome } from '../e2e/support/app.mjs';
 import { startCourier } from '../e2e/support/courier.mjs';
 import { startKeyring } from '../e2e/support/keyring.mjs';
+import { writePrimeBoard } from '../e2e/support/prime-board.mjs';
 import { descendantsOf, launch, stop } from '../e2e/support/processes.mjs';
 
 const seconds = Number(process.argv[2]);
 const SETTLE_MS = 20_000;
 const TICKS_PER_S = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 
-// CPU time (s) and context switches of a process and all it spawned, summed over
-// every thread.
-async function treeCost(root) {
-  let cpu = 0;
-  let switches = 0;
+// CPU time (ticks) per process and context switches per thread of a process and
+// all it spawned; threads and processes that come and go are counted while they live.
+async function treeCounters(root) {
+  const cpu = new Map();
+  const switches = new Map();
   for (const pid of [root, ...(await descendantsOf(root)).map((d) => d.pid)]) {
     const stat = await readFile(`/proc/${pid}/stat`, 'utf8').catch(() => '');
     if (stat) {
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      cpu += (Number(fields[11]) + Number(fields[12])) / TICKS_PER_S; // utime, stime
+      cpu.set(pid, Number(fields[11]) + Number(fields[12])); // utime, stime
     }
     for (const task of await readdir(`/proc/${pid}/task`).catch(() => [])) {
       const status = await readFile(`/proc/${pid}/task/${task}/status`, 'utf8').catch(() => '');
-      for (const m of status.matchAll(/^(?:non)?voluntary_ctxt_switches:\s+(\d+)$/gm)) switches += Number(m[1]);
+      let sum = 0;
+      for (const m of status.matchAll(/^(?:non)?voluntary_ctxt_switches:\s+(\d+)$/gm)) sum += Number(m[1]);
+      switches.set(task, sum);
     }
   }
   return { cpu, switches };
 }
+
+const grown = (before, after) => [...after].reduce((sum, [key, value]) => sum + value - (before.get(key) ?? 0), 0);
+const treeCost = (before, after) => ({
+  cpu: grown(before.cpu, after.cpu) / TICKS_PER_S,
+  switches: grown(before.switches, after.switches),
+});
 
 const courier = await startCourier({ log: join(process.env.ARTIFACTS, 'courier.log') });
 courier.catalog([{ ID: 3, Name: 'Same', ServiceLevel: 'Same Day' }], ['73301']);
@@ -39,15 +48,7 @@ const keyring = await startKeyring(home);
 const procs = [];
 try {
   await keyring.store(IDENTIFIER, 'courier-api-key', 'ck_bench');
-  const folder = join(home.home, 'prime-in');
-  await mkdir(folder, { recursive: true });
-  await writeStoredSettings(home, {
-    currentSelection: 'PrimeRX',
-    settings: {
-      primeImportPath: folder, primeExportPath: folder, createNewLine: false, verboseLogging: false,
-      locationDefaults: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 60, deliveryHistory: 7 },
-    },
-  }, { courier: { apiUrl: courier.origin, apiKey: '' } });
+  await writePrimeBoard(home, courier, []);
   const page = join(home.home, 'static.html');
   await writeFile(page, '<!doctype html><title>static</title><h1>A static page</h1><p>Nothing moves here.</p>');
 
@@ -56,10 +57,10 @@ try {
   procs.push(app, bare);
   await sleep(SETTLE_MS);
   if (!app.running() || !bare.running()) throw new Error('a window ended before the measurement');
-  const before = await Promise.all(procs.map((p) => treeCost(p.pid)));
+  const before = await Promise.all(procs.map((p) => treeCounters(p.pid)));
   await sleep(seconds * 1000);
-  const after = await Promise.all(procs.map((p) => treeCost(p.pid)));
-  const [ours, peer] = after.map((a, i) => ({ cpu: a.cpu - before[i].cpu, switches: a.switches - before[i].switches }));
+  const after = await Promise.all(procs.map((p) => treeCounters(p.pid)));
+  const [ours, peer] = after.map((a, i) => treeCost(before[i], a));
   const load = (await readFile('/proc/loadavg', 'utf8')).split(' ').slice(0, 3).join(' ');
   const line = (name, c) => `  ${name.padEnd(44)} CPU ${(100 * c.cpu / seconds).toFixed(2).padStart(5)} %   `
     + `${(c.switches / seconds).toFixed(1).padStart(6)} context switches/s`;
