@@ -1,7 +1,8 @@
 // Every screen on the monitors and text sizes a pharmacy has: a maximised window on
 // 1024x768, 1280x720 and 1366x768, the desktop's text at 1.5x, and a 2560x1440 monitor
 // at 2x. On each, every control can be scrolled to and seen whole, the main actions
-// need no sideways scroll, and nothing covers anything.
+// need no sideways scroll, and nothing covers anything. At one size the same walk
+// also runs axe-core on each screen.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -9,6 +10,7 @@ import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import { ARTIFACTS, IDENTIFIER, makeAppHome } from './support/app.mjs';
+import { axeFindings } from './support/axe.mjs';
 import { startCourier } from './support/courier.mjs';
 import { startDisplay } from './support/display.mjs';
 import { startSession } from './support/driver.mjs';
@@ -22,7 +24,7 @@ import { waitFor } from './support/wait.mjs';
 const SIZES = [
   { name: '1024x768', width: 1024, height: 768 },
   { name: '1280x720', width: 1280, height: 720 },
-  { name: '1366x768', width: 1366, height: 768 },
+  { name: '1366x768', width: 1366, height: 768, axe: true },
   { name: '1366x768-text-1.5x', width: 1366, height: 768, env: { GDK_DPI_SCALE: '1.5' } },
   // The window's size is in the desktop's units: half the monitor's pixels each way.
   { name: '2560x1440-scale-2x', width: 1280, height: 720, screen: [2560, 1440], env: { GDK_SCALE: '2' } },
@@ -103,7 +105,7 @@ for (const size of SIZES) {
       await home?.remove();
     });
 
-    test('each screen\'s controls can be scrolled to, seen whole and uncovered', async (t) => {
+    test(`each screen's controls can be scrolled to, seen whole and uncovered${size.axe ? ', with no serious axe finding' : ''}`, async (t) => {
       const { driver } = walk;
       const rect = await driver.manage().window().getRect();
       assert.deepEqual([rect.width, rect.height], [size.width, size.height], 'the window did not take the size');
@@ -111,6 +113,7 @@ for (const size of SIZES) {
         await settled(driver);
         await screenshot(driver, `fit-${size.name}-${screen.name}`, { settleMs: 0 });
         const faults = await layoutFaults(driver, screen);
+        if (size.axe) for (const f of await axeFindings(driver)) faults.push(`axe ${f.rule}: ${f.nodes.map((n) => n.target).join(', ')}`);
         if (faults.length > 0) t.diagnostic(`${screen.name}: ${faults.join('; ')}`);
         return faults;
       });

@@ -22,6 +22,12 @@ export const KEPT_COLOURS = [
     foreground: '#ffffff',
     reason: "The Custom QR page's instruction box is white on the page's own teal.",
   },
+  {
+    rule: 'color-contrast',
+    selector: '[data-new-update] > button',
+    foreground: '#ffffff',
+    reason: "The New Update Available panel's button is white on the panel's own green.",
+  },
 ];
 
 const kept = (rule, node) => KEPT_COLOURS.some((entry) =>
