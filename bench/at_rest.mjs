@@ -1,13 +1,14 @@
 // The measuring half of bench/at-rest; run through that script.
 import { execFileSync } from 'node:child_process';
-import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { APP_BINARY, IDENTIFIER, makeAppHome, writeStoredSettings } from '../e2e/support/app.mjs';
+import { APP_BINARY, IDENTIFIER, makeAppHome } from '../e2e/support/app.mjs';
 import { startCourier } from '../e2e/support/courier.mjs';
 import { startKeyring } from '../e2e/support/keyring.mjs';
 import { descendantsOf, launch, stop } from '../e2e/support/processes.mjs';
+import { writePrimeSettings } from './prime_orders.mjs';
 
 const seconds = Number(process.argv[2]);
 const SETTLE_MS = 20_000;
@@ -39,15 +40,7 @@ const keyring = await startKeyring(home);
 const procs = [];
 try {
   await keyring.store(IDENTIFIER, 'courier-api-key', 'ck_bench');
-  const folder = join(home.home, 'prime-in');
-  await mkdir(folder, { recursive: true });
-  await writeStoredSettings(home, {
-    currentSelection: 'PrimeRX',
-    settings: {
-      primeImportPath: folder, primeExportPath: folder, createNewLine: false, verboseLogging: false,
-      locationDefaults: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 60, deliveryHistory: 7 },
-    },
-  }, { courier: { apiUrl: courier.origin, apiKey: '' } });
+  await writePrimeSettings(home, courier);
   const page = join(home.home, 'static.html');
   await writeFile(page, '<!doctype html><title>static</title><h1>A static page</h1><p>Nothing moves here.</p>');
 
