@@ -53,13 +53,16 @@ run: build-release
 test: build build-asan build-fuzz
 	scripts/run-tests $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
-# Release builds of the app and the benchmarks, measured against their peers.
+# Release builds of the app and the benchmarks, measured against their peers; the
+# test build of the app for the benchmarks that drive its window.
 BENCH_TARGETS = verudoraz-evoruduz prime_import legacy_import legacy_lines poll_pass
 bench: page
 	bench/install-peers
 	cmake -S . -B $(RELEASE_BUILD) $(RUN_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target $(BENCH_TARGETS)
-	bench/run $(RELEASE_BUILD)
+	cmake -S . -B $(BUILD) $(TEST_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS) --target verudoraz-evoruduz
+	bench/run $(RELEASE_BUILD) $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) ui/dist

@@ -7,8 +7,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { APP_BINARY, IDENTIFIER, makeAppHome } from '../e2e/support/app.mjs';
 import { startCourier } from '../e2e/support/courier.mjs';
 import { startKeyring } from '../e2e/support/keyring.mjs';
-import { writePrimeBoard } from '../e2e/support/prime-board.mjs';
 import { descendantsOf, launch, stop } from '../e2e/support/processes.mjs';
+import { writePrimeSettings } from './prime_orders.mjs';
 
 const seconds = Number(process.argv[2]);
 const SETTLE_MS = 20_000;
@@ -48,7 +48,7 @@ const keyring = await startKeyring(home);
 const procs = [];
 try {
   await keyring.store(IDENTIFIER, 'courier-api-key', 'ck_bench');
-  await writePrimeBoard(home, courier, []);
+  await writePrimeSettings(home, courier);
   const page = join(home.home, 'static.html');
   await writeFile(page, '<!doctype html><title>static</title><h1>A static page</h1><p>Nothing moves here.</p>');
 

@@ -91,6 +91,7 @@ class Screen:
     def __init__(self, brand):
         self.display = display.Display()
         self.root = self.display.screen().root
+        self.screen_size = self.root.get_geometry()
         self.brand = brand
         self.pid_atom = self.display.intern_atom("_NET_WM_PID")
 
@@ -114,14 +115,21 @@ class Screen:
         return found
 
     def shows_header(self, window):
+        # Read from the screen where the window lies, as a person sees it: a window's own
+        # contents need not hold what was drawn (a bare WebKitGTK window's do not).
         try:
             geometry = window.get_geometry()
-            rows = min(SEARCH_ROWS, geometry.height)
-            image = window.get_image(0, 0, geometry.width, rows, X.ZPixmap, 0xFFFFFFFF).data
+            at = window.translate_coords(self.root, 0, 0)
+            left, top = -at.x, -at.y
+            width = min(geometry.width, self.screen_size.width - left)
+            rows = min(SEARCH_ROWS, geometry.height, self.screen_size.height - top)
+            if left < 0 or top < 0 or width <= 0 or rows <= 0:
+                return False
+            image = self.root.get_image(left, top, width, rows, X.ZPixmap, 0xFFFFFFFF).data
         except XError:
             return False
-        stride = geometry.width * 4
-        xs = [geometry.width * (2 * i + 1) // (2 * SAMPLES) for i in range(SAMPLES)]
+        stride = width * 4
+        xs = [width * (2 * i + 1) // (2 * SAMPLES) for i in range(SAMPLES)]
         for y in range(0, rows, 2):
             hits = 0
             for x in xs:

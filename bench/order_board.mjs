@@ -1,13 +1,14 @@
 // The measuring half of bench/order-board; run through that script.
 import { execFileSync } from 'node:child_process';
-import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 
-import { IDENTIFIER, makeAppHome, writeStoredSettings } from '../e2e/support/app.mjs';
+import { IDENTIFIER, makeAppHome } from '../e2e/support/app.mjs';
 import { startCourier } from '../e2e/support/courier.mjs';
 import { startSession } from '../e2e/support/driver.mjs';
 import { startKeyring } from '../e2e/support/keyring.mjs';
 import { byId } from '../e2e/support/page.mjs';
+import { TIMED_KEY } from './keystroke.mjs';
+import { seedSql, writePrimeSettings } from './prime_orders.mjs';
 
 const counts = process.argv.slice(2).map(Number);
 const RUNS = 5;
@@ -19,28 +20,6 @@ const LISTS = {
   new: { label: 'New', tab: 'newOrders', status: 0, tracking: "''", delivered: "''" },
   delivered: { label: 'Delivered', tab: 'deliveredOrders', status: 2, tracking: "'TRK' || i", delivered: "'2026-12-15 10:30:00'" },
 };
-
-// Imported rows as the PrimeRx import leaves them; one in ten outside the service area.
-const seedSql = (count, list) => `
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
-INSERT INTO prime (order_id, status, description, rx_list, comments, reference_number, price_set_id, price_set_text,
-  declared_value, refrigerated, collection_signature_required, delivery_signature_required, suppress_user_notification,
-  tracking_number, created_date, delivery_date, notes,
-  collection_location_contact_name, collection_location_company_name, collection_location_address_line_1,
-  collection_location_address_line_2, collection_location_city, collection_location_state, collection_location_postal_code,
-  collection_location_country, collection_location_comments, collection_location_email, collection_location_phone,
-  collection_location_category, collection_location_latitude_longitude,
-  delivery_location_contact_name, delivery_location_company_name, delivery_location_address_line_1,
-  delivery_location_address_line_2, delivery_location_city, delivery_location_state, delivery_location_postal_code,
-  delivery_location_country, delivery_location_comments, delivery_location_email, delivery_location_phone,
-  delivery_location_category, delivery_location_latitude_longitude)
-SELECT 'PX' || (100000 + i), ${list.status}, 'The Order Contains: ' || char(10) || 'RX' || i || char(10), 'RX' || i,
-  'Leave at the door ' || i, 'PX' || (100000 + i), '3', 'Same Day', '', 0, 0, 0, '', ${list.tracking},
-  '2026-12-15 09:00:00', ${list.delivered}, '',
-  'Ann Lee', 'Main Street Pharmacy', '100 Main St', '', 'Austin', 'TX', '73301', 'USA', '', '', '512-555-0100', '', '',
-  'Patient ' || i, '', i || ' Oak Ave', '', 'Austin', 'TX', CASE WHEN i % 10 = 0 THEN '99999' ELSE '73301' END,
-  'USA', '', '', '512-555-' || printf('%04d', i % 10000), '', ''
-FROM n;`;
 
 // Runs in the window: from a click on Home until the tab counts every order and its
 // first rows are drawn (two animation frames after they are in the page). A tab other
@@ -68,31 +47,17 @@ const openBoard = `
   })();`;
 
 // Runs in the window: types the text into the search box a key at a time, each key
-// timed until the frame that shows the filtered rows is drawn. A key is given as a
-// frame begins, so that frame lays out and paints what the page made of it, and a
-// task queued then runs only once the frame is done: no vsync wait is counted.
-// (Not a message port's task: WebKit fetches a port's messages from its network
-// process, and that round trip would be counted too, long whenever the machine is busy.)
+// timed until the frame that shows the filtered rows is drawn.
 const typeSearch = `
   const [text, done] = arguments;
-  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
-  const settled = () => new Promise((r) => setTimeout(r));
+  ${TIMED_KEY}
   const box = document.getElementById('barcode_search');
   (async () => {
     const times = [];
-    for (const ch of text) {
-      await frame();
-      const started = performance.now();
-      box.value += ch;
-      box.dispatchEvent(new Event('input', { bubbles: true }));
-      await settled();
-      document.body.getBoundingClientRect();
-      times.push(performance.now() - started);
-    }
+    for (const ch of text) times.push(await timedKey(box, ch));
     await frame();
     const shown = document.querySelectorAll('tr[data-order]').length;
-    box.value = '';
-    box.dispatchEvent(new Event('input', { bubbles: true }));
+    clearBox(box);
     await frame();
     done({ times, shown });
   })();`;
@@ -138,15 +103,7 @@ async function measure(count, name) {
   const home = await makeAppHome();
   const keyring = await startKeyring(home);
   await keyring.store(IDENTIFIER, 'courier-api-key', 'ck_bench');
-  const folder = join(home.home, 'prime-in');
-  await mkdir(folder, { recursive: true });
-  await writeStoredSettings(home, {
-    currentSelection: 'PrimeRX',
-    settings: {
-      primeImportPath: folder, primeExportPath: folder, createNewLine: false, verboseLogging: false,
-      locationDefaults: { defaultPriceLevelId: '3', defaultPriceLevelString: 'Same Day', refreshRate: 60, deliveryHistory: 7 },
-    },
-  }, { courier: { apiUrl: courier.origin, apiKey: '' } });
+  await writePrimeSettings(home, courier);
   const session = await startSession({ ...home, env: { ...home.env, SSL_CERT_FILE: courier.caFile } }, { logName: 'webdriver-bench.log' });
   try {
     const { driver } = session;
