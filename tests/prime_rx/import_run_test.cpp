@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -265,6 +266,24 @@ TEST_F(ImportRun, FailuresAreLoggedAndTheRunGoesOn) {
     EXPECT_EQ(run(), std::vector<DeliveryRecord>{order("good")});
     EXPECT_EQ(read(), file_of({order("bad")}));
     EXPECT_THAT(log.text(), HasSubstr(line("ERROR", "Failed to insert order bad: refused")));
+  }
+  {
+    // Refused once its row and a trigger's write are in: both are undone, the run goes on.
+    execute(
+        "DROP TRIGGER refuse; CREATE TABLE seen (id TEXT); CREATE TRIGGER refuse AFTER INSERT ON prime "
+        "WHEN NEW.order_id = 'late bad' BEGIN INSERT INTO seen VALUES (NEW.order_id); "
+        "SELECT RAISE(ABORT, 'refused late'); END");
+    write(file_of({order("late bad"), order("after")}));
+    EXPECT_EQ(run(), std::vector<DeliveryRecord>{order("after")});
+    EXPECT_EQ(read(), file_of({order("late bad")}));
+    const auto ids = stored_ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "late bad"), 0);
+    {
+      auto seen = connection_.prepare("SELECT COUNT(*) FROM seen");
+      ASSERT_TRUE(seen && *seen->step());
+      EXPECT_EQ(std::get<std::int64_t>(seen->column(0)), 0);
+    }
+    execute("DROP TRIGGER refuse; DROP TABLE seen");
   }
   {
     // The rewrite fails: the order is in, the next run skips it.
