@@ -376,5 +376,19 @@ TEST_F(ImportRun, WithoutVerboseNothingIsLogged) {
   EXPECT_EQ(log.text(), "");
 }
 
+// A value can span lines only through a quote, perhaps one left open: staff are
+// warned of each such row, whatever the verbose setting, and of no other.
+TEST_F(ImportRun, AValueOverALineBreakIsWarnedOf) {
+  DeliveryRecord feed = order("lf"), cr = order("cr");
+  feed.Notes = "ring\ntwice";
+  cr.Add2 = "back\rdoor";
+  write(file_of({feed, order("plain"), cr}));
+  testing::LogCapture log;
+  EXPECT_EQ(run(false).size(), 3U);
+  for (const char* id : {"lf", "cr"})
+    EXPECT_THAT(log.text(), HasSubstr(std::string("value of order \"") + id + "\" runs over a line break"));
+  EXPECT_THAT(log.text(), Not(HasSubstr("order \"plain\" runs")));
+}
+
 }  // namespace
 }  // namespace ve::prime_rx
