@@ -1,6 +1,6 @@
 // Speed of the PrimeRx import: 10,000 rows of import.csv taken into an empty
 // local database by the import run (the held read, a duplicate check and an
-// insertion in a savepoint per row, one commit, then the archive copy and the
+// insertion per row, one commit, then the archive copy and the
 // rewrite, which reads the file again), against a bare insertion of the same
 // orders through SQLite's C API: one transaction, the statement prepared once and
 // reset per row, the run's connection settings. Both run in turn, five rounds, each

@@ -48,13 +48,6 @@ sqlite::Result<ImportBatch> ImportBatch::begin(sqlite::Connection& database) {
   return ImportBatch(database, std::move(*transaction));
 }
 
-sqlite::Result<> ImportBatch::run(std::optional<sqlite::Statement>& statement, std::string_view sql) {
-  auto ran = ready(*database_, statement, sql);
-  if (!ran) return std::unexpected(std::move(ran.error()));
-  if (auto done = (*ran)->step(); !done) return std::unexpected(std::move(done.error()));
-  return {};
-}
-
 bool ImportBatch::contains(const std::string& order_id) {
   auto query = ready(*database_, count_, "SELECT COUNT(*) FROM prime WHERE order_id = ?");
   if (!query || !(*query)->bind(1, order_id)) return false;
@@ -67,31 +60,26 @@ bool ImportBatch::contains(const std::string& order_id) {
   return n && *n > 0;
 }
 
+// SQLite undoes a statement that fails (its triggers' writes too) and leaves the
+// transaction open, so a row the database refuses needs no savepoint of its own.
 sqlite::Result<std::int64_t> ImportBatch::insert(const db::PrimeRecord& record) {
-  if (auto saved = run(savepoint_, "SAVEPOINT import_row"); !saved) return std::unexpected(std::move(saved.error()));
-  auto inserted = [&]() -> sqlite::Result<std::int64_t> {
-    auto statement = ready(*database_, insert_, insert_statement());
-    if (!statement) return std::unexpected(std::move(statement.error()));
-    int index = 0;
-    sqlite::Result<> bound;
-    visit_columns(record, [&](std::string_view, std::string_view, const auto& value) {
-      using T = std::decay_t<decltype(value)>;
-      if (!bound) return;
-      if constexpr (std::is_same_v<T, std::string>)
-        bound = (*statement)->bind_borrowed(++index, value);
-      else
-        bound = (*statement)->bind(++index, static_cast<std::int64_t>(value));
-    });
-    const auto done = bound ? (*statement)->step() : sqlite::Result<bool>(std::unexpected(bound.error()));
-    // The record's texts are bound in place; none may stay bound past this call.
-    (*statement)->reset();
-    if (!done) return std::unexpected(done.error());
-    return database_->last_insert_rowid();
-  }();
-  // A savepoint SQLite already rolled back with the whole transaction is gone.
-  if (!inserted && open()) (void)run(undo_, "ROLLBACK TO import_row");
-  if (open()) (void)run(release_, "RELEASE import_row");
-  return inserted;
+  auto statement = ready(*database_, insert_, insert_statement());
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  int index = 0;
+  sqlite::Result<> bound;
+  visit_columns(record, [&](std::string_view, std::string_view, const auto& value) {
+    using T = std::decay_t<decltype(value)>;
+    if (!bound) return;
+    if constexpr (std::is_same_v<T, std::string>)
+      bound = (*statement)->bind_borrowed(++index, value);
+    else
+      bound = (*statement)->bind(++index, static_cast<std::int64_t>(value));
+  });
+  const auto done = bound ? (*statement)->step() : sqlite::Result<bool>(std::unexpected(bound.error()));
+  // The record's texts are bound in place; none may stay bound past this call.
+  (*statement)->reset();
+  if (!done) return std::unexpected(done.error());
+  return database_->last_insert_rowid();
 }
 
 bool ImportBatch::open() const { return database_->in_transaction(); }

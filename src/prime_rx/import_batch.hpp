@@ -1,6 +1,6 @@
 // The database side of one PrimeRx import run: every row written inside one
-// transaction, each in a savepoint of its own so a row the database refuses is
-// undone alone, with the statements prepared once for the whole run. Nothing is
+// transaction, a row the database refuses undone alone, with the statements
+// prepared once for the whole run. Nothing is
 // kept until commit() succeeds, so import.csv is rewritten only after that.
 #pragma once
 #include <cstdint>
@@ -30,11 +30,10 @@ class ImportBatch {
  private:
   ImportBatch(db::sqlite::Connection& database, db::sqlite::Transaction transaction)
       : database_(&database), transaction_(std::move(transaction)) {}
-  db::sqlite::Result<> run(std::optional<db::sqlite::Statement>& statement, std::string_view sql);
 
   db::sqlite::Connection* database_;
   db::sqlite::Transaction transaction_;
-  std::optional<db::sqlite::Statement> count_, insert_, savepoint_, release_, undo_;
+  std::optional<db::sqlite::Statement> count_, insert_;
 };
 
 }  // namespace ve::prime_rx

@@ -39,7 +39,9 @@ bool unfit_order_id(std::string_view id) { return id.find_first_of(",\"\r\n") !=
 // setting says.
 void warn_of_line_breaks(const DeliveryRecord& row) {
   for (const auto& field : delivery_fields()) {
-    if ((row.*field.member).find_first_of("\r\n") == std::string::npos) continue;
+    // One search per byte rather than find_first_of's per character.
+    const std::string_view value = row.*field.member;
+    if (value.find('\n') == std::string_view::npos && value.find('\r') == std::string_view::npos) continue;
     log::write(log::Level::Warn, kTarget,
                "import.csv: the quoted " + std::string(field.name) + " value of order " +
                    text::debug_quoted(row.OrderID) +

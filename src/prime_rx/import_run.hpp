@@ -26,7 +26,7 @@ struct ImportOutcome {
 // Never fails as a whole: a missing or unreadable file, a failed insertion or a
 // failed rewrite is logged (when `verbose`) and ends in a shorter or empty list;
 // a file refused as a whole also says why in `refused`.
-// The rows are committed together, each in a savepoint of its own, and the file is
+// The rows are committed together, a refused one undone alone, and the file is
 // rewritten only once the commit is on disk. Runs of the whole process take turns,
 // so two never read and rewrite import.csv at once.
 ImportOutcome import_prime_file(const std::string& file_path, const settings::StoredLocation& location,

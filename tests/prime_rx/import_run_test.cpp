@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -264,6 +265,24 @@ TEST_F(ImportRun, FailuresAreLoggedAndTheRunGoesOn) {
     EXPECT_THAT(log.text(), HasSubstr(line("ERROR", "Failed to insert order bad: refused")));
   }
   {
+    // Refused once its row and a trigger's write are in: both are undone, the run goes on.
+    execute(
+        "DROP TRIGGER refuse; CREATE TABLE seen (id TEXT); CREATE TRIGGER refuse AFTER INSERT ON prime "
+        "WHEN NEW.order_id = 'late bad' BEGIN INSERT INTO seen VALUES (NEW.order_id); "
+        "SELECT RAISE(ABORT, 'refused late'); END");
+    write(file_of({order("late bad"), order("after")}));
+    EXPECT_EQ(run(), std::vector<DeliveryRecord>{order("after")});
+    EXPECT_EQ(read(), file_of({order("late bad")}));
+    const auto ids = stored_ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "late bad"), 0);
+    {
+      auto seen = connection_.prepare("SELECT COUNT(*) FROM seen");
+      ASSERT_TRUE(seen && *seen->step());
+      EXPECT_EQ(std::get<std::int64_t>(seen->column(0)), 0);
+    }
+    execute("DROP TRIGGER refuse; DROP TABLE seen");
+  }
+  {
     // The rewrite fails: the order is in, the next run skips it.
     write(file_of({order("late")}));
     fs::remove_all(dir_.path() / "archive");
@@ -383,6 +402,20 @@ TEST_F(ImportRun, WithoutVerboseNothingIsLogged) {
   testing::LogCapture log;
   EXPECT_EQ(run(false), std::vector<DeliveryRecord>{order("1")});
   EXPECT_EQ(log.text(), "");
+}
+
+// A value can span lines only through a quote, perhaps one left open: staff are
+// warned of each such row, whatever the verbose setting, and of no other.
+TEST_F(ImportRun, AValueOverALineBreakIsWarnedOf) {
+  DeliveryRecord feed = order("lf"), cr = order("cr");
+  feed.Notes = "ring\ntwice";
+  cr.Add2 = "back\rdoor";
+  write(file_of({feed, order("plain"), cr}));
+  testing::LogCapture log;
+  EXPECT_EQ(run(false).size(), 3U);
+  for (const char* id : {"lf", "cr"})
+    EXPECT_THAT(log.text(), HasSubstr(std::string("value of order \"") + id + "\" runs over a line break"));
+  EXPECT_THAT(log.text(), Not(HasSubstr("order \"plain\" runs")));
 }
 
 }  // namespace
