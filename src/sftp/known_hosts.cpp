@@ -34,6 +34,10 @@ bool fits_a_line(std::string_view name) {
                       [](unsigned char c) { return c <= 0x20 || c == 0x7F || c == ',' || c == '#'; });
 }
 
+// A line led by @ (a marker) or | (a hashed name) is passed over when the file is
+// read, so a host recorded so would be a first contact at every check.
+bool reads_back_as_a_host(std::string_view name) { return !name.starts_with('@') && !name.starts_with('|'); }
+
 // The key's algorithm name leads its wire form as a length-prefixed string.
 std::optional<std::string> key_type(std::string_view key) {
   if (key.size() < 4) return std::nullopt;
@@ -90,7 +94,8 @@ std::string host_key_fingerprint(std::string_view key) {
 std::expected<void, std::string> check_host_key(const fs::path& file, std::string_view host, std::uint16_t port,
                                                 std::string_view key) {
   const std::string name = entry_name(host, port);
-  if (!fits_a_line(name)) return std::unexpected("Cannot record a host key for the host name " + name);
+  if (!fits_a_line(name) || !reads_back_as_a_host(name))
+    return std::unexpected("Cannot record a host key for the host name " + name);
   const auto type = key_type(key);
   if (!type) return std::unexpected("The host key of " + name + " cannot be read");
   const std::string encoded = text::base64(key);

@@ -35,7 +35,8 @@ void check_tab_file(std::string_view text) {
       VE_FUZZ_CHECK(column.empty() || (column.front() != ' ' && column.back() != ' '));
       blank = blank && column.empty();
     }
-    VE_FUZZ_CHECK(!blank);
+    // A row cut at the columns kept may be blank in them, not in its line.
+    VE_FUZZ_CHECK(!blank || row.size() == kKeptColumns);
   }
   // Only a missing or short first row keeps a file from being an order.
   static const ve::settings::StoredLocation ship_from{"Acme Pharmacy", "1 Main St", "Suite 9", "Springfield", "IL",

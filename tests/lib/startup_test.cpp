@@ -4,6 +4,7 @@
 
 #include "src/db/sql_server/db_instances.hpp"
 #include "src/poller/poll_loop.hpp"
+#include "src/prime_rx/import_refusal.hpp"
 #include "src/sftp/sftp_instances.hpp"
 #include "src/watcher/watcher_state.hpp"
 #include "tests/support/fake_desktop.hpp"
@@ -92,9 +93,10 @@ TEST(Startup, SharedStateIsRegisteredEmptyInOrder) {
   Strings journal;
   platform::ShellBuilder builder;
   lib::assemble_shell(builder, recording_services(journal), {});
-  EXPECT_EQ(builder.state_order(),
-            (std::vector<std::type_index>{typeid(db::DbInstances), typeid(sftp::SFTPInstances),
-                                          typeid(watcher::WatcherState), typeid(poller::PollerState)}));
+  EXPECT_EQ(
+      builder.state_order(),
+      (std::vector<std::type_index>{typeid(db::DbInstances), typeid(sftp::SFTPInstances), typeid(watcher::WatcherState),
+                                    typeid(prime_rx::ImportRefusal), typeid(poller::PollerState)}));
   auto state = builder.take_state();
   EXPECT_TRUE(static_cast<db::DbInstances*>(state.at(typeid(db::DbInstances)).get())->connections.empty());
   EXPECT_TRUE(static_cast<sftp::SFTPInstances*>(state.at(typeid(sftp::SFTPInstances)).get())->sessions.empty());

@@ -17,10 +17,10 @@ expect is_dev_mode '{"appHandle": 1}' 'resolve false'
 expect 'is_dev_mode ' '{}' 'reject "Command is_dev_mode  not found"'
 expect 'plugin:window|set_size' '{}' 'reject "Command plugin:window|set_size not allowed by ACL"'
 expect 'plugin:app|identifier' '{}' 'resolve "com.rerovezavivu.verudoraz-evoruduz"'
-expect 'plugin:sql|select' '{"db":"sqlite:verudoraz-evoruduz.db","query":"SELECT count(*) AS n FROM _migrations","values":[]}' 'resolve [{"n":6}]'
+expect 'plugin:sql|select' '{"db":"sqlite:verudoraz-evoruduz.db","query":"SELECT count(*) AS n FROM _migrations","values":[]}' 'resolve [{"n":7}]'
 # A second start finds every migration applied and the file where the first put it.
 [ -f "$home/.local/share/com.rerovezavivu.verudoraz-evoruduz/verudoraz-evoruduz.db" ] || { echo "FAIL no database file"; failures=$((failures + 1)); }
-expect 'plugin:sql|select' '{"db":"sqlite:verudoraz-evoruduz.db","query":"SELECT count(*) AS n FROM _migrations","values":[]}' 'resolve [{"n":6}]'
+expect 'plugin:sql|select' '{"db":"sqlite:verudoraz-evoruduz.db","query":"SELECT count(*) AS n FROM _migrations","values":[]}' 'resolve [{"n":7}]'
 
 # While another instance holds this HOME, the call is handed to it and the tool ends cleanly.
 app_dir="$home/.local/share/com.rerovezavivu.verudoraz-evoruduz"
