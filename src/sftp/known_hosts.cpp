@@ -35,8 +35,11 @@ bool fits_a_line(std::string_view name) {
 }
 
 // A line led by @ (a marker) or | (a hashed name) is passed over when the file is
-// read, so a host recorded so would be a first contact at every check.
-bool reads_back_as_a_host(std::string_view name) { return !name.starts_with('@') && !name.starts_with('|'); }
+// read, and an empty name makes the key type read as the host: a host recorded so
+// would be a first contact at every check.
+bool reads_back_as_a_host(std::string_view name) {
+  return !name.empty() && !name.starts_with('@') && !name.starts_with('|');
+}
 
 // The key's algorithm name leads its wire form as a length-prefixed string.
 std::optional<std::string> key_type(std::string_view key) {

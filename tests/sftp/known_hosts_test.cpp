@@ -69,8 +69,9 @@ TEST_F(KnownHosts, EntriesAreKeptPerHostAndPortNextToLinesOfOthers) {
 
 TEST_F(KnownHosts, NamesAndKeysThatWouldBreakTheFileAreRefused) {
   // A line led by @ or | is a marker or a hashed name, which a later check passes
-  // over: such a host would be a first contact every time, whatever its key.
-  for (std::string host : {"a b", "a,b", "a\nb\n[127.0.0.1]:22", "a\tb", "#a", "@a", "|a"}) {
+  // over, and a line with no name reads its key type as the host: such a host would
+  // be a first contact every time, whatever its key.
+  for (std::string host : {"a b", "a,b", "a\nb\n[127.0.0.1]:22", "a\tb", "#a", "@a", "|a", ""}) {
     SCOPED_TRACE(host);
     EXPECT_FALSE(check_host_key(file, host, 22, ed25519_key('a')));
   }
