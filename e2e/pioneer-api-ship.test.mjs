@@ -187,7 +187,8 @@ describe('search and ship with the PioneerRx API', () => {
       const atButton = document.elementFromPoint(button.x + button.width / 2, button.y + button.height / 2);
       return [{ height: shown.height, bottom: shown.bottom }, atButton.closest('#createShipment') ? null : atButton.outerHTML.slice(0, 80)];`);
     await screenshot(screen.driver, 'pioneer-api-ship-long-refusal');
-    assert.ok(toast.height < 160, `the toast is ${toast.height} px high`);
+    // An error's whole text stands in a box of its own that scrolls past 12rem.
+    assert.ok(toast.height < 260, `the toast is ${toast.height} px high`);
     assert.equal(covering, null, 'Create Shipment is covered');
     // The log keeps a line of up to 64 KB; the toast layer writes a longer text in parts.
     const prefix = /^.*?The toast shows only the start of(?: \(part \d+ of \d+\))?: /;

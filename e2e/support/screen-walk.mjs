@@ -40,7 +40,13 @@ async function header(driver, label) {
   await clickFree(driver, button);
 }
 
+// Error toasts stay until closed, and on a narrow window one lies over the tabs. A
+// click from the page itself, as a WebDriver click misses on a zoomed page.
+const closeToasts = (driver) => driver.executeScript(
+  "document.querySelectorAll('[data-sonner-toast][data-type=\"error\"] [data-close-button]').forEach((b) => b.click())");
+
 async function showTab(driver, tab) {
+  await closeToasts(driver);
   await clickId(driver, `tab-${tab}`);
   await waitFor(`the ${tab} tab`, async () => (await driver.executeScript(
     `return document.getElementById('tab-${tab}').getAttribute('aria-selected')`)) === 'true');
