@@ -17,5 +17,8 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['**/*.test.ts'],
     exclude: ['node_modules/**', 'dist/**'],
+    // A screen test mounts whole views: on a machine busy with builds one can take
+    // several seconds where it takes a fraction of one quiet.
+    testTimeout: 30_000,
   },
 })
