@@ -45,7 +45,15 @@ async function openPopover(driver) {
   const indicator = await driver.wait(
     until.elementLocated(By.css('header button[aria-label="Update available"]')), CHECK_TIMEOUT);
   await indicator.click();
-  await waitFor('the popover', async () => (await popoverText(driver)).includes('Update Available'));
+  try {
+    await waitFor('the popover', async () => (await popoverText(driver)).includes('Update Available'));
+  } catch (error) {
+    // What the header shows instead tells a closed popover from one showing an error.
+    const seen = await driver.executeScript(`const b = document.querySelector('[data-update-indicator]');
+      return { expanded: b?.getAttribute('aria-expanded') ?? 'no indicator', popover: arguments[0] };`,
+    await popoverText(driver));
+    throw new Error(`${error.message}: indicator expanded ${seen.expanded}, popover "${seen.popover}"`);
+  }
 }
 
 describe('an update source that offers a newer version', () => {
