@@ -17,12 +17,28 @@
 namespace ve::pioneer_api {
 namespace {
 
-// Values of shipments.pharmacy_software whose delivered rows this poller closes.
-constexpr std::array<std::string_view, 4> kHandledSoftware{"PioneerApi", "Database", "Pioneer", "Liberty"};
-constexpr std::string_view kPostsProofOfDelivery = "PioneerApi";
+// Values of shipments.pharmacy_software whose delivered rows this poller closes, and
+// whether the system is sent the proof of delivery before its row is closed.
+struct HandledSoftware {
+  std::string_view name;
+  bool posts_proof_of_delivery;
+};
+constexpr std::array<HandledSoftware, 4> kHandledSoftware{{
+    {.name = "PioneerApi", .posts_proof_of_delivery = true},
+    {.name = "Database", .posts_proof_of_delivery = false},
+    {.name = "Pioneer", .posts_proof_of_delivery = false},
+    {.name = "Liberty", .posts_proof_of_delivery = false},
+}};
 
-bool handled(const std::optional<std::string>& software) {
-  return software && std::ranges::find(kHandledSoftware, *software) != kHandledSoftware.end();
+const HandledSoftware* handled(const std::optional<std::string>& software) {
+  if (!software) return nullptr;
+  const auto found = std::ranges::find(kHandledSoftware, *software, &HandledSoftware::name);
+  return found == kHandledSoftware.end() ? nullptr : &*found;
+}
+
+bool posts_proof_of_delivery(const std::optional<std::string>& software) {
+  const HandledSoftware* system = handled(software);
+  return system != nullptr && system->posts_proof_of_delivery;
 }
 
 // Some("CustomQR") or None.
@@ -98,7 +114,7 @@ void run_pioneer_tick(const platform::App& app, bool verbose) {
              " status_code=" + std::to_string(status->status_code) + " (" +
              std::string(poller::status_code_name(status->status_code)) + ")");
     if (status->status_code != poller::courier_status::delivered) continue;
-    if (handled(shipment.pharmacy_software))
+    if (handled(shipment.pharmacy_software) != nullptr)
       deliveries.push_back(delivered(shipment, *status));
     else
       say.info("Pioneer poller: shipment " + id + " is delivered but pharmacy_software=" +
@@ -110,7 +126,7 @@ void run_pioneer_tick(const platform::App& app, bool verbose) {
   // Every post of the pass comes before the first row is closed.
   std::vector<std::int64_t> to_mark;
   for (const auto& delivery : deliveries) {
-    if (delivery.pharmacy_software != kPostsProofOfDelivery) {
+    if (!posts_proof_of_delivery(delivery.pharmacy_software)) {
       to_mark.push_back(delivery.id);
       continue;
     }

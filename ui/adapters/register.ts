@@ -1,5 +1,5 @@
 // One instance of each pharmacy adapter, registered in the order of the system list.
-// A system whose adapter is not in this list fails its initialisation with "No plugin found for {id}".
+import { softwareIds, type SoftwareId } from '../settings/software'
 import { ComputerRXPlugin } from './computer-rx'
 import { DatabasePlugin } from './custom-database'
 import { CustomQRPlugin } from './custom-qr'
@@ -11,17 +11,17 @@ import { PrimeRXPlugin } from './prime-rx'
 import { pluginRegistry } from './registry'
 import { ScriptProPlugin } from './script-pro'
 
-const adapters: Array<() => PharmacyPlugin> = [
-  () => new LibertyPlugin(),
-  () => new PioneerPlugin(),
-  () => new DatabasePlugin(),
-  () => new PioneerApiPlugin(),
-  () => new ScriptProPlugin(),
-  () => new CustomQRPlugin(),
-  () => new PrimeRXPlugin(),
-  () => new ComputerRXPlugin(),
-]
+const adapters: Record<SoftwareId, () => PharmacyPlugin> = {
+  Liberty: () => new LibertyPlugin(),
+  Pioneer: () => new PioneerPlugin(),
+  Database: () => new DatabasePlugin(),
+  PioneerApi: () => new PioneerApiPlugin(),
+  ScriptPro: () => new ScriptProPlugin(),
+  CustomQR: () => new CustomQRPlugin(),
+  PrimeRX: () => new PrimeRXPlugin(),
+  ComputerRX: () => new ComputerRXPlugin(),
+}
 
 export function registerPlugins(): void {
-  for (const create of adapters) pluginRegistry.register(create())
+  for (const id of softwareIds) pluginRegistry.register(adapters[id]())
 }

@@ -50,7 +50,8 @@ const databaseSlot = (name: string): SecretSlot => ({
   },
 })
 
-export const pharmacySecrets: Partial<Record<SoftwareId, SecretSlot>> = {
+// null: the system keeps no secret.
+export const pharmacySecrets: Record<SoftwareId, SecretSlot | null> = {
   Liberty: databaseSlot('liberty-database-password'),
   Pioneer: databaseSlot('pioneer-database-password'),
   Database: databaseSlot('custom-database-password'),
@@ -70,4 +71,7 @@ export const pharmacySecrets: Partial<Record<SoftwareId, SecretSlot>> = {
       holder.server.password = secret
     },
   },
+  CustomQR: null,
+  PrimeRX: null,
+  ComputerRX: null,
 }

@@ -121,6 +121,13 @@ export type PharmacySelection = {
   [K in SoftwareId]: { currentSelection: K; settings: PharmacySettingsById[K] }
 }[SoftwareId]
 
+/** The record with its system's type when `id` is the one selected; else undefined. */
+export const settingsWhenSelected = <K extends SoftwareId>(
+  pharmacy: PharmacySelection,
+  id: K,
+): PharmacySettingsById[K] | undefined =>
+  pharmacy.currentSelection === id ? (pharmacy.settings as PharmacySettingsById[K]) : undefined
+
 export type CourierSettings = { apiUrl: string; apiKey: string }
 
 export type StoredLocation = {

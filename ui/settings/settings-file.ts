@@ -10,8 +10,8 @@ import {
   setCredential,
 } from './credentials'
 import { mergeWithDefaults } from './merge'
-import { defaultLocationDefaults, defaultSettings, type StoredSettings } from './model'
-import { isSoftwareId } from './software'
+import { defaultLocationDefaults, defaultSettings, type StoredLocationDefaults, type StoredSettings } from './model'
+import { isSoftwareId, type SoftwareId } from './software'
 import { toStoredSettings } from './stored-form'
 
 let store: Promise<Store> | undefined
@@ -33,6 +33,21 @@ export async function storePreviousVersion(version: string): Promise<void> {
 }
 
 export type LoadedSettings = { settings: StoredSettings; isFirstTime: boolean; previousVersion?: string }
+
+// What a loaded record gets beyond its stored keys and its secret: the vendor key the
+// build carries, and the board's location defaults when the file has none.
+type FilledOnLoad = { vendorKey: boolean; locationDefaults: boolean }
+const nothingFilled: FilledOnLoad = { vendorKey: false, locationDefaults: false }
+const filledOnLoad: Record<SoftwareId, FilledOnLoad> = {
+  Liberty: nothingFilled,
+  Pioneer: nothingFilled,
+  Database: nothingFilled,
+  PioneerApi: { vendorKey: true, locationDefaults: false },
+  ScriptPro: nothingFilled,
+  CustomQR: nothingFilled,
+  PrimeRX: { vendorKey: false, locationDefaults: true },
+  ComputerRX: { vendorKey: false, locationDefaults: true },
+}
 
 function hasPharmacyRecord(stored: unknown): boolean {
   const pharmacy = (stored as { pharmacy?: { settings?: unknown } } | null | undefined)?.pharmacy
@@ -60,18 +75,19 @@ export async function loadSettings(): Promise<LoadedSettings> {
 
   const settings = mergeWithDefaults(stored)
   const pharmacy = settings.pharmacy
-  const slot = isSoftwareId(pharmacy.currentSelection) ? pharmacySecrets[pharmacy.currentSelection] : undefined
+  const known = isSoftwareId(pharmacy.currentSelection)
+  const slot = known ? pharmacySecrets[pharmacy.currentSelection] : null
+  const filled = known ? filledOnLoad[pharmacy.currentSelection] : nothingFilled
   const [courierKey, pharmacySecret, vendorKey] = await together([
     getCredential(service, courierKeyCredential),
     slot && getCredential(service, slot.name),
-    pharmacy.currentSelection === 'PioneerApi' ? getPioneerVendorKey() : undefined,
+    filled.vendorKey ? getPioneerVendorKey() : undefined,
   ])
   settings.courier.apiKey = courierKey ?? ''
   if (slot) slot.fill(pharmacy.settings, pharmacySecret ?? '')
-  if (pharmacy.currentSelection === 'PioneerApi' && vendorKey !== undefined) pharmacy.settings.apiKey = vendorKey
-  if (pharmacy.currentSelection === 'PrimeRX' || pharmacy.currentSelection === 'ComputerRX') {
-    pharmacy.settings.locationDefaults ??= defaultLocationDefaults()
-  }
+  const record = pharmacy.settings as { apiKey?: string; locationDefaults?: StoredLocationDefaults }
+  if (filled.vendorKey && vendorKey !== undefined) record.apiKey = vendorKey
+  if (filled.locationDefaults) record.locationDefaults ??= defaultLocationDefaults()
   return { settings, isFirstTime: false, previousVersion }
 }
 

@@ -22,6 +22,15 @@ export function softwareLabel(id: string): string {
 
 export type MainView = 'orderBoardView' | 'directShipView'
 
-export function viewForSoftware(id: string): MainView {
-  return id === 'PrimeRX' || id === 'ComputerRX' ? 'orderBoardView' : 'directShipView'
+const mainViews: Record<SoftwareId, MainView> = {
+  Liberty: 'directShipView',
+  Pioneer: 'directShipView',
+  Database: 'directShipView',
+  PioneerApi: 'directShipView',
+  ScriptPro: 'directShipView',
+  CustomQR: 'directShipView',
+  PrimeRX: 'orderBoardView',
+  ComputerRX: 'orderBoardView',
 }
+
+export const viewForSoftware = (id: string): MainView => (isSoftwareId(id) ? mainViews[id] : 'directShipView')

@@ -8,7 +8,7 @@ import { checkPharmacy, pharmacyForSystem } from '../setup/systems/pharmacy-rule
 import { AppSettings } from './app-settings'
 import type { PharmacySelection, StoredSettings } from './model'
 import { courierSchema, locationSchema, printerSchema, validateWithSchema, type ErrorMap } from './schemas'
-import type { SoftwareId } from './software'
+import { isSoftwareId, type SoftwareId } from './software'
 
 export type SettingsSection = 'pharmacy' | 'courier' | 'location' | 'printing' | 'updates'
 
@@ -19,6 +19,18 @@ const sectionOfErrors = [
   ['location', 'location'],
   ['printing', 'printer'],
 ] as const
+
+// What shows beside the spinner while a save waits on the system's own server.
+const savingNotes: Record<SoftwareId, string> = {
+  Liberty: '',
+  Pioneer: '',
+  Database: '',
+  PioneerApi: '',
+  ScriptPro: 'Connecting to SFTP server',
+  CustomQR: '',
+  PrimeRX: '',
+  ComputerRX: '',
+}
 
 // The settings are plain data; a copy shares no nested record with the original.
 const copyOf = (settings: StoredSettings): StoredSettings => JSON.parse(JSON.stringify(settings))
@@ -55,6 +67,11 @@ export function useSettingsView({ appSettings = AppSettings, readVersion = getVe
         ? ({ currentSelection: id, settings: remembered } as PharmacySelection)
         : pharmacyForSystem(old, id as SoftwareId)
     },
+  })
+
+  const savingNote = computed(() => {
+    const id = localSettings.pharmacy.currentSelection
+    return isSaving.value && isSoftwareId(id) ? savingNotes[id] : ''
   })
 
   /** The sections holding a message of the last Save, which their buttons mark. */
@@ -107,6 +124,7 @@ export function useSettingsView({ appSettings = AppSettings, readVersion = getVe
     localSettings,
     activeSection,
     isSaving,
+    savingNote,
     sectionErrors,
     failedSections,
     selectedSystem,

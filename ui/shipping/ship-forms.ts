@@ -5,6 +5,7 @@ import type { CustomerData } from '../adapters/plugin'
 import type { LabelAddress, LabelData } from '../label'
 import type { PharmacySelection } from '../settings/model'
 import type { CreatedOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
+import { directShipRulesOf } from './direct-ship-systems'
 import type { NameRules } from './ship-to-validation'
 
 export const emptyCustomerForm = (): CustomerForm => ({
@@ -47,13 +48,12 @@ type PharmacySwitches = { verboseLogging?: boolean; firstNameRequired?: boolean;
 export const switchesOf = (pharmacy: PharmacySelection) => pharmacy.settings as PharmacySwitches
 
 export const nameRulesOf = (pharmacy: PharmacySelection): NameRules => ({
-  firstNameRequired: pharmacy.currentSelection === 'Database' && switchesOf(pharmacy).firstNameRequired === true,
+  firstNameRequired:
+    directShipRulesOf(pharmacy.currentSelection).firstNameSwitch && switchesOf(pharmacy).firstNameRequired === true,
   lastNameRequired: switchesOf(pharmacy).lastNameRequired === true,
 })
 
-/** The Pioneer systems take no extra prescriptions. */
-export const showsExtras = (pharmacy: PharmacySelection) =>
-  !['Pioneer', 'PioneerApi'].includes(pharmacy.currentSelection)
+export const showsExtras = (pharmacy: PharmacySelection) => directShipRulesOf(pharmacy.currentSelection).takesExtras
 
 /** The Ship To fields of a found customer. */
 export function customerFormOf(customer: CustomerData): CustomerForm {
@@ -65,19 +65,7 @@ export function customerFormOf(customer: CustomerData): CustomerForm {
 /** The shipment options a system's search answers with, for the fields it fills. */
 export function metadataFields(pharmacy: PharmacySelection, customer: CustomerData): Partial<ShipmentForm> {
   const metadata = customer.metadata
-  if (!metadata) return {}
-  if (pharmacy.currentSelection === 'Database') {
-    return {
-      needsRefrigeration: Boolean(metadata.needsRefrigeration ?? false),
-      signatureRequired: Boolean(metadata.isSignatureRequired ?? false),
-      specialInstructions: String(metadata.instructions ?? ''),
-      description: String(metadata.description ?? ''),
-    }
-  }
-  if (pharmacy.currentSelection === 'PioneerApi') {
-    return { declaredValue: (metadata.declaredValue as number | string | undefined) ?? 0 }
-  }
-  return {}
+  return metadata ? directShipRulesOf(pharmacy.currentSelection).metadataFields(metadata) : {}
 }
 
 /** Adds a code once; false when it is already in the list. */

@@ -1,9 +1,10 @@
 // The local record of a booked direct-ship order in `shipments`, which the
 // backend's poller closes once the courier reports the delivery.
 import type { CustomerData, PluginResult } from '../adapters/plugin'
-import type { PharmacySelection } from '../settings/model'
+import { settingsWhenSelected, type PharmacySelection, type PioneerApiPharmacySettings } from '../settings/model'
 import type { SqlDatabase } from '../shell/sql'
 import type { AttemptKey } from './courier-attempts'
+import { directShipRulesOf, type ShipmentRecordForm } from './direct-ship-systems'
 import { addPioneerShipment, type PioneerRequests } from './pioneer-shipment-add'
 
 export type CourierOrderAnswer = { ID?: unknown; TrackingNumber?: unknown } & Record<string, unknown>
@@ -13,11 +14,10 @@ export type ShipmentInsert = {
   pharmacySoftware: string
   trackingNumber: string
   pharmacyReference: string
-  sales_receipt?: string
 }
 
 const pharmacyReferenceOf = (software: string, customer: CustomerData) =>
-  software === 'CustomQR' ? customer.pharmacyReferenceId || customer.searchedValue : customer.searchedValue
+  directShipRulesOf(software).reference(customer)
 
 /** A search-and-ship order is known by its customer and prescription, as its shipment row names them. */
 export function directShipAttemptKey(customer: CustomerData, software: string): AttemptKey {
@@ -29,26 +29,53 @@ export function directShipAttemptKey(customer: CustomerData, software: string): 
 }
 
 export function toShipmentInsert(order: CourierOrderAnswer, customer: CustomerData, software: string): ShipmentInsert {
-  const insert: ShipmentInsert = {
+  return {
     orderId: order.ID,
     pharmacySoftware: software,
     trackingNumber: order.TrackingNumber as string,
     pharmacyReference: pharmacyReferenceOf(software, customer),
   }
-  if (software === 'Pioneer') {
-    const sale = customer.metadata?.saleTransactionId
-    // Named after the receipt, but it has always held the sale transaction ID.
-    insert.sales_receipt = typeof sale === 'string' ? sale : ''
-  }
-  return insert
 }
 
 const baseColumns = 'order_id, pharmacy_software, tracking_number, pharmacy_reference'
 const baseValues = (s: ShipmentInsert) => [s.orderId, s.pharmacySoftware, s.trackingNumber, s.pharmacyReference]
 
+type RecordStep = {
+  db: SqlDatabase
+  pioneer: PioneerRequests | undefined
+  shipment: ShipmentInsert
+  customer: CustomerData
+  pharmacy: PharmacySelection
+}
+
+const recorders: Record<ShipmentRecordForm, (step: RecordStep) => Promise<PluginResult | undefined>> = {
+  plain: async ({ db, shipment, pharmacy }) => {
+    if ((pharmacy.settings as { verboseLogging?: boolean }).verboseLogging)
+      console.info(`Attempting to save the following order into local database: ${JSON.stringify(shipment)}`)
+    await db.execute(`insert into shipments (${baseColumns}) values ($1, $2, $3, $4)`, baseValues(shipment))
+    return undefined
+  },
+  withSalesReceipt: async ({ db, shipment, customer }) => {
+    const sale = customer.metadata?.saleTransactionId
+    // Named after the receipt, but it has always held the sale transaction ID.
+    const salesReceipt = typeof sale === 'string' ? sale : ''
+    await db.execute(`insert into shipments (${baseColumns}, sales_receipt) values ($1, $2, $3, $4, $5)`, [
+      ...baseValues(shipment),
+      salesReceipt,
+    ])
+    return undefined
+  },
+  withPioneerShipment: async ({ db, pioneer, shipment, customer, pharmacy }) => {
+    const settings = settingsWhenSelected(pharmacy, 'PioneerApi')
+    return settings ? recordPioneerApiShipment(db, pioneer, shipment, customer, settings) : undefined
+  },
+  none: async () => undefined,
+}
+
 /**
- * Records the order. For PioneerRx API the order is added to its sale first; when that fails the
- * row is still written (without a shipment ID) so the order is not lost, and the failure returned.
+ * Records the order in the form its system's row takes. For PioneerRx API the order is added
+ * to its sale first; when that fails the row is still written (without a shipment ID) so the
+ * order is not lost, and the failure returned.
  */
 export async function insertShipment(
   db: SqlDatabase,
@@ -59,26 +86,7 @@ export async function insertShipment(
   software: string,
 ): Promise<PluginResult | undefined> {
   const shipment = toShipmentInsert(order, customer, software)
-  const verbose = Boolean((pharmacy.settings as { verboseLogging?: boolean }).verboseLogging)
-  switch (shipment.pharmacySoftware) {
-    case 'Liberty':
-    case 'CustomQR':
-      if (verbose)
-        console.info(`Attempting to save the following order into local database: ${JSON.stringify(shipment)}`)
-      await db.execute(`insert into shipments (${baseColumns}) values ($1, $2, $3, $4)`, baseValues(shipment))
-      return undefined
-    case 'Pioneer':
-      await db.execute(`insert into shipments (${baseColumns}, sales_receipt) values ($1, $2, $3, $4, $5)`, [
-        ...baseValues(shipment),
-        shipment.sales_receipt,
-      ])
-      return undefined
-    case 'PioneerApi':
-      if (pharmacy.currentSelection !== 'PioneerApi') return undefined
-      return recordPioneerApiShipment(db, pioneer, shipment, customer, pharmacy.settings)
-    default:
-      return undefined
-  }
+  return recorders[directShipRulesOf(software).record]({ db, pioneer, shipment, customer, pharmacy })
 }
 
 async function recordPioneerApiShipment(
@@ -86,7 +94,7 @@ async function recordPioneerApiShipment(
   pioneer: PioneerRequests | undefined,
   shipment: ShipmentInsert,
   customer: CustomerData,
-  settings: Extract<PharmacySelection, { currentSelection: 'PioneerApi' }>['settings'],
+  settings: PioneerApiPharmacySettings,
 ): Promise<PluginResult | undefined> {
   const added = pioneer
     ? await addPioneerShipment(pioneer, settings, customer, shipment.trackingNumber)

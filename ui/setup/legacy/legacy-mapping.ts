@@ -40,11 +40,16 @@ export function legacyTraySoftwareName(settings: OldLumoTraySettings): LegacyTra
   return 'Unknown'
 }
 
-/** A missing code gives the predecessor's own default, not today's. */
-export function legacySearchOption(code: string | undefined, system: string): string {
-  if (system === 'Pioneer') return code === '2' ? 'ShippingView' : 'DeliveryView'
-  if (system === 'Liberty') return code === '2' ? 'RX' : 'BZQ'
-  return ''
+// The two systems whose record held a search code, and the option each code means;
+// a missing code gives the predecessor's own default, not today's.
+const legacySearches = {
+  Liberty: { block: (settings: OldSettings) => settings.liberty, byCode2: 'RX', otherwise: 'BZQ' },
+  Pioneer: { block: (settings: OldSettings) => settings.pioneer, byCode2: 'ShippingView', otherwise: 'DeliveryView' },
+}
+
+function legacySearchOption(system: keyof typeof legacySearches, settings: OldSettings): string {
+  const search = legacySearches[system]
+  return search.block(settings)?.search === '2' ? search.byCode2 : search.otherwise
 }
 
 // Leading digits of the text, as the predecessor wrote its numbers; NaN when there are none.
@@ -148,11 +153,10 @@ function mapPharmacy(system: Exclude<LegacySoftwareName, 'Unknown'>, settings: O
   switch (system) {
     case 'Liberty':
     case 'Pioneer': {
-      const code = (system === 'Liberty' ? settings.liberty : settings.pioneer)?.search
       const database = sqlDatabase(settings, system)
       return {
         currentSelection: system,
-        settings: { searchOption: legacySearchOption(code, system), verboseLogging: false, database },
+        settings: { searchOption: legacySearchOption(system, settings), verboseLogging: false, database },
       } as PharmacySelection
     }
     case 'Database': {
