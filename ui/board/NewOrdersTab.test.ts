@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { reactive } from 'vue'
 import type { PharmacyOrder } from '../adapters/plugin'
 import { priceSets, servedZip } from '../adapters/testing/board-fixtures'
+import type { CourierOrder } from '../shipping/courier-types'
 import { isValidPhone, validateOrder } from './order-rules'
 import { boardView } from './testing/board-view'
 import { useNewOrders, type NewOrdersProps } from './use-new-orders'
@@ -204,16 +205,19 @@ describe('a run and the orders beside it', () => {
     const posted: string[] = []
     const plugin = {
       updateOrder: async () => true,
-      createNewOrder: async (o: PharmacyOrder) => {
-        posted.push(o.orderId)
-        await new Promise<void>((resolve) => (release = resolve))
-        return { success: false as const, error: 'refused' }
-      },
+      courierOrderOf: async (o: PharmacyOrder) => ({ ReferenceNumber: o.orderId }),
       cancelOrder: async () => true,
       error: { value: null },
       currentPlugin: { value: undefined },
     }
-    const tab = useNewOrders(props, () => {}, { plugin: plugin as never })
+    const courier = {
+      createShipmentWithRecord: async (record: CourierOrder) => {
+        posted.push(record.ReferenceNumber)
+        await new Promise<void>((resolve) => (release = resolve))
+        return { status: 'error' as const, error: { status: 422, message: 'refused' } }
+      },
+    }
+    const tab = useNewOrders(props, () => {}, { plugin: plugin as never, courier })
     return { tab, props, posted, release: () => release() }
   }
 

@@ -4,20 +4,26 @@
 import { reactive, ref } from 'vue'
 import type { PharmacyOrder } from '../adapters/plugin'
 import type { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
+import { logIfVerbose } from '../adapters/verbose-log'
 import { toast } from '../components/toast'
 import type { printLabel } from '../label'
+import type { AppSettings } from '../settings/app-settings'
+import { isError } from '../shell/result'
 import type { AppDb } from '../shipping/app-db'
 import { runBooking, type BookingProgress, type BookingSteps } from '../shipping/booking-run'
+import type { CourierApi } from '../shipping/courier-api'
 import { attemptNotice, boardAttemptKey, type CourierAttempt } from '../shipping/courier-attempts'
 import { boardTime } from './board-time'
 import { toLabelData } from './order-label'
 import { hasValidPhone } from './order-rules'
 
 export type BoardBookingServices = {
+  appSettings: Pick<typeof AppSettings, 'current'>
   plugin: Pick<
     ReturnType<typeof usePharmacyPlugin>,
-    'currentPlugin' | 'updateOrder' | 'createNewOrder' | 'markOrderInProgress'
+    'currentPlugin' | 'updateOrder' | 'courierOrderOf' | 'markOrderInProgress'
   >
+  courier: Pick<typeof CourierApi, 'createShipmentWithRecord'>
   appDb: () => Pick<AppDb, 'standingAttempts' | 'clearAttempts'>
   print: typeof printLabel
 }
@@ -32,7 +38,10 @@ export type BoardBookingTab = {
 /** An order booked with the courier; `moved` is the order as recorded In Progress. */
 type BoardBooking = BookingProgress & { order: PharmacyOrder; tracking: string; moved: PharmacyOrder | null }
 
-export function useBoardBooking(tab: BoardBookingTab, { plugin, appDb, print }: BoardBookingServices) {
+export function useBoardBooking(
+  tab: BoardBookingTab,
+  { appSettings, plugin, courier, appDb, print }: BoardBookingServices,
+) {
   const createState = ref<'idle' | 'spinning'>('idle')
   const updatedAt = ref(boardTime(new Date()))
   const inRun = reactive(new Set<string>())
@@ -42,6 +51,8 @@ export function useBoardBooking(tab: BoardBookingTab, { plugin, appDb, print }: 
   // The latest standing courier attempt of each order that has one.
   const attempts = ref(new Map<string, CourierAttempt>())
   const software = () => plugin.currentPlugin.value?.id ?? ''
+  const switches = () => appSettings.current.pharmacy.settings as { verboseLogging?: boolean } | undefined
+  const log = (message: string) => logIfVerbose(switches(), message)
 
   async function loadAttempts() {
     try {
@@ -80,9 +91,16 @@ export function useBoardBooking(tab: BoardBookingTab, { plugin, appDb, print }: 
     book: async () => {
       if (order.declaredValue === '') order.declaredValue = '0'
       await plugin.updateOrder(order)
-      const created = await plugin.createNewOrder(order)
-      if (!created.success) return created.courierOrderId ? keepUntracked(order, created.error) : created.error
-      const tracking = String(created.data.TrackingNumber ?? '')
+      const record = await plugin.courierOrderOf(order)
+      if (typeof record === 'string') return record
+      const key = boardAttemptKey(software(), order.orderId)
+      const created = await courier.createShipmentWithRecord(record, switches()?.verboseLogging, key)
+      if (isError(created)) {
+        log(`Failed to create order: ${created.error.message}`)
+        return created.error.courierOrderId ? keepUntracked(order, created.error.message) : created.error.message
+      }
+      const tracking = String(created.data.TrackingNumber)
+      log(`Successfully created order with tracking number: ${tracking}`)
       return { order, tracking, moved: null, recorded: false, writtenBack: false }
     },
     record: async (b) => {

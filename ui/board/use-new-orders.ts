@@ -5,7 +5,9 @@ import { computed, ref } from 'vue'
 import type { PharmacyOrder } from '../adapters/plugin'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { printLabel } from '../label'
+import { AppSettings } from '../settings/app-settings'
 import { getAppDb } from '../shipping/app-db'
+import { CourierApi } from '../shipping/courier-api'
 import type { PriceSet } from '../shipping/courier-types'
 import { hasValidPhone, isInServiceArea, isValidPhone, searchFields } from './order-rules'
 import { useBoardBooking, type BoardBookingServices } from './use-board-booking'
@@ -20,7 +22,9 @@ export type NewOrdersEmit = {
 }
 
 export type NewOrdersServices = {
+  appSettings?: BoardBookingServices['appSettings']
   plugin?: BoardBookingServices['plugin'] & OrderEditsServices['plugin']
+  courier?: BoardBookingServices['courier']
   appDb?: BoardBookingServices['appDb']
   print?: typeof printLabel
 }
@@ -38,7 +42,13 @@ const newSearchFields = [
 export function useNewOrders(
   props: NewOrdersProps,
   emit: NewOrdersEmit,
-  { plugin = usePharmacyPlugin(), appDb = getAppDb, print = printLabel }: NewOrdersServices = {},
+  {
+    appSettings = AppSettings,
+    plugin = usePharmacyPlugin(),
+    courier = CourierApi,
+    appDb = getAppDb,
+    print = printLabel,
+  }: NewOrdersServices = {},
 ) {
   const selectedOrderIds = ref<string[]>([])
   const expandedOrderIds = ref<string[]>([])
@@ -59,7 +69,7 @@ export function useNewOrders(
 
   const booking = useBoardBooking(
     { orders, inArea, moved: (movedOrder) => emit('order-created', { movedOrder }) },
-    { plugin, appDb, print },
+    { appSettings, plugin, courier, appDb, print },
   )
   const edits = useOrderEdits(
     {
