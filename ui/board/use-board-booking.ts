@@ -45,8 +45,10 @@ export function useBoardBooking(
   const createState = ref<'idle' | 'spinning'>('idle')
   const updatedAt = ref(boardTime(new Date()))
   const inRun = reactive(new Set<string>())
-  // Booked with the courier but not recorded: booking them again would make a second
-  // courier order, so they stay unbookable for as long as the board is open.
+  // Booked with the courier and stopped at a later step: the next press resumes there,
+  // so it never makes a second courier order.
+  const held = reactive(new Map<string, BoardBooking>())
+  // Booked without a tracking number and not recorded: unbookable while the board is open.
   const bookedUnsaved = reactive(new Set<string>())
   // The latest standing courier attempt of each order that has one.
   const attempts = ref(new Map<string, CourierAttempt>())
@@ -70,11 +72,11 @@ export function useBoardBooking(
     return attempt ? attemptNotice(attempt) : ''
   }
 
-  /** Not booked already, nor in the middle of a booking. */
+  /** Not booked already, or booked and still to finish. */
   const mayBook = (order: PharmacyOrder) => !bookedUnsaved.has(order.orderId)
   const inRunNow = (order: PharmacyOrder) => inRun.has(order.orderId)
 
-  // Still on the New list and not booked already: what a run may still book.
+  // Still on the New list and not booked already: what a run may still book or finish.
   const stillNew = (order: PharmacyOrder) => tab.orders().some((o) => o.orderId === order.orderId) && mayBook(order)
 
   // Booked without a tracking number: kept as booked, so it is never booked again by accident.
@@ -110,9 +112,7 @@ export function useBoardBooking(
       } catch (err) {
         console.error(`Order ${order.orderId} was booked as ${b.tracking} but could not be saved:`, err)
       }
-      if (!b.moved) return `booked as ${b.tracking} but not saved`
-      bookedUnsaved.delete(order.orderId)
-      return null
+      return b.moved ? null : `booked as ${b.tracking} but not saved`
     },
     clearAttempts: () => appDb().clearAttempts(boardAttemptKey(software(), order.orderId)),
     writeBack: async (b) => {
@@ -126,7 +126,8 @@ export function useBoardBooking(
   async function book(order: PharmacyOrder): Promise<string | 'booked' | 'kept'> {
     if (!tab.inArea(order)) return 'Invalid zip'
     if (!hasValidPhone(order)) return 'Missing phone'
-    const end = await runBooking(null, (b) => bookedUnsaved.add(b.order.orderId), stepsOf(order))
+    const end = await runBooking(held.get(order.orderId) ?? null, (b) => held.set(order.orderId, b), stepsOf(order))
+    if (end.ended === 'done' || end.ended === 'print') held.delete(order.orderId)
     if (end.ended === 'not booked') return 'kept'
     if (end.ended === 'print') toast.error(`Order ${order.orderId}: ${end.why}`)
     if (end.ended === 'done' || end.ended === 'print') return 'booked'

@@ -126,7 +126,14 @@ describe('a booking run on the New tab', () => {
       false,
       [],
     ],
-    ['the save', 'unsaved', [['error', 'Order A: booked as TRK-1 but not saved']], ['book', 'record'], false, []],
+    [
+      'the save',
+      'unsaved',
+      [['error', 'Order A: booked as TRK-1 but not saved']],
+      ['book', 'record'],
+      false,
+      ['record', 'clear attempts', 'write back', 'print'],
+    ],
     [
       'the printer',
       'unprinted',
