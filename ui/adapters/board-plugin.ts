@@ -1,6 +1,6 @@
 // What the two file-based systems' adapters share: the board's operations over one
 // local table, the courier's record of a board order, and the not-configured answers.
-import type { CourierLocation, CourierOrder } from '../shipping/courier-types'
+import type { CourierLocation, CourierOrder } from '../shipping/courier-order'
 import type { ObjectUpdate } from '../shipping/app-db'
 import type { ComputerOrderRecord } from '../shipping/order-rows'
 import { OrderStatus, toOrderStatus } from '../shipping/order-status'

@@ -1,7 +1,7 @@
 // The one interface behind which every pharmacy system is reached, and the
 // records that cross it.
 import type { StoredSettings } from '../settings/model'
-import type { CourierOrder } from '../shipping/courier-types'
+import type { CourierOrder } from '../shipping/courier-order'
 
 export type PluginErrorType = 'connection' | 'notFound' | 'validation' | 'unknown'
 export type PluginError = { type: PluginErrorType; message: string }

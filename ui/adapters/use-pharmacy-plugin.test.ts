@@ -4,7 +4,7 @@ import { fakePlugin } from '../shell/testing/fake-plugin'
 import { OrderTabStatus, type PharmacyOrder, type PharmacyPlugin } from './plugin'
 import { PluginRegistry } from './registry'
 import { usePharmacyPlugin } from './use-pharmacy-plugin'
-import type { CourierOrder } from '../shipping/courier-types'
+import type { CourierOrder } from '../shipping/courier-order'
 
 const failure = (message: string) => async () => ({
   status: 'error' as const,

@@ -3,7 +3,7 @@ import { computed, readonly, ref, type Ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
 import { errorMessage } from '../shell/error-message'
 import { isSuccess } from '../shell/result'
-import type { CourierOrder } from '../shipping/courier-types'
+import type { CourierOrder } from '../shipping/courier-order'
 import { activateSelected, type Activation } from './initialize'
 import type {
   CustomerData,
