@@ -4,7 +4,7 @@
 // (with its export line or payment file), and a canceled order is cleared.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { mkdir, open, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -391,7 +391,7 @@ boardRoad({
 // row: the orders the courier made for it, its `prime` row, its standing attempts and
 // the label jobs; and what the user is told.
 describe('the order board for PrimeRX against courier faults', () => {
-  const ids = ['PX3001', 'PX3002', 'PX3003', 'PX3004', 'PX3005', 'PX3006', 'PX3007', 'PX3008'];
+  const ids = ['PX3001', 'PX3002', 'PX3003', 'PX3004', 'PX3005', 'PX3006', 'PX3007', 'PX3008', 'PX3009'];
   let app;
   const driver = () => app.driver;
   const madeFor = (id) => courier.orders().filter((o) => o.ReferenceNumber === id);
@@ -478,6 +478,33 @@ describe('the order board for PrimeRX against courier faults', () => {
       await screenshot(driver(), `order-board-fault-${row.id}`);
     });
   }
+
+  test('a booked order the locked database could not record is recorded on the next press, not booked again', async () => {
+    const jobsBefore = await jobs();
+    await clearToasts(driver());
+    courier.fault('hold', { seconds: 3 });
+    await create('PX3009');
+    await waitFor('the courier to make the order', () => madeFor('PX3009').length === 1);
+    // Another program holds the database's write lock past the app's busy wait when the answer comes.
+    const locker = spawn('sqlite3', [app.db], { stdio: ['pipe', 'ignore', 'ignore'] });
+    locker.stdin.write('BEGIN EXCLUSIVE;\n');
+    try {
+      await answered(/^Order PX3009: booked as TRK\d{6} but not saved$/, 30_000);
+    } finally {
+      locker.stdin.end('ROLLBACK;\n');
+      await new Promise((resolve) => locker.once('exit', resolve));
+    }
+    assert.equal(stored('PX3009').status, 0, 'not recorded');
+    await clearToasts(driver());
+    await create('PX3009');
+    await answered('1 order(s) created');
+    assert.equal(madeFor('PX3009').length, 1, 'no second courier order');
+    const { status, tracking_number: tracking } = stored('PX3009');
+    assert.deepEqual([status, tracking], [1, madeFor('PX3009')[0].TrackingNumber]);
+    assert.deepEqual(attemptsOf('PX3009'), [], 'standing attempts');
+    await waitFor('the label job', async () => (await jobs()) - jobsBefore === 1, { timeout: 20_000 });
+    await screenshot(driver(), 'order-board-resumed-record');
+  });
 
   test('courier fault: kill -9 after the courier made the order, then a restart lists it and asks', async () => {
     const jobsBefore = await jobs();

@@ -45,8 +45,8 @@ describe('before initialize and after cleanup', () => {
       { type: 'connection', message: 'Plugin not configured' },
     ],
     [
-      'createNewOrder',
-      (p) => p.createNewOrder(order),
+      'courierOrderOf',
+      (p) => p.courierOrderOf(order),
       {
         status: 400,
         message: 'Plugin not configured',
@@ -150,14 +150,13 @@ describe.each(systems)('%s rows as board orders', (system) => {
       rx_list: 'RX-A',
       collection_location_company_name: 'Main Street Pharmacy',
     })
-    await plugin.createNewOrder(whole[1])
-    await plugin.createNewOrder(b)
-    const [fromWhole, fromListed] = rig.orderPosts()
+    const fromWhole = await plugin.courierOrderOf(whole[1])
+    const fromListed = await plugin.courierOrderOf(b)
     expect([b, fromListed]).toEqual([whole[1], fromWhole])
 
     const [gone] = await orders(plugin.listOrdersByStatus(OrderTabStatus.New))
     rig.sqlite.execute(`DELETE FROM ${tableOf(system)}`)
-    expect([await plugin.updateOrder(gone), await plugin.createNewOrder(gone)]).toEqual([
+    expect([await plugin.updateOrder(gone), await plugin.courierOrderOf(gone)]).toEqual([
       { status: 'error', error: { type: 'validation', message: 'Update failed: no order found with id A' } },
       { status: 'error', error: { type: 'notFound', message: 'no order found with id A' } },
     ])
@@ -231,10 +230,9 @@ describe('the two systems apart', () => {
       const fetched = await plugin.fetchOrdersByStatus(OrderTabStatus.New)
       const order = fetched.status === 'success' ? fetched.data[0] : undefined
       expect([order!.notes, order!.deliveryLocation.comments]).toEqual([notes, shownComments])
-      const booked = await plugin.createNewOrder(order!)
-      expect(booked).toEqual({ status: 'success', data: expect.objectContaining({ TrackingNumber: 'TRK-1' }) })
-      expect(rig.orderPosts()).toEqual([
-        {
+      expect(await plugin.courierOrderOf(order!)).toEqual({
+        status: 'success',
+        data: {
           RequestedBy: 'Main Street Pharmacy',
           Description: 'Items of A',
           Comments: 'Leave A at the door',
@@ -276,7 +274,7 @@ describe('the two systems apart', () => {
           DeliverySignatureRequired: true,
           SuppressUserNotification: false,
         },
-      ])
+      })
       expect(rig.statuses()).toEqual({ A: 0 })
     },
   )
@@ -285,7 +283,7 @@ describe('the two systems apart', () => {
     ['an empty declared value', '', 0],
     ['a missing one', undefined, 0],
     ['a text with cents', '12.50', 12.5],
-  ])('books %s as DeclaredValue %j', async (_, declaredValue, expected) => {
+  ])('sends %s as DeclaredValue %j', async (_, declaredValue, expected) => {
     rig = await startBoardRig('PrimeRX')
     rig.seed('A', 0)
     const fetched = await adapterOf(rig).fetchOrdersByIds(['A'])
@@ -293,22 +291,8 @@ describe('the two systems apart', () => {
       ...(fetched.status === 'success' ? fetched.data[0] : undefined)!,
       declaredValue: declaredValue as string,
     }
-    await adapterOf(rig).createNewOrder(order)
-    expect(rig.orderPosts()[0].DeclaredValue).toBe(expected)
-  })
-
-  it('hands a courier refusal on unchanged', async () => {
-    rig = await startBoardRig('ComputerRX', {
-      courier: () => ({ status: 401, statusText: 'Unauthorized', body: '{"Message":"Invalid API key"}' }),
-    })
-    rig.seed('A', 0)
-    const fetched = await adapterOf(rig).fetchOrdersByIds(['A'])
-    expect(
-      await adapterOf(rig).createNewOrder(fetched.status === 'success' ? fetched.data[0] : ({} as PharmacyOrder)),
-    ).toEqual({
-      status: 'error',
-      error: { status: 401, message: 'Invalid API key' },
-    })
+    const record = await adapterOf(rig).courierOrderOf(order)
+    expect(record.status === 'success' && record.data.DeclaredValue).toBe(expected)
   })
 
   it('a PrimeRx update of an unknown id fails, a ComputerRx one succeeds', async () => {

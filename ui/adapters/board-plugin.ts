@@ -1,13 +1,10 @@
 // What the two file-based systems' adapters share: the board's operations over one
-// local table, the courier order of a board order, and the not-configured answers.
-import { CourierApi } from '../shipping/courier-api'
-import { boardAttemptKey } from '../shipping/courier-attempts'
-import type { CourierLocation, CourierOrder } from '../shipping/courier-types'
+// local table, the courier's record of a board order, and the not-configured answers.
+import type { CourierLocation, CourierOrder } from '../shipping/courier-order'
 import type { ObjectUpdate } from '../shipping/app-db'
 import type { ComputerOrderRecord } from '../shipping/order-rows'
 import { OrderStatus, toOrderStatus } from '../shipping/order-status'
 import { errorMessage } from '../shell/error-message'
-import { isSuccess } from '../shell/result'
 import type { ExecuteResult } from '../shell/sql'
 import {
   failed,
@@ -36,7 +33,7 @@ export interface BoardTable<R> {
   clearCanceled(): Promise<unknown>
 }
 
-/** The record that both `processCSVFiles` and `createNewOrder` answer when there are no settings. */
+/** The record that both `processCSVFiles` and `courierOrderOf` answer when there are no settings. */
 export const notConfiguredRecord = (details: string) =>
   ({
     status: 'error',
@@ -129,7 +126,8 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
     return settings ? succeeded(true as const) : failed('validation', `${this.texts.label} Settings not initialized.`)
   }
 
-  async createNewOrder(order: PharmacyOrder): Promise<PluginResult<Record<string, unknown>>> {
+  /** The courier's record of an order, a listed one completed from its row first. */
+  async courierOrderOf(order: PharmacyOrder): Promise<PluginResult<CourierOrder>> {
     if (!this.settings) return notConfiguredRecord('Settings must be initialized before creating an order')
     if (isListed(order)) {
       const stored = await this.table().byId(order.orderId)
@@ -137,14 +135,7 @@ export abstract class BoardPlugin<R, S extends { verboseLogging?: boolean }> imp
       complete(order, this.toPharmacyOrder(stored))
     }
     this.log(`Creating new order for reference number: ${order.referenceNumber}`)
-    const result = await CourierApi.createShipmentWithRecord(
-      this.courierOrder(order),
-      this.settings.verboseLogging,
-      boardAttemptKey(this.id, order.orderId),
-    )
-    if (isSuccess(result)) this.log(`Successfully created order with tracking number: ${result.data.TrackingNumber}`)
-    else this.log(`Failed to create order: ${result.error.message}`)
-    return result as unknown as PluginResult<Record<string, unknown>>
+    return succeeded(this.courierOrder(order))
   }
 
   async fetchOrdersByStatus(tab: OrderTabStatus): Promise<PluginResult<PharmacyOrder[]>> {

@@ -1,6 +1,7 @@
 // The one interface behind which every pharmacy system is reached, and the
 // records that cross it.
 import type { StoredSettings } from '../settings/model'
+import type { CourierOrder } from '../shipping/courier-order'
 
 export type PluginErrorType = 'connection' | 'notFound' | 'validation' | 'unknown'
 export type PluginError = { type: PluginErrorType; message: string }
@@ -93,7 +94,8 @@ export interface PharmacyPlugin {
   afterShipmentCreated?(shipment: ShipmentInfo, customer: CustomerData): Promise<PluginResult>
   // order-board systems
   processCSVFiles?(): Promise<PluginResult<string>>
-  createNewOrder?(order: PharmacyOrder): Promise<PluginResult<Record<string, unknown>>>
+  /** What the courier is sent to book a board order. */
+  courierOrderOf?(order: PharmacyOrder): Promise<PluginResult<CourierOrder>>
   fetchOrdersByStatus?(status: OrderTabStatus): Promise<PluginResult<PharmacyOrder[]>>
   fetchOrdersByIds?(ids: string[]): Promise<PluginResult<PharmacyOrder[]>>
   /** As fetchOrdersByStatus with only what a board list shows; the adapter reads the rest when it saves or books one. */

@@ -4,6 +4,7 @@ import { fakePlugin } from '../shell/testing/fake-plugin'
 import { OrderTabStatus, type PharmacyOrder, type PharmacyPlugin } from './plugin'
 import { PluginRegistry } from './registry'
 import { usePharmacyPlugin } from './use-pharmacy-plugin'
+import type { CourierOrder } from '../shipping/courier-order'
 
 const failure = (message: string) => async () => ({
   status: 'error' as const,
@@ -27,7 +28,7 @@ const board = (overrides: Partial<PharmacyPlugin> = {}) =>
     syncOrders: ok(undefined),
     cancelOrders: ok(undefined),
     markOrderInProgress: ok(order),
-    createNewOrder: ok({ ID: 1 }),
+    courierOrderOf: ok({ ReferenceNumber: '7' } as CourierOrder),
     ...overrides,
   }).plugin
 
@@ -122,11 +123,11 @@ describe('usePharmacyPlugin', () => {
     expect(await bundle.markOrderInProgress('7', 'T1', { id: '3', text: 'Next Day' })).toBe(order)
   })
 
-  it('createNewOrder answers a record and leaves the error state as it was', async () => {
-    registry.setActive(board({ createNewOrder: failure('Courier refused'), cancelOrder: failure('no row') }))
+  it('courierOrderOf answers a failure as its text and leaves the error state as it was', async () => {
+    registry.setActive(board({ courierOrderOf: failure('no order found with id 7'), cancelOrder: failure('no row') }))
     const bundle = bundleOver()
     await bundle.cancelOrder('7')
-    expect(await bundle.createNewOrder(order)).toEqual({ success: false, error: 'Courier refused' })
+    expect(await bundle.courierOrderOf(order)).toBe('no order found with id 7')
     expect(bundle.error.value).toBe('no row')
   })
 

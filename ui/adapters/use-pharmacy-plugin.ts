@@ -3,7 +3,7 @@ import { computed, readonly, ref, type Ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
 import { errorMessage } from '../shell/error-message'
 import { isSuccess } from '../shell/result'
-import type { CourierError } from '../shipping/courier-types'
+import type { CourierOrder } from '../shipping/courier-order'
 import { activateSelected, type Activation } from './initialize'
 import type {
   CustomerData,
@@ -15,11 +15,6 @@ import type {
   ShipmentInfo,
 } from './plugin'
 import { pluginRegistry as defaultRegistry, type PluginRegistry } from './registry'
-
-/** A failure keeps what the courier client said of the order: it may exist, or was booked untracked. */
-type CreateOrderAnswer =
-  | { success: true; data: Record<string, unknown> }
-  | ({ success: false; error: string } & Pick<CourierError, 'sent' | 'courierOrderId'>)
 
 const noPlugin = 'No plugin active'
 
@@ -101,15 +96,13 @@ export function usePharmacyPlugin({ registry = defaultRegistry, appSettings = Ap
       return settle(await plugin.processCSVFiles(), false)
     },
 
-    // Reports through its answer and leaves `error` alone.
-    async createNewOrder(order: PharmacyOrder): Promise<CreateOrderAnswer> {
+    // Reports through its answer, a failure as its text, and leaves `error` alone.
+    async courierOrderOf(order: PharmacyOrder): Promise<CourierOrder | string> {
       const plugin = active()
-      if (!plugin) return { success: false, error: noPlugin }
-      if (!plugin.createNewOrder) return { success: false, error: 'This plugin does not support order creation' }
-      const result = await plugin.createNewOrder(order)
-      if (isSuccess(result)) return { success: true, data: result.data }
-      const { sent, courierOrderId } = result.error as Pick<CourierError, 'sent' | 'courierOrderId'>
-      return { success: false, error: result.error.message, sent, courierOrderId }
+      if (!plugin) return noPlugin
+      if (!plugin.courierOrderOf) return 'This plugin does not support order creation'
+      const result = await plugin.courierOrderOf(order)
+      return isSuccess(result) ? result.data : result.error.message
     },
 
     fetchOrdersByStatus: (status: OrderTabStatus): Promise<PharmacyOrder[]> =>

@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { reactive } from 'vue'
 import type { PharmacyOrder } from '../adapters/plugin'
 import { priceSets, servedZip } from '../adapters/testing/board-fixtures'
+import type { CourierOrder } from '../shipping/courier-order'
 import { isValidPhone, validateOrder } from './order-rules'
 import { boardView } from './testing/board-view'
 import { useNewOrders, type NewOrdersProps } from './use-new-orders'
@@ -90,17 +91,21 @@ describe('a booking run', { timeout: 30_000 }, () => {
   })
 
   // The page remembers such orders for as long as it runs, so this one has an id of its own.
-  it('never books again an order booked with the courier but not recorded', async () => {
+  it('finishes an order booked with the courier but not recorded on the next press, never booking it again', async () => {
     await showBoard(['U1'])
-    vi.spyOn(view.rig.plugin, 'markOrderInProgress').mockRejectedValue('database is locked')
+    vi.spyOn(view.rig.plugin, 'markOrderInProgress').mockRejectedValueOnce('database is locked')
     await click('tr[data-order="U1"] [data-action="create"]')
     expect(view.toasts()).toEqual([['error', 'Order U1: booked as TRK-1 but not saved']])
-    expect(view.rig.printJobs).toEqual([])
-    expect(row('U1').find('[data-action="create"]').attributes('disabled')).toBeDefined()
-    expect(row('U1').find('input[type="checkbox"]').attributes('disabled')).toBeDefined()
+    expect([view.rig.statuses(), view.rig.printJobs]).toEqual([{ U1: 0 }, []])
     await tick('U1')
     await click('#createFromSelected')
+    expect(view.toasts().at(-1)).toEqual(['success', '1 order(s) created'])
     expect(view.rig.orderPosts()).toHaveLength(1)
+    expect([view.rig.statuses(), view.rig.row('U1')?.tracking_number, view.rig.printJobs.length]).toEqual([
+      { U1: 1 },
+      'TRK-1',
+      1,
+    ])
   })
 
   it("shows the printer's refusal and keeps the order booked", async () => {
@@ -204,16 +209,19 @@ describe('a run and the orders beside it', () => {
     const posted: string[] = []
     const plugin = {
       updateOrder: async () => true,
-      createNewOrder: async (o: PharmacyOrder) => {
-        posted.push(o.orderId)
-        await new Promise<void>((resolve) => (release = resolve))
-        return { success: false as const, error: 'refused' }
-      },
+      courierOrderOf: async (o: PharmacyOrder) => ({ ReferenceNumber: o.orderId }),
       cancelOrder: async () => true,
       error: { value: null },
       currentPlugin: { value: undefined },
     }
-    const tab = useNewOrders(props, () => {}, { plugin: plugin as never })
+    const courier = {
+      createShipmentWithRecord: async (record: CourierOrder) => {
+        posted.push(record.ReferenceNumber)
+        await new Promise<void>((resolve) => (release = resolve))
+        return { status: 'error' as const, error: { status: 422, message: 'refused' } }
+      },
+    }
+    const tab = useNewOrders(props, () => {}, { plugin: plugin as never, courier })
     return { tab, props, posted, release: () => release() }
   }
 

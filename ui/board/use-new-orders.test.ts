@@ -6,6 +6,7 @@ import { AppSettings } from '../settings/app-settings'
 import { defaultSettings } from '../settings/model'
 import { recordToasts } from '../shell/testing/toasts'
 import type { CourierAttempt } from '../shipping/courier-attempts'
+import type { CreatedOrder } from '../shipping/courier-types'
 import { useNewOrders, type NewOrdersProps, type NewOrdersServices } from './use-new-orders'
 
 type Step = 'book' | 'record' | 'clear attempts' | 'write back' | 'print'
@@ -41,18 +42,7 @@ function tabRig(failing?: Failure) {
       error: { value: null },
       updateOrder: async () => true,
       cancelOrder: async () => true,
-      createNewOrder: async () => {
-        steps.push('book')
-        if (once('refused')) return { success: false, error: 'Address not found' }
-        if (once('reset after sending')) {
-          standing.push({ orderRef: 'A', startedAt: new Date().toISOString(), courierOrderId: null } as CourierAttempt)
-          return { success: false, error: 'Connection reset by peer', sent: true }
-        }
-        if (fails === 'untracked' || fails === 'untracked, unsaved') {
-          return { success: false, error: 'Booked as 77 without a tracking number', sent: true, courierOrderId: '77' }
-        }
-        return { success: true, data: { ID: 1, TrackingNumber: 'TRK-1' } }
-      },
+      courierOrderOf: async (o: PharmacyOrder) => ({ ReferenceNumber: o.referenceNumber }),
       markOrderInProgress: async (orderId: string, trackingNumber: string) => {
         steps.push('record')
         if (once('unsaved', 'untracked, unsaved')) throw 'database is locked'
@@ -60,6 +50,21 @@ function tabRig(failing?: Failure) {
         return { ...order(), orderId, trackingNumber, status: 1 }
       },
     } as unknown as NewOrdersServices['plugin'],
+    courier: {
+      createShipmentWithRecord: async () => {
+        steps.push('book')
+        if (once('refused')) return { status: 'error', error: { status: 422, message: 'Address not found' } }
+        if (once('reset after sending')) {
+          standing.push({ orderRef: 'A', startedAt: new Date().toISOString(), courierOrderId: null } as CourierAttempt)
+          return { status: 'error', error: { status: 0, message: 'Connection reset by peer', sent: true } }
+        }
+        if (fails === 'untracked' || fails === 'untracked, unsaved') {
+          const message = 'Booked as 77 without a tracking number'
+          return { status: 'error', error: { status: 200, message, sent: true, courierOrderId: '77' } }
+        }
+        return { status: 'success', data: { ID: 1, TrackingNumber: 'TRK-1' } as CreatedOrder }
+      },
+    },
     appDb: () => ({
       standingAttempts: async () => standing,
       clearAttempts: async () => {
@@ -121,7 +126,14 @@ describe('a booking run on the New tab', () => {
       false,
       [],
     ],
-    ['the save', 'unsaved', [['error', 'Order A: booked as TRK-1 but not saved']], ['book', 'record'], false, []],
+    [
+      'the save',
+      'unsaved',
+      [['error', 'Order A: booked as TRK-1 but not saved']],
+      ['book', 'record'],
+      false,
+      ['record', 'clear attempts', 'write back', 'print'],
+    ],
     [
       'the printer',
       'unprinted',

@@ -14,37 +14,6 @@ export type CourierResult<T = unknown> = { status: 'success'; data: T } | { stat
 /** One service level; `ID` goes back unchanged as an order's `PriceSet`. */
 export type PriceSet = { ID: unknown; Name: string; ServiceLevel: string } & Record<string, unknown>
 
-export type CourierLocation = {
-  ContactName: string
-  CompanyName: string
-  AddressLine1: string
-  AddressLine2: string
-  City: string
-  State: string
-  PostalCode: string
-  Country: string
-  Comments: string
-  Email: string
-  Phone: string
-  Category: string
-  LatitudeLongitude: string
-}
-
-export type CourierOrder = {
-  RequestedBy: string
-  Description: string
-  Comments: string
-  ReferenceNumber: string
-  PriceSet: unknown
-  Refrigerated: boolean
-  DeclaredValue: unknown
-  CollectionLocation: CourierLocation
-  DeliveryLocation: CourierLocation
-  CollectionSignatureRequired: boolean
-  DeliverySignatureRequired: boolean
-  SuppressUserNotification: boolean
-}
-
 /** The created order; the page reads these and passes the rest on untouched. */
 export type CreatedOrder = {
   ID?: unknown

@@ -2,7 +2,8 @@
 // pharmacy's location; and the order in which service levels are offered.
 import type { CustomerData } from '../adapters/plugin'
 import { AppSettings } from '../settings/app-settings'
-import type { CourierOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
+import type { CourierOrder } from './courier-order'
+import type { CustomerForm, PriceSet, ShipmentForm } from './courier-types'
 
 const isNextDay = (level: PriceSet) =>
   String(level.ServiceLevel ?? '')
