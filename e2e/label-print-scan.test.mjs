@@ -1,7 +1,8 @@
 // Labels made by the page's own label code, printed through the real print command on
-// a private cupsd, and read as the printer prints them: the Zebra ZPL driver's job
-// decoded back into its 1-bit dots, a PDF printer's job rendered in 1 bit at the
-// resolution the queue announces, and the whole label handed to a barcode reader.
+// a private cupsd, and read as the printer prints them: the Zebra ZPL and DYMO
+// drivers' jobs decoded back into their 1-bit dots, a PDF printer's job rendered in
+// 1 bit at the resolution the queue announces, and the whole label handed to a
+// barcode reader.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -15,18 +16,24 @@ import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { inPage, loadPageModules } from './support/page-modules.mjs';
 import { waitFor } from './support/wait.mjs';
+import { decodeDymoRaster } from './support/dymo.mjs';
 import { barcodeRuns, decodeZplGraphic, fromPbm, toPbm } from './support/zpl.mjs';
 
 const run = promisify(execFile);
 const ZEBRA = 'drv:///sample.drv/zebra.ppd';
 
-// What each queue prints, and how its job is read back: ZPL decoded, a PDF rendered
-// in 1 bit at the resolution the queue announces (Letter at `render`). `sheet`: the
-// job's size in inches. On all but Letter every bar and space is a whole number of
-// modules of dots.
+// What each queue prints, and how its job is read back: ZPL and DYMO lines decoded, a
+// PDF rendered in 1 bit at the resolution the queue announces (Letter at `render`).
+// `sheet`: the job's size in inches. On all but Letter every bar and space is a whole
+// number of modules of dots.
 const queues = [
   { name: 'zebra-203', read: 'zpl', driver: ZEBRA, options: ['PageSize=w288h432', 'Resolution=203dpi'], sheet: [4, 6] },
   { name: 'zebra-300', read: 'zpl', driver: ZEBRA, options: ['PageSize=w288h432', 'Resolution=300dpi'], sheet: [4, 6] },
+  // Its largest label, 2.25 x 7.5 in at 300 dpi, takes the label at 0.5625 times; the
+  // driver sends the lines between its margins of 2 points, its dots a third of one
+  // off the paper's.
+  { name: 'dymo', read: 'dymo', driver: 'drv:///sample.drv/dymo.ppd', options: ['PageSize=w162h540'],
+    sheet: [158 / 72, 7.5] },
   // A PDF driver names no resolution of its own; the server then announces 600 dpi.
   { name: 'generic-4x6', read: 'pdf', sheet: [4, 6] },
   // One whose driver names that of the printer behind it.
@@ -80,6 +87,8 @@ describe('labels printed through the print server scan as the printer prints the
     const printed = cups.printedFile(queue.name);
     if (queue.read === 'zpl') {
       await writeFile(`${file}.pbm`, toPbm(decodeZplGraphic(await readFile(printed, 'latin1'))));
+    } else if (queue.read === 'dymo') {
+      await writeFile(`${file}.pbm`, toPbm(decodeDymoRaster(await readFile(printed))));
     } else {
       await run('pdftoppm', ['-r', String(queue.dpi), '-mono', '-aa', 'no', '-aaVector', 'no', '-singlefile',
         printed, file]);
@@ -177,11 +186,12 @@ describe('labels printed through the print server scan as the printer prints the
     }
   });
 
-  // The ZPL job is the driver's own bitmap at the printer's resolution.
+  // The ZPL and DYMO jobs are the drivers' own bitmaps at the printer's resolution.
   test('each job is the queue\'s paper at the queue\'s resolution', () => {
     for (const s of scans) {
       const { width, height } = s.dots;
       const [across, down] = s.queue.sheet;
+      if (s.queue.dotsPerInch) assert.equal(s.queue.dpi, s.queue.dotsPerInch, `${s.queue.name} announces`);
       assert.ok(Math.abs(width - across * s.queue.dpi) <= 8 && Math.abs(height - down * s.queue.dpi) <= 8,
         `${s.queue.name}: ${width} x ${height} dots`);
     }

@@ -20,14 +20,18 @@ async function lpGroup() {
 }
 
 // The Generic PDF driver with a 4 x 6 in size beside its Letter one, and the default;
-// with `dotsPerInch`, the resolution of the printer behind it, which the driver names none of.
+// with `dotsPerInch`, the resolution of the printer behind it as its default and a
+// choice of its own (the driver's are 300, 600 and 1200 dpi).
 function labelPpd(text, dotsPerInch) {
   for (const key of ['PageSize', 'PageRegion', 'ImageableArea', 'PaperDimension']) {
     const value = { ImageableArea: '"0 0 288 432"', PaperDimension: '"288 432"' }[key] ?? '""';
     text = text.replace(new RegExp(`^(\\*${key} Letter/.*\n)`, 'm'), `$1*${key} w288h432/4 x 6 in: ${value}\n`)
       .replace(new RegExp(`^\\*Default${key}: .*$`, 'm'), `*Default${key}: w288h432`);
   }
-  if (dotsPerInch) text = text.replace(/^(\*DefaultPageSize: .*\n)/m, `$1*DefaultResolution: ${dotsPerInch}dpi\n`);
+  if (dotsPerInch) {
+    text = text.replace(/^\*DefaultResolution: .*$/m,
+      `*DefaultResolution: ${dotsPerInch}dpi\n*Resolution ${dotsPerInch}dpi/${dotsPerInch} dpi: ""`);
+  }
   return text;
 }
 

@@ -88,19 +88,20 @@ TEST_F(PrinterCommands, ListsTheQueuesWithTheUsersDefaultMarked) {
 
   ASSERT_TRUE(cups->add_queue("office"));
   constexpr const char* kOffice = R"({"name":"office","systemName":"office","isDefault":false,"dotsPerInch":600,)"
-                                  R"("paper":{"width":612.0,"height":792.0}})";
+                                  R"("paper":{"width":612.0,"height":792.0},"leftMargin":18.0})";
   EXPECT_EQ(route("list_printers"), std::string(R"(resolve {"status":"success","data":[)") + kOffice + "]}");
 
   add_two_queues();
   EXPECT_EQ(route("list_printers", {{"extra", 1}}),
             std::string(R"(resolve {"status":"success","data":[)") +
                 R"({"name":"labels","systemName":"labels","isDefault":true,"dotsPerInch":600,)"
-                R"("paper":{"width":612.0,"height":792.0}},)" +
+                R"("paper":{"width":612.0,"height":792.0},"leftMargin":18.0},)" +
                 kOffice + "]}");
 }
 
 // The label's bars are laid on the dots the printer prints by default, on the paper
-// it has loaded by default; a queue that names neither has none.
+// it has loaded by default, counted from where its printable area starts (the DYMO's
+// 2 points, as 0.71 mm); a queue that names none of them has none.
 TEST_F(PrinterCommands, EachPrinterIsListedWithTheResolutionAndPaperItPrintsOn) {
   ASSERT_TRUE(cups->add_queue("zebra-203", "drv:///sample.drv/zebra.ppd", {"Resolution=203dpi"}));
   ASSERT_TRUE(cups->add_queue("zebra-300", "drv:///sample.drv/zebra.ppd", {"Resolution=300dpi", "PageSize=w288h432"}));
@@ -108,13 +109,14 @@ TEST_F(PrinterCommands, EachPrinterIsListedWithTheResolutionAndPaperItPrintsOn) 
   ASSERT_TRUE(cups->add_queue("raw", ""));
   auto listed = nlohmann::json::parse(route("list_printers").substr(std::string("resolve ").size()));
   std::map<std::string, nlohmann::json> defaults;
-  for (const auto& printer : listed["data"]) defaults[printer["name"]] = {printer["dotsPerInch"], printer["paper"]};
+  for (const auto& printer : listed["data"])
+    defaults[printer["name"]] = {printer["dotsPerInch"], printer["paper"], printer["leftMargin"]};
   const auto paper = [](double width, double height) { return nlohmann::json{{"width", width}, {"height", height}}; };
   EXPECT_EQ(defaults, (std::map<std::string, nlohmann::json>{
-                          {"raw", {nullptr, nullptr}},
-                          {"zebra-203", {203, paper(288, 360)}},  // the driver's own default, 4 x 5 in
-                          {"zebra-300", {300, paper(288, 432)}},
-                          {"dymo", {300, paper(162, 540)}},
+                          {"raw", {nullptr, nullptr, nullptr}},
+                          {"zebra-203", {203, paper(288, 360), 0.0}},  // the driver's own default, 4 x 5 in
+                          {"zebra-300", {300, paper(288, 432), 0.0}},
+                          {"dymo", {300, paper(162, 540), 71 * 72 / 2540.0}},
                       }));
 }
 

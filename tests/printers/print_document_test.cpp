@@ -186,10 +186,11 @@ TEST(PrinterList, MarksExactlyTheDefaultPrinter) {
 
 TEST(PrinterList, WritesEachPrinterWithItsMembersInOrder) {
   nlohmann::ordered_json j = std::vector<PrinterInfo>{{"Label \"4x6\"", "Label \"4x6\"", true},
-                                                      {"z", "z", false, 300, platform::PaperSize{162, 540.5}}};
-  EXPECT_EQ(j.dump(), R"([{"name":"Label \"4x6\"","systemName":"Label \"4x6\"","isDefault":true,"dotsPerInch":null,)"
-                      R"("paper":null},{"name":"z","systemName":"z","isDefault":false,"dotsPerInch":300,)"
-                      R"("paper":{"width":162.0,"height":540.5}}])");
+                                                      {"z", "z", false, 300, platform::PaperSize{162, 540.5}, 2.5}};
+  EXPECT_EQ(j.dump(),
+            R"([{"name":"Label \"4x6\"","systemName":"Label \"4x6\"","isDefault":true,"dotsPerInch":null,)"
+            R"("paper":null,"leftMargin":null},{"name":"z","systemName":"z","isDefault":false,"dotsPerInch":300,)"
+            R"("paper":{"width":162.0,"height":540.5},"leftMargin":2.5}])");
 }
 
 }  // namespace

@@ -30,4 +30,6 @@ export type LabelOptions = {
    * label's scale onto its paper); the bars are laid on them.
    */
   dotsPerLabelInch?: number
+  /** Where the first of those dots across starts on the label, in points; 0 where not given. */
+  firstDotAt?: number
 }

@@ -2,7 +2,9 @@
 // on the printer's paper as it is, and otherwise scales the page from the sheet's
 // top-left corner, its aspect kept, as large as the paper allows: an inch of the
 // label then holds the printer's dots per inch times that scale, and the bars are
-// laid on those dots.
+// laid on those dots. CUPS's raster drivers draw the printable area alone, its
+// first dot at the area's edge: a DYMO's 2 points from the paper's edge are 8 1/3
+// of its 300 dpi dots, so its dots start a third of a dot off the paper's.
 import type { PrinterInfo } from '../shell/command-records'
 import { defaultDotsPerInch } from './barcode-placement'
 
@@ -27,4 +29,10 @@ export function dotsPerLabelInch(printer?: Pick<PrinterInfo, 'dotsPerInch' | 'pa
   const dpi = printer?.dotsPerInch
   const own = typeof dpi === 'number' && dpi > 0 ? dpi : defaultDotsPerInch
   return own * scaleOnto(printer?.paper)
+}
+
+/** Where the printer's first dot across starts on the label as it prints, in points; 0 where it names no margin. */
+export function firstDotOnLabel(printer?: Pick<PrinterInfo, 'leftMargin' | 'paper'>): number {
+  const margin = printer?.leftMargin
+  return typeof margin === 'number' && margin > 0 ? margin / scaleOnto(printer?.paper) : 0
 }

@@ -194,11 +194,17 @@ function drawShipTo(label: Label, to: LabelAddress, top: number): number {
   return height
 }
 
-function drawBarcode(label: Label, symbol: Code128Symbol, top: number, dotsPerInch?: number): void {
+function drawBarcode(label: Label, symbol: Code128Symbol, top: number, options: LabelOptions): void {
   label.box(top, barcodeBox)
   // Inside the frame line; the symbol's height is fitted into the barcode's own room.
   const room = { x: left + 0.5, width: contentWidth - 1, height: barcodeFit.height }
-  const { module, x } = placeBarcode(symbol.width / symbol.scale, symbol.height / symbol.scale, room, dotsPerInch)
+  const { module, x, inset } = placeBarcode(
+    symbol.width / symbol.scale,
+    symbol.height / symbol.scale,
+    room,
+    options.dotsPerLabelInch,
+    options.firstDotAt,
+  )
   const kx = module / symbol.scale
   // The bars are as high as the symbol fitted whole into its room makes them, however
   // thin the modules had to be; the text under them keeps its shape and the bars' width.
@@ -211,7 +217,8 @@ function drawBarcode(label: Label, symbol: Code128Symbol, top: number, dotsPerIn
   const y = top + (barcodeBox - height) / 2
   const doc = label.doc
   doc.setFillColor(0, 0, 0)
-  for (const bar of symbol.bars) doc.rect(x + bar.x * kx, y + bar.y * ky, bar.width * kx, bar.height * ky, 'F')
+  for (const bar of symbol.bars)
+    doc.rect(x + bar.x * kx + inset, y + bar.y * ky, bar.width * kx - 2 * inset, bar.height * ky, 'F')
   const textX = (px: number) => x + (symbol.width * kx) / 2 + (px - (textLeft + textRight) / 2) * kt
   const textY = (py: number) => y + barsBottom * ky + (py - barsBottom) * kt
   for (const glyph of symbol.glyphs) {
@@ -290,7 +297,7 @@ export async function generateLabelPdf(
     top = 116
   }
   const barcodeTop = top + drawShipTo(label, shown.shipTo, top)
-  drawBarcode(label, symbol, barcodeTop, options.dotsPerLabelInch)
+  drawBarcode(label, symbol, barcodeTop, options)
   drawNotes(label, shown, options, barcodeTop + barcodeBox)
   return label.bytes()
 }

@@ -4,7 +4,7 @@ import * as commands from '../shell/commands'
 import { isSuccess } from '../shell/result'
 import type { PrinterInfo } from '../shell/command-records'
 import type { LabelData, LabelOptions } from './label-data'
-import { dotsPerLabelInch } from './label-on-paper'
+import { dotsPerLabelInch, firstDotOnLabel } from './label-on-paper'
 
 export type { PrinterError, PrinterInfo } from '../shell/command-records'
 
@@ -25,10 +25,12 @@ async function listed(printer: string): Promise<PrinterInfo | undefined> {
 
 async function labelOptions(printer: string): Promise<LabelOptions> {
   const { includeDescription, includeSpecialInstructions } = AppSettings.current.printer
+  const info = await listed(printer)
   return {
     includeDescription: includeDescription ?? false,
     includeSpecialInstructions: includeSpecialInstructions ?? false,
-    dotsPerLabelInch: dotsPerLabelInch(await listed(printer)),
+    dotsPerLabelInch: dotsPerLabelInch(info),
+    firstDotAt: firstDotOnLabel(info),
   }
 }
 

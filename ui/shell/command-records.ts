@@ -15,7 +15,8 @@ export type SFTPError =
 
 /**
  * `dotsPerInch`: the printer's own resolution; `paper`: the size in points of the
- * paper it has loaded; each null where the print server names none.
+ * paper it has loaded; `leftMargin`: where its printable area starts across that
+ * paper, in points; each null where the print server names none.
  */
 export type PrinterInfo = {
   name: string
@@ -23,6 +24,7 @@ export type PrinterInfo = {
   isDefault: boolean
   dotsPerInch: number | null
   paper: { width: number; height: number } | null
+  leftMargin: number | null
 }
 
 /** Every member must be present; the backend refuses a partial one. */

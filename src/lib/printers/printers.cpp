@@ -44,6 +44,7 @@ void to_json(nlohmann::ordered_json& j, const PrinterInfo& info) {
   j["dotsPerInch"] = info.dotsPerInch ? nlohmann::ordered_json(*info.dotsPerInch) : nullptr;
   j["paper"] = info.paper ? nlohmann::ordered_json{{"width", info.paper->width}, {"height", info.paper->height}}
                           : nlohmann::ordered_json(nullptr);
+  j["leftMargin"] = info.leftMargin ? nlohmann::ordered_json(*info.leftMargin) : nullptr;
 }
 
 std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler) {
@@ -53,8 +54,8 @@ std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler) {
   for (const auto& name : listing->names) {
     const auto found = listing->defaults.find(name);
     const auto defaults = found == listing->defaults.end() ? platform::PrinterDefaults{} : found->second;
-    printers.push_back(
-        {name, name, listing->default_name && *listing->default_name == name, defaults.dots_per_inch, defaults.paper});
+    printers.push_back({name, name, listing->default_name && *listing->default_name == name, defaults.dots_per_inch,
+                        defaults.paper, defaults.left_margin});
   }
   return printers;
 }

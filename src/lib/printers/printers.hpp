@@ -23,6 +23,8 @@ struct PrinterInfo {
   std::optional<int> dotsPerInch;
   // The paper the label is scaled onto, so its bars land on dots there too; none when unknown.
   std::optional<platform::PaperSize> paper;
+  // Where on the paper the printer's dots start across, in points; none when unknown.
+  std::optional<double> leftMargin;
 
   bool operator==(const PrinterInfo&) const = default;
 };
@@ -30,7 +32,7 @@ struct PrinterInfo {
 void to_json(nlohmann::ordered_json& j, const PrinterInfo& info);
 
 // The spooler's printers in its order, the user's default one marked, each with its
-// resolution and paper where the spooler knows them; a spooler that cannot be asked has none.
+// resolution, paper and margin where the spooler knows them; a spooler that cannot be asked has none.
 std::vector<PrinterInfo> printer_list(platform::PrintSpooler& spooler);
 
 struct PrintRequest {

@@ -3,11 +3,13 @@
 namespace ve::platform {
 namespace {
 
-// IPP gives lengths in hundredths of a millimetre.
+// IPP gives lengths in hundredths of a millimetre. Multiplied first, so that a
+// length of whole points comes out whole.
+double points(int hundredths_of_mm) { return hundredths_of_mm * 72.0 / 2540.0; }
+
 std::optional<PaperSize> paper_of(int width, int length) {
   if (width <= 0 || length <= 0) return std::nullopt;
-  // Multiplied first, so that a size of whole points comes out whole.
-  return PaperSize{width * 72.0 / 2540.0, length * 72.0 / 2540.0};
+  return PaperSize{points(width), points(length)};
 }
 
 }  // namespace
@@ -41,6 +43,12 @@ std::optional<PaperSize> media_col_size(ipp_attribute_t* media_col) {
   ipp_attribute_t* y = ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER);
   if (!x || !y) return std::nullopt;
   return paper_of(ippGetInteger(x, 0), ippGetInteger(y, 0));
+}
+
+std::optional<double> media_col_left_margin(ipp_attribute_t* media_col) {
+  ipp_attribute_t* margin = ippFindAttribute(ippGetCollection(media_col, 0), "media-left-margin", IPP_TAG_INTEGER);
+  if (!margin) return std::nullopt;
+  return points(ippGetInteger(margin, 0));
 }
 
 }  // namespace ve::platform

@@ -16,6 +16,9 @@ std::optional<PaperSize> default_paper(http_t* http, cups_dest_t* dest, cups_din
 // The media-size of a media-col collection.
 std::optional<PaperSize> media_col_size(ipp_attribute_t* media_col);
 
+// The media-left-margin of a media-col collection, in points.
+std::optional<double> media_col_left_margin(ipp_attribute_t* media_col);
+
 // The size a media name stands for: a PWG name, a legacy one or a PPD's; none for
 // no name or one that names no size.
 std::optional<PaperSize> named_paper(const char* name);

@@ -21,7 +21,8 @@ std::map<std::string, PrinterDefaults> queue_defaults(http_t* http) {
   ipp_attribute_t* media = nullptr;
   ipp_attribute_t* media_col = nullptr;
   auto end_of_printer = [&] {
-    if (name) defaults[name] = {dots_per_inch(resolution), default_paper(media, media_col)};
+    if (name)
+      defaults[name] = {dots_per_inch(resolution), default_paper(media, media_col), media_col_left_margin(media_col)};
     name = nullptr;
     resolution = media = media_col = nullptr;
   };

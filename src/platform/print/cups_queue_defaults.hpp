@@ -10,7 +10,7 @@
 
 namespace ve::platform {
 
-// The default resolution and paper of every queue, by queue name, asked for all
+// The default resolution, paper and left margin of every queue, by queue name, asked for all
 // queues in one request; none when the server cannot be asked.
 std::map<std::string, PrinterDefaults> queue_defaults(http_t* http);
 

@@ -16,6 +16,9 @@ namespace ve::platform {
 struct PrinterDefaults {
   std::optional<int> dots_per_inch;
   std::optional<PaperSize> paper;
+  // Points from the paper's left edge to its printable area's, where a CUPS raster
+  // driver's dots start.
+  std::optional<double> left_margin;
 
   bool operator==(const PrinterDefaults&) const = default;
 };
