@@ -21,20 +21,42 @@ const BOOKED = { status: 1, tracking: "'TRK' || i", delivered: "''" };
 const TYPED = 'Patient';
 const KEY_GAP_MS = 150;
 const ORDER_TIMEOUT_MS = 60_000;
+// BUSIEST_HOUR_PROFILE=1: also prints where an order's time goes, from each call the
+// page makes to the native side (its name, the SQL statement's verb, its time), and
+// with BUSIEST_HOUR_PROFILE_ORDER=N the timeline of the Nth order's calls.
+const PROFILE = process.env.BUSIEST_HOUR_PROFILE === '1';
 
 // Runs in the window: counts the toasts that report a booking, and types into the
 // search box, each key timed, until told to stop.
 const startWatching = `
-  const [typed, gap] = arguments;
+  const [typed, gap, profile] = arguments;
+  if (profile) {
+    // Held here: WebKit makes the handler object anew once an unreferenced one is collected.
+    const bridge = (window.__bridgeHandler = window.webkit.messageHandlers.bridge);
+    const post = bridge.postMessage.bind(bridge);
+    const calls = (window.__bridgeCalls = []);
+    bridge.postMessage = (message) => {
+      const verb = String(message.args?.query ?? '').trim().split(/\\s+/).slice(0, 3).join(' ');
+      const call = { cmd: message.cmd + (verb ? ' ' + verb : ''), start: performance.now() };
+      calls.push(call);
+      const answer = post(message);
+      answer.finally(() => (call.end = performance.now()));
+      return answer;
+    };
+  }
   ${TIMED_KEY}
   const box = document.getElementById('barcode_search');
-  const watch = { booked: 0, keys: [], stop: false };
+  const watch = { booked: 0, bookedAt: [], clicks: [], keys: [], stop: false };
   window.__busiestHour = watch;
   new MutationObserver((changes) => {
     for (const change of changes)
       for (const node of change.addedNodes)
-        if (node.nodeType === 1 && node.matches('[data-sonner-toast]') && /order\\(s\\) created/.test(node.textContent)) watch.booked++;
+        if (node.nodeType === 1 && node.matches('[data-sonner-toast]') && /order\\(s\\) created/.test(node.textContent)) {
+          watch.booked++;
+          watch.bookedAt.push(performance.now());
+        }
   }).observe(document.body, { childList: true, subtree: true });
+  document.addEventListener('click', (e) => e.target.closest?.('[data-action="create"]') && watch.clicks.push(performance.now()), true);
   (async () => {
     while (!watch.stop) {
       for (const ch of typed) {
@@ -60,6 +82,72 @@ const lpstat = (which) => execFileSync('lpstat', ['-W', which, '-o', PRINTER], {
 const waitForPrinted = (count) =>
   waitFor(`${count} printed labels`, () => lpstat('completed') >= count, { timeout: ORDER_TIMEOUT_MS * 2 });
 
+// Per order: each kind of call's summed time and count, and the page's own time
+// between the click and the last answer that no call covers.
+function printProfile(calls, clicks, toasts, labels) {
+  const byKind = new Map();
+  let covered = 0;
+  let span = 0;
+  clicks.forEach((click, i) => {
+    const next = clicks[i + 1] ?? Infinity;
+    const mine = calls.filter((c) => c.start >= click && c.start < next && c.end !== undefined);
+    if (mine.length === 0) return;
+    const end = Math.max(...mine.map((c) => c.end));
+    span += end - click;
+    let reach = click;
+    for (const c of mine) {
+      const kind = byKind.get(c.cmd) ?? { ms: 0, count: 0 };
+      kind.ms += c.end - c.start;
+      kind.count++;
+      byKind.set(c.cmd, kind);
+      covered += Math.max(0, c.end - Math.max(c.start, reach));
+      reach = Math.max(reach, c.end);
+    }
+  });
+  const n = clicks.length;
+  if (process.env.BUSIEST_HOUR_PROFILE_ORDER) {
+    const at = Number(process.env.BUSIEST_HOUR_PROFILE_ORDER);
+    for (const c of calls.filter((c) => c.start >= clicks[at] && c.start < clicks[at + 1]))
+      console.log(`    ${(c.start - clicks[at]).toFixed(0).padStart(6)} ${(c.end - clicks[at]).toFixed(0).padStart(6)} ${c.cmd}`);
+    console.log(`    toast ${(toasts[at] - clicks[at]).toFixed(0)}, next click ${(clicks[at + 1] - clicks[at]).toFixed(0)}`);
+  }
+  const toToast = toasts.reduce((sum, at, i) => sum + at - clicks[i], 0) / n;
+  const cycle = (clicks.at(-1) - clicks[0]) / (n - 1);
+  console.log(`profile, per order: ${cycle.toFixed(1)} ms from a click to the next, ${toToast.toFixed(1)} ms to its toast`);
+  console.log(`  ${(span / n).toFixed(1)} ms from the click to the last answer`);
+  for (const [cmd, { ms, count }] of [...byKind].sort((a, b) => b[1].ms - a[1].ms))
+    console.log(`  ${cmd.padEnd(44)} ${(ms / n).toFixed(1).padStart(7)} ms  x${(count / n).toFixed(1)}`);
+  console.log(`  ${'the page between calls'.padEnd(44)} ${((span - covered) / n).toFixed(1).padStart(7)} ms`);
+  if (labels.error) console.log(`  the label's making could not be timed: ${labels.error}`);
+  else console.log(`  of which a label's PDF (${(labels.bytes / 1024).toFixed(0)} KiB) ${labels.making.toFixed(1)} ms to make, `
+    + `${labels.wire.toFixed(1)} ms as the bridge's number list`);
+}
+
+// Runs in the window once the run is over: the label module the run loaded, timed
+// making a label like the run's and turning it into what the bridge carries.
+const timeLabelMaking = `
+  const done = arguments[arguments.length - 1];
+  (async () => {
+    const url = [...performance.getEntriesByType('resource').map((e) => e.name), ...[...document.querySelectorAll('link')].map((l) => l.href)]
+      .find((n) => /label-pdf[^/]*\\.js$/.test(n));
+    const { generateLabelPdf } = await import(url);
+    const address = { name: 'Patient 1', company: '', address: '1 Oak Ave', city: 'Austin', state: 'TX', zipCode: '73301', phone: '512-555-0001' };
+    const label = { trackingNumber: 'TRK1', serviceType: 'Same Day', shipFrom: { ...address, company: 'Main Street Pharmacy' },
+      shipTo: address, description: '', specialInstructions: '', signatureRequired: false, refrigerated: false };
+    const count = 10;
+    let making = 0, wire = 0, bytes = 0;
+    for (let i = 0; i < count; i++) {
+      const started = performance.now();
+      const pdf = await generateLabelPdf({ ...label, trackingNumber: 'TRK' + i }, {});
+      const made = performance.now();
+      JSON.stringify({ pdfBytes: Array.from(pdf) });
+      wire += performance.now() - made;
+      making += made - started;
+      bytes += pdf.length;
+    }
+    return { making: making / count, wire: wire / count, bytes: bytes / count };
+  })().then(done, (err) => done({ error: String(err) }));`;
+
 // The board's run: every order booked from its row in turn. Answers the time taken,
 // the keystrokes timed meanwhile, what the app posted and the database it wrote.
 async function appRun(home) {
@@ -84,7 +172,7 @@ async function appRun(home) {
     await waitFor('the new orders', async () => (await driver.executeScript(
       "return document.getElementById('tab-newOrders')?.textContent ?? ''")).includes(`(${orders})`), { timeout: ORDER_TIMEOUT_MS });
     courier.received();
-    await driver.executeScript(startWatching, TYPED, KEY_GAP_MS);
+    await driver.executeScript(startWatching, TYPED, KEY_GAP_MS, PROFILE);
     const started = process.hrtime.bigint();
     for (let i = 1; i <= orders; i++) {
       // The board shows a page of rows: the first one left is the next to book.
@@ -96,6 +184,9 @@ async function appRun(home) {
     await waitForPrinted(orders);
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
     const keys = await driver.executeScript('window.__busiestHour.stop = true; return window.__busiestHour.keys');
+    if (PROFILE) printProfile(...await driver.executeScript(
+      'return [window.__bridgeCalls, window.__busiestHour.clicks, window.__busiestHour.bookedAt]'),
+      await driver.executeAsyncScript(timeLabelMaking));
     const posts = courier.received().filter((r) => r.method === 'POST' && r.path === '/api/Orders');
     if (posts.length !== orders) throw new Error(`the app posted ${posts.length} orders, not ${orders}`);
     return { elapsed, keys, posts, db };
