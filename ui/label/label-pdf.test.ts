@@ -2,11 +2,11 @@
 /// <reference types="node" />
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { renderCode128 } from './barcode-image'
 import { code128Scale } from './code128'
 import type { LabelData, LabelOptions } from './label-data'
-import { generateLabelPdf } from './label-pdf'
+import { generateLabelPdf, logoPath } from './label-pdf'
 import { labelPage as page } from './label-on-paper'
 import { sampleLabel } from './sample-label'
 import { decodeBarcodes, extractText, readPdf, renderPng, textsOf, wordBoxes, type PdfPage } from './testing/pdf-reader'
@@ -355,6 +355,22 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     const word = only(p, 'QUENBROOK')
     expect([word.font, word.size, word.x, word.baseline]).toEqual(['Helvetica-Bold', 20, 18, 30])
     expect(textsOf((await layout(testLabel())).page, 'QUENBROOK')).toEqual([])
+  })
+
+  it('fetches the logo once for many labels, and again after a fetch that failed', async () => {
+    const answers = [new Response(null, { status: 404 }), new Response(logo), new Response(logo)]
+    const fetched = vi.fn(async () => answers.shift()!)
+    vi.stubGlobal('fetch', fetched)
+    try {
+      const words = async () =>
+        textsOf(await readPdf(await generateLabelPdf(testLabel(), both, { loadUnicodeFont: unicodeFont })), 'QUENBROOK')
+      expect(await words()).toHaveLength(1)
+      for (let i = 0; i < 3; i++) expect(await words()).toEqual([])
+      expect(fetched).toHaveBeenCalledTimes(2)
+      expect(fetched).toHaveBeenCalledWith(logoPath)
+    } finally {
+      vi.unstubAllGlobals()
+    }
   })
 
   it.each([

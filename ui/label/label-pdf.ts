@@ -35,7 +35,15 @@ async function fetchAsset(path: string): Promise<Uint8Array> {
   return new Uint8Array(await answer.arrayBuffer())
 }
 
-const fetchLogo = () => fetchAsset(logoPath)
+// Every label draws the same logo: it is fetched once, and again only after a fetch that failed.
+let logoFetched: Promise<Uint8Array> | undefined
+function fetchLogo(): Promise<Uint8Array> {
+  logoFetched ??= fetchAsset(logoPath).catch((err: unknown) => {
+    logoFetched = undefined
+    throw err
+  })
+  return logoFetched
+}
 const fetchUnicodeFont: UnicodeFontLoader = (style) => fetchAsset(style === 'bold' ? unicodeBoldUrl : unicodeRegularUrl)
 
 class Label {
