@@ -9,7 +9,9 @@ import { launch, stop, waitUntilUp } from './processes.mjs';
 let displaysStarted = 0;
 
 export async function startDisplay(width, height) {
-  const log = join(ARTIFACTS, `xvfb-${++displaysStarted}.log`);
+  // Named for this test process too: the display's number is read from the log, which
+  // launch() appends to.
+  const log = join(ARTIFACTS, `xvfb-${process.pid}-${++displaysStarted}.log`);
   // -displayfd 1: the server picks a free display and writes its number into the log once it takes clients.
   const server = launch('Xvfb', ['-displayfd', '1', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], { log });
   const number = await waitUntilUp(server, `Xvfb ${width}x${height}`, async () =>

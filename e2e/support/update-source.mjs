@@ -44,8 +44,9 @@ export async function startUpdateSource(home, {
   await writeFile(packageFile, Buffer.alloc(size, 7));
   run('minisign', ['-S', '-s', join(dir, 'release.key'), '-m', packageFile, '-t', trustedComment]);
 
-  // Its own log: the port is read from the first line.
-  const log = join(ARTIFACTS, `update-source-${++sourcesStarted}.log`);
+  // Its own log, named for this test process too: the port is read from the first line, and
+  // launch() appends to a log another test file's source may have left.
+  const log = join(ARTIFACTS, `update-source-${process.pid}-${++sourcesStarted}.log`);
   const server = launch('python3', [SERVER, certs.cert, certs.key, root], { log });
   const port = await waitUntilUp(server, 'the update source to print its port', async () => {
     const first = (await readFile(log, 'utf8').catch(() => '')).split('\n')[0];
