@@ -30,7 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace sqlite = ve::db::sqlite;
+namespace sqlite = ve::sqlite;
 using ve::prime_rx::DeliveryRecord;
 
 constexpr int kRows = 10'000;
@@ -50,7 +50,7 @@ sqlite::Connection fresh_database(const fs::path& folder) {
   fs::create_directories(folder);
   auto created = sqlite::Connection::open(folder / ve::db::local_database_file, sqlite::Access::ReadWriteCreate);
   if (!created) throw std::runtime_error(created.error().message);
-  if (auto migrated = ve::db::migrate(*created, ve::db::local_database_migrations()); !migrated)
+  if (auto migrated = ve::sqlite::migrate(*created, ve::db::local_database_migrations()); !migrated)
     throw std::runtime_error(migrated.error());
   auto opened = ve::db::open_database(ve::db::database_url(folder));
   if (!opened) throw std::runtime_error(opened.error().message);

@@ -17,8 +17,6 @@
 namespace ve::prime_rx {
 namespace {
 
-namespace sqlite = db::sqlite;
-
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::command";
 
 std::mutex g_import_turn;
