@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
       write_file(file, text);
       auto run_db = fresh_database(folder / "run");
       const auto start = std::chrono::steady_clock::now();
-      const auto inserted = ve::prime_rx::run_prime_import(file.string(), location, defaults, run_db, false, false);
+      const auto inserted =
+          ve::prime_rx::import_prime_file(file.string(), location, defaults, run_db, false, false).inserted;
       run_seconds.push_back(seconds_since(start));
       if (inserted.size() != input.size())
         throw std::runtime_error("the run inserted " + std::to_string(inserted.size()));

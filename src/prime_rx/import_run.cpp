@@ -157,10 +157,4 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
   return {std::move(inserted), false, insert_error ? unsaved(*insert_error) : std::string()};
 }
 
-std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const settings::StoredLocation& location,
-                                             const DefaultData& defaults, sqlite::Connection& database,
-                                             bool add_new_line, bool verbose) {
-  return import_prime_file(file_path, location, defaults, database, add_new_line, verbose).inserted;
-}
-
 }  // namespace ve::prime_rx

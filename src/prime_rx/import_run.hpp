@@ -33,9 +33,4 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
                                 const DefaultData& defaults, sqlite::Connection& database, bool add_new_line,
                                 bool verbose);
 
-// The rows inserted by import_prime_file.
-std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const settings::StoredLocation& location,
-                                             const DefaultData& defaults, sqlite::Connection& database,
-                                             bool add_new_line, bool verbose);
-
 }  // namespace ve::prime_rx

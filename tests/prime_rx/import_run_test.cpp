@@ -47,7 +47,7 @@ class ImportRun : public ::testing::Test {
   void write(const std::string& text) const { testing::write_text(path(), text); }
   std::string read() const { return testing::read_text(path()); }
   std::vector<DeliveryRecord> run(bool verbose = true) {
-    return run_prime_import(path(), kPharmacy, kDefaults, connection_, false, verbose);
+    return import_prime_file(path(), kPharmacy, kDefaults, connection_, false, verbose).inserted;
   }
   std::vector<std::string> stored_ids() {
     std::vector<std::string> ids;
@@ -231,7 +231,7 @@ TEST_F(ImportRun, OnlyAMissingFileIsWaitedFor) {
     std::string message = wanted.substr(bar + 1);
     message.replace(message.find("{}"), 2, file.string());
     testing::LogCapture log;
-    EXPECT_TRUE(run_prime_import(file.string(), kPharmacy, kDefaults, connection_, false, true).empty());
+    EXPECT_TRUE(import_prime_file(file.string(), kPharmacy, kDefaults, connection_, false, true).inserted.empty());
     EXPECT_THAT(log.text(), HasSubstr(line(wanted.substr(0, bar), message)));
   }
 }
