@@ -171,9 +171,8 @@ int main(int argc, char** argv) {
 
   const fs::path data = home / config.identifier;
   fs::create_directories(data);
-  auto db =
-      ve::db::sqlite::Connection::open(data / ve::db::local_database_file, ve::db::sqlite::Access::ReadWriteCreate);
-  if (!db || !ve::db::migrate(*db, ve::db::local_database_migrations())) return 1;
+  auto db = ve::sqlite::Connection::open(data / ve::db::local_database_file, ve::sqlite::Access::ReadWriteCreate);
+  if (!db || !ve::sqlite::migrate(*db, ve::db::local_database_migrations())) return 1;
   const fs::path empty_db = home / "empty.db";
   fs::copy_file(data / ve::db::local_database_file, empty_db);
   const fs::path store = home / "Quenbrook Overnight Directory Watch" / "prime.db";

@@ -35,7 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace sqlite = ve::db::sqlite;
+namespace sqlite = ve::sqlite;
 constexpr int kRounds = 2;
 constexpr std::string_view kKey = "bench-key";
 
@@ -72,7 +72,7 @@ Figures measure(ve::platform::App& app, const fs::path& work, const std::string&
   const fs::path data = work / ("db-" + std::to_string(orders));
   fs::create_directories(data);
   auto db = sqlite::Connection::open(data / ve::db::local_database_file, sqlite::Access::ReadWriteCreate);
-  if (!db || !ve::db::migrate(*db, ve::db::local_database_migrations())) throw std::runtime_error("no database");
+  if (!db || !ve::sqlite::migrate(*db, ve::db::local_database_migrations())) throw std::runtime_error("no database");
   std::string rows = "BEGIN;";
   for (int n = 0; n < orders; ++n)
     rows += "INSERT INTO prime (order_id, tracking_number, status) VALUES ('P" + std::to_string(n) + "', '" +

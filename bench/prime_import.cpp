@@ -30,7 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace sqlite = ve::db::sqlite;
+namespace sqlite = ve::sqlite;
 using ve::prime_rx::DeliveryRecord;
 
 constexpr int kRows = 10'000;
@@ -50,7 +50,7 @@ sqlite::Connection fresh_database(const fs::path& folder) {
   fs::create_directories(folder);
   auto created = sqlite::Connection::open(folder / ve::db::local_database_file, sqlite::Access::ReadWriteCreate);
   if (!created) throw std::runtime_error(created.error().message);
-  if (auto migrated = ve::db::migrate(*created, ve::db::local_database_migrations()); !migrated)
+  if (auto migrated = ve::sqlite::migrate(*created, ve::db::local_database_migrations()); !migrated)
     throw std::runtime_error(migrated.error());
   auto opened = ve::db::open_database(ve::db::database_url(folder));
   if (!opened) throw std::runtime_error(opened.error().message);
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
       write_file(file, text);
       auto run_db = fresh_database(folder / "run");
       const auto start = std::chrono::steady_clock::now();
-      const auto inserted = ve::prime_rx::run_prime_import(file.string(), location, defaults, run_db, false, false);
+      const auto inserted =
+          ve::prime_rx::import_prime_file(file.string(), location, defaults, run_db, false, false).inserted;
       run_seconds.push_back(seconds_since(start));
       if (inserted.size() != input.size())
         throw std::runtime_error("the run inserted " + std::to_string(inserted.size()));

@@ -12,16 +12,12 @@ import { startCups } from './support/cups.mjs';
 import { startSession } from './support/driver.mjs';
 import { startKeyring } from './support/keyring.mjs';
 import { PRIME_PRINTER, writePrimeBoard } from './support/prime-board.mjs';
-import { byId, choose, clickFree, clickId, screenshot, typeInto, waitForToast } from './support/page.mjs';
+import { byId, clickFree, clickId, screenshot, typeInto, waitForToast } from './support/page.mjs';
+import { walkScreens } from './support/screen-walk.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const PRINTER = PRIME_PRINTER;
 const PRICE_SETS = [{ ID: 3, Name: 'Same', ServiceLevel: 'Same Day' }, { ID: 7, Name: 'Next', ServiceLevel: 'Next Day' }];
-const SYSTEMS = ['Liberty', 'Pioneer', 'Database', 'Pioneer Api', 'Script Pro', 'Custom QR', 'Prime RX', 'Computer RX'];
-
-const stepTitle = (driver) =>
-  driver.executeScript('return document.querySelector(\'[aria-current="step"]\')?.getAttribute("aria-label") ?? null');
-const atStep = (driver, title) => waitFor(`the ${title} step`, async () => (await stepTitle(driver)) === title);
 const listOpen = (driver) => driver.executeScript('return document.querySelector(\'[role="listbox"]\') !== null');
 
 // A select's list as the user sees it, checked, then closed again with Escape.
@@ -67,36 +63,10 @@ describe('every screen of a first run, search-and-ship and the settings', () => 
 
   test('the wizard and each system\'s page', async () => {
     await byId(driver, 'setup-wizard');
-    await assertAccessible(driver, 'wizard: software');
-    await checkOpenList(driver, 'softwareSelect', 'wizard: the software list open');
-    for (const system of SYSTEMS) {
-      await choose(driver, 'softwareSelect', system);
-      await clickId(driver, 'setupNext');
-      await atStep(driver, 'Pharmacy');
-      await assertAccessible(driver, `wizard: the ${system} page`);
-      await clickId(driver, 'setupBack');
-      await byId(driver, 'softwareSelect');
-    }
-    await choose(driver, 'softwareSelect', 'Custom QR');
-    await clickId(driver, 'setupNext');
-    await atStep(driver, 'Pharmacy');
-    await clickId(driver, 'setupNext');
-    await atStep(driver, 'Courier');
-    await typeInto(driver, 'courierKey', 'ck_E2E-Axe-Key-3301');
-    await typeInto(driver, 'courierUrl', courier.origin);
-    await assertAccessible(driver, 'wizard: courier');
-    await clickId(driver, 'setupNext');
-    await atStep(driver, 'Location');
-    const location = {
-      location_company: 'Main Street Pharmacy', location_address1: '100 Main St', location_city: 'Austin',
-      location_state: 'TX', location_zip: '73301', location_contact: 'Ann Lee', location_phone: '512-555-0100',
-    };
-    for (const [id, text] of Object.entries(location)) await typeInto(driver, id, text);
-    await assertAccessible(driver, 'wizard: location');
-    await clickId(driver, 'setupNext');
-    await atStep(driver, 'Printing');
-    await choose(driver, 'printerSelect', PRINTER);
-    await assertAccessible(driver, 'wizard: printing');
+    await walkScreens({ driver, courier, printer: PRINTER }, async (screen) => {
+      await assertAccessible(driver, screen.name);
+      if (screen.name === 'wizard-software') await checkOpenList(driver, 'softwareSelect', 'wizard: the software list open');
+    }, { from: 'wizard-software', to: 'wizard-printing' });
     await clickId(driver, 'setupNext');
     await byId(driver, 'barcode_search');
   });

@@ -13,13 +13,11 @@ import { startKeyring } from './support/keyring.mjs';
 import { PRIME_PRINTER, writePrimeBoard } from './support/prime-board.mjs';
 import { byId, screenshot, textOf, valueOf, waitForToast } from './support/page.mjs';
 import { scannerFor } from './support/scanner.mjs';
+import { LOCATION, waitForStep } from './support/screen-walk.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const PRINTER = PRIME_PRINTER;
 const PRICE_SETS = [{ ID: 3, Name: 'Same', ServiceLevel: 'Same Day' }];
-
-const stepTitle = (driver) =>
-  driver.executeScript('return document.querySelector(\'[aria-current="step"]\')?.getAttribute("aria-label") ?? null');
 
 let courier;
 let cups;
@@ -60,7 +58,7 @@ describe('keyboard only: the wizard to Finish, then a Custom QR booking', () => 
     await keys.tabTo('#setupNext');
     await keys.press('Return');
     if (!title) return;
-    await waitFor(`the ${title} step`, async () => (await stepTitle(driver)) === title);
+    await waitForStep(driver, title);
     await keys.focusOn(firstField);
   }
 
@@ -93,10 +91,7 @@ describe('keyboard only: the wizard to Finish, then a Custom QR booking', () => 
     await next('Courier', 'courierUrl');
     await fill({ courierUrl: courier.origin, courierKey: 'ck_E2E-Keys-Key-0401' });
     await next('Location', 'location_company');
-    await fill({
-      location_company: 'Main Street Pharmacy', location_address1: '100 Main St', location_city: 'Austin',
-      location_state: 'TX', location_zip: '73301', location_contact: 'Ann Lee', location_phone: '512-555-0100',
-    });
+    await fill(LOCATION);
     await next('Printing', 'printerSelect');
     await keys.tabTo('#printerSelect');
     await keys.press('Return');

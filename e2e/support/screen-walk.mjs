@@ -20,7 +20,7 @@ export const PRICE_SETS = [
   { ID: 7, Name: 'Early', ServiceLevel: 'Next Day Early' },
 ];
 export const SERVICE_AREA = '73301';
-const LOCATION = {
+export const LOCATION = {
   location_company: 'Main Street Pharmacy', location_address1: '100 Main St', location_suite: 'Ste 4',
   location_city: 'Austin', location_state: 'TX', location_zip: SERVICE_AREA, location_contact: 'Ann Lee',
   location_phone: '512-555-0100',
@@ -33,7 +33,7 @@ const SHIP_TO = {
 
 const stepTitle = (driver) =>
   driver.executeScript('return document.querySelector(\'[aria-current="step"]\')?.getAttribute("aria-label") ?? null');
-const waitForStep = (driver, title) => waitFor(`the ${title} step`, async () => (await stepTitle(driver)) === title);
+export const waitForStep = (driver, title) => waitFor(`the ${title} step`, async () => (await stepTitle(driver)) === title);
 
 async function header(driver, label) {
   const [button] = await driver.findElements(By.xpath(`//header//button[normalize-space()="${label}"]`));
@@ -99,7 +99,8 @@ const boardTab = (tab, actions) => ({
 // actions (CSS selectors); `inView`, those that must show without any scrolling;
 // `leave(walk)` where the next screen starts elsewhere. `walk` holds the `driver`, the
 // `courier` stand-in, the PrimeRx `folders`, `sql(query)` on the app's database and
-// `dropOrders()`, which puts an order file into the import folder.
+// `dropOrders()`, which puts an order file into the import folder; a `printer` given is
+// chosen at the Printing step.
 export const SCREENS = [
   {
     name: 'legacy-import',
@@ -140,9 +141,10 @@ export const SCREENS = [
   },
   {
     name: 'wizard-printing',
-    async reach({ driver }) {
+    async reach({ driver, printer }) {
       await clickId(driver, 'setupNext');
       await waitForStep(driver, 'Printing');
+      if (printer) await choose(driver, 'printerSelect', printer);
     },
     actions: ['#setupNext', '#setupBack'],
   },
@@ -257,12 +259,16 @@ export const SCREENS = [
 ];
 
 /**
- * Walks the screens in order; `check(screen)` runs on each as it is shown. Returns the
- * screens' names with each one's check result.
+ * Walks the screens in order, from the one named `from` to the one named `to` (the
+ * first and the last by default); `check(screen)` runs on each as it is shown. Returns
+ * the screens' names with each one's check result.
  */
-export async function walkScreens(walk, check) {
+export async function walkScreens(walk, check, { from = SCREENS[0].name, to = SCREENS.at(-1).name } = {}) {
+  const first = SCREENS.findIndex((s) => s.name === from);
+  const last = SCREENS.findIndex((s) => s.name === to);
+  if (first < 0 || last < first) throw new Error(`no walk from ${from} to ${to}`);
   const results = [];
-  for (const screen of SCREENS) {
+  for (const screen of SCREENS.slice(first, last + 1)) {
     await screen.reach(walk);
     results.push({ name: screen.name, result: await check(screen) });
     await screen.leave?.(walk);

@@ -43,7 +43,4 @@ class CommandTable {
   std::map<std::string, CommandEntry, std::less<>> entries_;
 };
 
-// The table of this program (command_list.cpp).
-const CommandTable& app_commands();
-
 }  // namespace ve::commands

@@ -10,6 +10,6 @@
 namespace ve::computer_rx {
 
 // Read-write on the existing file; the error is the database's own text.
-std::expected<db::sqlite::Connection, std::string> open_computer_rx_pool(const platform::App& app);
+std::expected<sqlite::Connection, std::string> open_computer_rx_pool(const platform::App& app);
 
 }  // namespace ve::computer_rx

@@ -29,7 +29,7 @@ std::string iso(year_month_day d) {
                      static_cast<unsigned>(d.day()));
 }
 
-std::expected<std::vector<DeliveredRow>, std::string> fetch_delivered(db::sqlite::Connection& pool) {
+std::expected<std::vector<DeliveredRow>, std::string> fetch_delivered(sqlite::Connection& pool) {
   auto stmt =
       pool.prepare("SELECT ticket_number, delivery_date FROM computer WHERE status = 2 AND delivery_date != ''");
   if (!stmt) return std::unexpected(stmt.error().message);
@@ -48,7 +48,7 @@ std::expected<std::vector<DeliveredRow>, std::string> fetch_delivered(db::sqlite
   }
 }
 
-std::expected<void, std::string> delete_tickets(db::sqlite::Connection& pool, const std::vector<std::string>& tickets) {
+std::expected<void, std::string> delete_tickets(sqlite::Connection& pool, const std::vector<std::string>& tickets) {
   // A row whose status changed since it was read is no longer a delivered one to clean up.
   auto stmt =
       pool.prepare("DELETE FROM computer WHERE ticket_number IN (SELECT value FROM json_each(?)) AND status = 2");
@@ -81,7 +81,7 @@ bool select_expired_deliveries(std::string_view ticket, std::string_view deliver
 
 year_month_day utc_today() { return year_month_day(floor<days>(system_clock::now())); }
 
-std::expected<std::vector<std::string>, std::string> delete_old_delivered(db::sqlite::Connection& pool,
+std::expected<std::vector<std::string>, std::string> delete_old_delivered(sqlite::Connection& pool,
                                                                           std::int64_t days_kept, bool verbose,
                                                                           year_month_day today) {
   const log::VerboseLog log(kDatabaseTarget, verbose);

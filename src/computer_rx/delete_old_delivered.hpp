@@ -24,7 +24,7 @@ std::chrono::year_month_day utc_today();
 // text (or the refusal of a number of days that puts the cutoff out of range).
 // Only rows still at status 2 are deleted.
 std::expected<std::vector<std::string>, std::string> delete_old_delivered(
-    db::sqlite::Connection& pool, std::int64_t days, bool verbose, std::chrono::year_month_day today = utc_today());
+    sqlite::Connection& pool, std::int64_t days, bool verbose, std::chrono::year_month_day today = utc_today());
 
 // "delivered-orders-deleted-computer" with {"orderIds": tickets}, an empty list too.
 void emit_delivered_orders_deleted_computer(platform::App& app, const std::vector<std::string>& tickets);

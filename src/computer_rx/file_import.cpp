@@ -60,7 +60,7 @@ std::expected<void, std::string> delete_file(const fs::path& path) {
 }
 
 Outcome import_file(const fs::path& path, const settings::StoredComputerRXPharmacySettings& settings,
-                    const platform::App& app, db::sqlite::Connection& pool, bool verbose, const ImportHooks& hooks) {
+                    const platform::App& app, sqlite::Connection& pool, bool verbose, const ImportHooks& hooks) {
   const log::VerboseLog log(kWatcherTarget, verbose);
   const std::string shown = quoted_path(path);
   const auto cannot = [&](std::string_view why) {
@@ -150,7 +150,7 @@ const ImportHooks& desktop_import_hooks() {
 
 void process_tab_file(const std::vector<fs::path>& paths, std::string_view reason,
                       const settings::StoredComputerRXPharmacySettings& settings, platform::App& app,
-                      db::sqlite::Connection& pool, bool verbose, const ImportHooks& hooks) {
+                      sqlite::Connection& pool, bool verbose, const ImportHooks& hooks) {
   const log::VerboseLog log(kWatcherTarget, verbose);
   if (paths.empty()) return;
   log.info(

@@ -40,6 +40,6 @@ const ImportHooks& desktop_import_hooks();
 // only names the batch in the first log line.
 void process_tab_file(const std::vector<std::filesystem::path>& paths, std::string_view reason,
                       const settings::StoredComputerRXPharmacySettings& settings, platform::App& app,
-                      db::sqlite::Connection& pool, bool verbose, const ImportHooks& hooks = desktop_import_hooks());
+                      sqlite::Connection& pool, bool verbose, const ImportHooks& hooks = desktop_import_hooks());
 
 }  // namespace ve::computer_rx

@@ -18,7 +18,7 @@ constexpr std::string_view kRowNotFound = "no rows returned by a query that expe
 template <class T>
 using Found = std::expected<T, std::string>;
 
-Found<std::optional<db::ComputerRecord>> read_record(db::sqlite::Connection& pool, const std::string& ticket) {
+Found<std::optional<db::ComputerRecord>> read_record(sqlite::Connection& pool, const std::string& ticket) {
   auto stmt = pool.prepare("SELECT * FROM computer WHERE ticket_number = ?");
   if (!stmt) return std::unexpected(stmt.error().message);
   if (auto bound = stmt->bind(1, ticket); !bound) return std::unexpected(bound.error().message);
@@ -30,7 +30,7 @@ Found<std::optional<db::ComputerRecord>> read_record(db::sqlite::Connection& poo
   return std::move(*record);
 }
 
-Found<std::string> read_delivery_date(db::sqlite::Connection& pool, const std::string& ticket) {
+Found<std::string> read_delivery_date(sqlite::Connection& pool, const std::string& ticket) {
   auto stmt = pool.prepare("SELECT delivery_date FROM computer WHERE ticket_number = ?");
   if (!stmt) return std::unexpected(stmt.error().message);
   if (auto bound = stmt->bind(1, ticket); !bound) return std::unexpected(bound.error().message);
@@ -44,7 +44,7 @@ Found<std::string> read_delivery_date(db::sqlite::Connection& pool, const std::s
 }
 
 // The statement keeps its long-standing text; only the key it binds is the row's own.
-std::expected<void, std::string> mark_delivered(db::sqlite::Connection& pool, const std::string& ticket,
+std::expected<void, std::string> mark_delivered(sqlite::Connection& pool, const std::string& ticket,
                                                 const std::string& delivery_date) {
   auto stmt = pool.prepare(
       "UPDATE computer \n         SET status = 2,\n             delivery_date = ?\n         WHERE ticket_number = ?");
@@ -64,7 +64,7 @@ std::expected<void, std::string> fulfill_deliveries(const InProgressOrder& order
                                                     const poller::OrderStatusResponse& answer,
                                                     const std::optional<std::string>& signature,
                                                     const settings::StoredComputerRXPharmacySettings& computer_rx,
-                                                    db::sqlite::Connection& pool, bool verbose) {
+                                                    sqlite::Connection& pool, bool verbose) {
   const log::VerboseLog log(kPollerTarget, verbose);
   const std::string& ticket = order.ticket_number;
   const std::string date = get_delivery_date_time(answer, verbose, false);
@@ -98,7 +98,7 @@ std::expected<void, std::string> fulfill_deliveries(const InProgressOrder& order
   return {};
 }
 
-std::optional<db::ComputerRecord> process_delivered_order(db::sqlite::Connection& pool,
+std::optional<db::ComputerRecord> process_delivered_order(sqlite::Connection& pool,
                                                           const settings::CourierSettings& courier,
                                                           const settings::StoredComputerRXPharmacySettings& computer_rx,
                                                           const InProgressOrder& order,

@@ -23,7 +23,7 @@ struct InProgressOrder {
 
 // The order's record with the stored delivery date, for the page's event; nothing
 // when the fulfilment failed or the row is gone. Every step is logged when `verbose`.
-std::optional<db::ComputerRecord> process_delivered_order(db::sqlite::Connection& pool,
+std::optional<db::ComputerRecord> process_delivered_order(sqlite::Connection& pool,
                                                           const settings::CourierSettings& courier,
                                                           const settings::StoredComputerRXPharmacySettings& computer_rx,
                                                           const InProgressOrder& order,
@@ -36,6 +36,6 @@ std::expected<void, std::string> fulfill_deliveries(const InProgressOrder& order
                                                     const poller::OrderStatusResponse& answer,
                                                     const std::optional<std::string>& signature,
                                                     const settings::StoredComputerRXPharmacySettings& computer_rx,
-                                                    db::sqlite::Connection& pool, bool verbose);
+                                                    sqlite::Connection& pool, bool verbose);
 
 }  // namespace ve::computer_rx

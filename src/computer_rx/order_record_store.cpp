@@ -13,13 +13,13 @@ std::string insert_statement() {
   return "INSERT INTO computer (" + columns + ") VALUES (" + marks + ")";
 }
 
-db::sqlite::Value value_of(const std::string& text) { return text; }
-db::sqlite::Value value_of(bool flag) { return std::int64_t{flag ? 1 : 0}; }
-db::sqlite::Value value_of(std::int32_t number) { return std::int64_t{number}; }
+sqlite::Value value_of(const std::string& text) { return text; }
+sqlite::Value value_of(bool flag) { return std::int64_t{flag ? 1 : 0}; }
+sqlite::Value value_of(std::int32_t number) { return std::int64_t{number}; }
 
 }  // namespace
 
-std::expected<bool, std::string> computer_ticket_exists(db::sqlite::Connection& pool, std::string_view ticket) {
+std::expected<bool, std::string> computer_ticket_exists(sqlite::Connection& pool, std::string_view ticket) {
   auto query = pool.prepare("SELECT * FROM computer WHERE ticket_number = ?");
   if (!query) return std::unexpected(std::move(query.error().message));
   if (auto bound = query->bind(1, std::string(ticket)); !bound)
@@ -34,8 +34,7 @@ std::expected<bool, std::string> computer_ticket_exists(db::sqlite::Connection& 
   }
 }
 
-std::expected<void, std::string> insert_computer_record(db::sqlite::Connection& pool,
-                                                        const db::ComputerRecord& record) {
+std::expected<void, std::string> insert_computer_record(sqlite::Connection& pool, const db::ComputerRecord& record) {
   static const std::string sql = insert_statement();
   auto insert = pool.prepare(sql);
   if (!insert) return std::unexpected(std::move(insert.error().message));

@@ -14,8 +14,8 @@ namespace ve::computer_rx {
 
 // True when at least one row holds `ticket`. Every row found must decode as a
 // record; errors are the database's or the decoder's text.
-std::expected<bool, std::string> computer_ticket_exists(db::sqlite::Connection& pool, std::string_view ticket);
+std::expected<bool, std::string> computer_ticket_exists(sqlite::Connection& pool, std::string_view ticket);
 
-std::expected<void, std::string> insert_computer_record(db::sqlite::Connection& pool, const db::ComputerRecord& record);
+std::expected<void, std::string> insert_computer_record(sqlite::Connection& pool, const db::ComputerRecord& record);
 
 }  // namespace ve::computer_rx

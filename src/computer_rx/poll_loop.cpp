@@ -11,7 +11,7 @@
 
 namespace ve::computer_rx {
 
-void run_computer_rx_pass(platform::App& app, db::sqlite::Connection& pool, bool verbose,
+void run_computer_rx_pass(platform::App& app, sqlite::Connection& pool, bool verbose,
                           const poller::LoopControl& control) {
   const log::VerboseLog log(kPollerTarget, verbose);
   const auto courier = poller::read_pass_courier(app, settings::kComputerRX, log);

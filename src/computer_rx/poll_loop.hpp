@@ -15,7 +15,7 @@ void run_computer_rx_poller(platform::AppHandle app, const poller::LoopControl& 
 
 // One pass of the loop: the courier and ComputerRx settings, then the tick under
 // the pass lock; a pass whose settings cannot be read is skipped.
-void run_computer_rx_pass(platform::App& app, db::sqlite::Connection& pool, bool verbose,
+void run_computer_rx_pass(platform::App& app, sqlite::Connection& pool, bool verbose,
                           const poller::LoopControl& control);
 
 }  // namespace ve::computer_rx

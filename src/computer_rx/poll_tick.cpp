@@ -31,7 +31,7 @@ std::expected<std::string, std::string> required_text(const db::RowReader& row, 
   return std::move(**value);
 }
 
-std::expected<std::vector<InProgressOrder>, std::string> in_progress_orders(db::sqlite::Connection& pool) {
+std::expected<std::vector<InProgressOrder>, std::string> in_progress_orders(sqlite::Connection& pool) {
   auto stmt = pool.prepare("SELECT ticket_number, tracking_number FROM computer WHERE status = 1");
   if (!stmt) return std::unexpected(stmt.error().message);
   std::vector<InProgressOrder> orders;
@@ -48,7 +48,7 @@ std::expected<std::vector<InProgressOrder>, std::string> in_progress_orders(db::
   }
 }
 
-std::expected<void, std::string> mark_canceled(db::sqlite::Connection& pool, const std::string& ticket) {
+std::expected<void, std::string> mark_canceled(sqlite::Connection& pool, const std::string& ticket) {
   auto stmt = pool.prepare("UPDATE computer SET status = -1 WHERE ticket_number = ?");
   if (!stmt) return std::unexpected(stmt.error().message);
   if (auto bound = stmt->bind(1, ticket); !bound) return std::unexpected(bound.error().message);
@@ -62,7 +62,7 @@ std::string order_list(const std::vector<InProgressOrder>& orders) {
   return fmt::format("{}", fmt::join(items, ", "));
 }
 
-void check_order(const log::VerboseLog& log, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
+void check_order(const log::VerboseLog& log, sqlite::Connection& pool, const settings::CourierSettings& courier,
                  platform::HttpConnections& connections, const settings::StoredComputerRXPharmacySettings& computer_rx,
                  const InProgressOrder& order, TickResult& result) {
   const std::string& ticket = order.ticket_number;
@@ -104,7 +104,7 @@ void announce(platform::App& app, const TickResult& result) {
              nlohmann::ordered_json(db::OrderIdsPayload{result.canceled}));
 }
 
-void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {
+void clean_up(platform::App& app, sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {
   auto deleted = delete_old_delivered(pool, days, log.verbose());
   if (!deleted) {
     log.error("ComputerRX poller: failed to clean up old delivered orders - " + deleted.error());
@@ -116,7 +116,7 @@ void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t day
 
 }  // namespace
 
-void run_computer_rx_tick(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
+void run_computer_rx_tick(platform::App& app, sqlite::Connection& pool, const settings::CourierSettings& courier,
                           const settings::StoredComputerRXPharmacySettings& computer_rx,
                           std::int64_t delivery_history_days, bool verbose) {
   const log::VerboseLog log(kPollerTarget, verbose);

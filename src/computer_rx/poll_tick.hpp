@@ -12,7 +12,7 @@
 namespace ve::computer_rx {
 
 // Never fails to its caller: every failure is logged (when `verbose`) and handled.
-void run_computer_rx_tick(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
+void run_computer_rx_tick(platform::App& app, sqlite::Connection& pool, const settings::CourierSettings& courier,
                           const settings::StoredComputerRXPharmacySettings& computer_rx,
                           std::int64_t delivery_history_days, bool verbose);
 

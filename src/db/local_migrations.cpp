@@ -173,17 +173,17 @@ constexpr std::string_view kCreatePrimeExports =
     ");\r\n";
 
 constexpr std::array kMigrations{
-    Migration{1, "create the shipments table", kCreateShipments},
-    Migration{2, "add the sale_transaction_id column to the shipments table", kAddSaleTransactionId},
-    Migration{3, "add the shipment_id column to the shipments table", kAddShipmentId},
-    Migration{4, "add a table for the prime rx orders", kCreatePrime},
-    Migration{5, "add a table for the computer rx orders", kCreateComputer},
-    Migration{6, "add a table for the courier orders sent but not answered", kCreateCourierAttempts},
-    Migration{7, "add a table for the prime rx export lines being written", kCreatePrimeExports},
+    sqlite::Migration{1, "create the shipments table", kCreateShipments},
+    sqlite::Migration{2, "add the sale_transaction_id column to the shipments table", kAddSaleTransactionId},
+    sqlite::Migration{3, "add the shipment_id column to the shipments table", kAddShipmentId},
+    sqlite::Migration{4, "add a table for the prime rx orders", kCreatePrime},
+    sqlite::Migration{5, "add a table for the computer rx orders", kCreateComputer},
+    sqlite::Migration{6, "add a table for the courier orders sent but not answered", kCreateCourierAttempts},
+    sqlite::Migration{7, "add a table for the prime rx export lines being written", kCreatePrimeExports},
 };
 
 }  // namespace
 
-std::span<const Migration> local_database_migrations() { return kMigrations; }
+std::span<const sqlite::Migration> local_database_migrations() { return kMigrations; }
 
 }  // namespace ve::db

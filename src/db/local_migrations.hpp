@@ -9,6 +9,6 @@ namespace ve::db {
 
 // Versions 1 to 7 in order. Their texts are frozen: databases record their
 // checksums, so a change belongs in a new version.
-std::span<const Migration> local_database_migrations();
+std::span<const sqlite::Migration> local_database_migrations();
 
 }  // namespace ve::db

@@ -8,13 +8,13 @@ settings::SettingsError file_system_error(std::string text) {
   return {settings::SettingsError::Kind::FileSystem, std::move(text)};
 }
 
-settings::SettingsRead<db::sqlite::Connection> open_local_database(const platform::App& app) {
+settings::SettingsRead<sqlite::Connection> open_local_database(const platform::App& app) {
   auto connection = db::open_database(db::get_database_url(app));
   if (!connection) return std::unexpected(file_system_error(std::move(connection.error().message)));
   return std::move(*connection);
 }
 
-settings::SettingsRead<TextSet> read_key_set(db::sqlite::Connection& connection, std::string_view query) {
+settings::SettingsRead<TextSet> read_key_set(sqlite::Connection& connection, std::string_view query) {
   auto statement = connection.prepare(query);
   if (!statement) return std::unexpected(file_system_error(std::move(statement.error().message)));
   TextSet keys;
@@ -26,7 +26,7 @@ settings::SettingsRead<TextSet> read_key_set(db::sqlite::Connection& connection,
   }
 }
 
-db::sqlite::Result<bool> RowInserter::insert(const std::vector<db::sqlite::Value>& values) {
+sqlite::Result<bool> RowInserter::insert(const std::vector<sqlite::Value>& values) {
   if (!statement_) {
     auto prepared = connection_.prepare(sql_);
     if (!prepared) return std::unexpected(std::move(prepared.error()));

@@ -20,24 +20,24 @@ namespace ve::legacy_import {
 settings::SettingsError file_system_error(std::string text);
 
 // FileSystem with SQLite's text when the file is missing or cannot be opened.
-settings::SettingsRead<db::sqlite::Connection> open_local_database(const platform::App& app);
+settings::SettingsRead<sqlite::Connection> open_local_database(const platform::App& app);
 
 // Every text value of the query's one column.
-settings::SettingsRead<TextSet> read_key_set(db::sqlite::Connection& connection, std::string_view query);
+settings::SettingsRead<TextSet> read_key_set(sqlite::Connection& connection, std::string_view query);
 
 // One insert statement run row after row: prepared at the first row, then reset
 // and bound again for each next one.
 class RowInserter {
  public:
-  RowInserter(db::sqlite::Connection& connection, std::string_view sql) : connection_(connection), sql_(sql) {}
+  RowInserter(sqlite::Connection& connection, std::string_view sql) : connection_(connection), sql_(sql) {}
 
   // Runs the statement with `values` bound by position; true when it added a row.
-  db::sqlite::Result<bool> insert(const std::vector<db::sqlite::Value>& values);
+  sqlite::Result<bool> insert(const std::vector<sqlite::Value>& values);
 
  private:
-  db::sqlite::Connection& connection_;
+  sqlite::Connection& connection_;
   std::string_view sql_;
-  std::optional<db::sqlite::Statement> statement_;
+  std::optional<sqlite::Statement> statement_;
 };
 
 }  // namespace ve::legacy_import

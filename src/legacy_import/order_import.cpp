@@ -79,7 +79,7 @@ ImportOutcome run(const ImportSettings& s, const ImportContext& context) {
 
   auto connection = open_local_database(context.app);
   if (!connection) return std::unexpected(std::move(connection.error()));
-  auto transaction = db::sqlite::Transaction::begin(*connection);
+  auto transaction = sqlite::Transaction::begin(*connection);
   if (!transaction) return std::unexpected(file_system_error(std::move(transaction.error().message)));
   if (s.index_before_database) {
     log = LineLog(read_verbose_flag(context.app));

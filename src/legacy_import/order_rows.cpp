@@ -38,7 +38,7 @@ const std::string_view kInsertComputerOrder =
 
 namespace {
 
-using db::sqlite::Value;
+using sqlite::Value;
 
 Value flag(bool value) { return std::int64_t{value ? 1 : 0}; }
 

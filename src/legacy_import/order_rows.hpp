@@ -18,7 +18,7 @@ namespace ve::legacy_import {
 struct OrderRow {
   std::string key;  // OrderId or TicketNumber, untrimmed
   std::string document_id;
-  std::vector<db::sqlite::Value> values;  // in binding order, the key again last
+  std::vector<sqlite::Value> values;  // in binding order, the key again last
 };
 
 extern const std::string_view kInsertPrimeOrder;     // 44 parameters

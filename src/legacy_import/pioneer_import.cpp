@@ -10,9 +10,9 @@ namespace {
 
 constexpr std::string_view kCommand = "migrate_legacy_pioneer_orders";
 
-std::vector<db::sqlite::Value> shipment_values(PioneerShipment& s, const std::optional<DocumentFacts>& facts) {
+std::vector<sqlite::Value> shipment_values(PioneerShipment& s, const std::optional<DocumentFacts>& facts) {
   const bool finished = finished_by_predecessor(facts);
-  db::sqlite::Value completed = nullptr;
+  sqlite::Value completed = nullptr;
   if (finished) completed = date_or_now(facts->completed_at);
   const std::string id = s.shipment_id;
   return {nullptr,
@@ -38,7 +38,7 @@ ImportOutcome run(const ImportContext& context) {
   if (!store) return std::unexpected(file_system_error(std::move(store.error())));
   auto connection = open_local_database(context.app);
   if (!connection) return std::unexpected(std::move(connection.error()));
-  auto transaction = db::sqlite::Transaction::begin(*connection);
+  auto transaction = sqlite::Transaction::begin(*connection);
   if (!transaction) return std::unexpected(file_system_error(std::move(transaction.error().message)));
   const LineLog log(read_verbose_flag(context.app));
 

@@ -57,8 +57,8 @@ std::expected<void, std::string> for_each_order(StoreFile& file, const LineLog& 
 
 // The import's sink: the order counted as parsed, then as inserted or a duplicate.
 // False when the insert fails, with its text kept in `failure`, to stop the read.
-inline bool insert_order(RowInserter& inserter, const std::vector<db::sqlite::Value>& values,
-                         LegacyImportResult& result, std::optional<std::string>& failure) {
+inline bool insert_order(RowInserter& inserter, const std::vector<sqlite::Value>& values, LegacyImportResult& result,
+                         std::optional<std::string>& failure) {
   ++result.parsed_rows;
   auto added = inserter.insert(values);
   if (!added) {
@@ -71,7 +71,7 @@ inline bool insert_order(RowInserter& inserter, const std::vector<db::sqlite::Va
 
 // The end of an import run: committed, unless an insert or the read failed, when
 // leaving without a commit rolls the whole run back.
-inline settings::SettingsRead<LegacyImportResult> committed(db::sqlite::Transaction& transaction,
+inline settings::SettingsRead<LegacyImportResult> committed(sqlite::Transaction& transaction,
                                                             std::optional<std::string> insert_failure,
                                                             std::expected<void, std::string> read,
                                                             LegacyImportResult result) {

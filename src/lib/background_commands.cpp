@@ -4,12 +4,12 @@
 
 namespace ve::lib {
 
-commands::CommandResult restart_worker(const commands::ArgReader& args) {
+ve::commands::CommandResult restart_worker(const ve::commands::ArgReader& args) {
   restart_worker(args.app(), program_background());
   return nullptr;
 }
 
-commands::CommandResult restart_watcher(const commands::ArgReader& args) {
+ve::commands::CommandResult restart_watcher(const ve::commands::ArgReader& args) {
   restart_watcher(args.app(), program_background());
   return nullptr;
 }

@@ -5,7 +5,7 @@
 
 namespace ve::lib {
 
-commands::CommandResult restart_worker(const commands::ArgReader& args);
-commands::CommandResult restart_watcher(const commands::ArgReader& args);
+ve::commands::CommandResult restart_worker(const ve::commands::ArgReader& args);
+ve::commands::CommandResult restart_watcher(const ve::commands::ArgReader& args);
 
 }  // namespace ve::lib

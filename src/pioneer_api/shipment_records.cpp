@@ -10,13 +10,13 @@ namespace {
 
 using poller::PollerError;
 
-std::unexpected<PollerError> database_failure(const db::sqlite::Error& error) {
+std::unexpected<PollerError> database_failure(const sqlite::Error& error) {
   return std::unexpected(map_db_error(error));
 }
 
 }  // namespace
 
-PollerError map_db_error(const db::sqlite::Error& error) { return {PollerError::Kind::DatabaseError, error.message}; }
+PollerError map_db_error(const sqlite::Error& error) { return {PollerError::Kind::DatabaseError, error.message}; }
 
 std::expected<std::vector<db::ShipmentRecord>, PollerError> get_active_shipments(std::string_view database_url) {
   auto connection = db::open_database(db::read_only_url(database_url));
@@ -40,8 +40,8 @@ std::expected<bool, PollerError> mark_shipment_delivered(std::string_view databa
   if (!connection) return database_failure(connection.error());
   auto update = connection->prepare("UPDATE shipments SET date_completed = ?, status = ? WHERE id = ?");
   if (!update) return database_failure(update.error());
-  const db::sqlite::Value values[] = {text::rfc3339_timestamp(std::chrono::system_clock::now()),
-                                      std::string("delivered"), id};
+  const sqlite::Value values[] = {text::rfc3339_timestamp(std::chrono::system_clock::now()), std::string("delivered"),
+                                  id};
   for (int index = 1; const auto& value : values)
     if (auto bound = update->bind(index++, value); !bound) return database_failure(bound.error());
   if (auto done = update->step(); !done) return database_failure(done.error());

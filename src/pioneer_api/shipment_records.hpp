@@ -13,7 +13,7 @@
 namespace ve::pioneer_api {
 
 // DatabaseError with the driver's message.
-poller::PollerError map_db_error(const db::sqlite::Error& error);
+poller::PollerError map_db_error(const sqlite::Error& error);
 
 // Every row not yet "delivered" or "canceled", read only: a missing file is an
 // error, never created. The first row that does not decode fails the whole call.

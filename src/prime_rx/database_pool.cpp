@@ -4,7 +4,7 @@
 
 namespace ve::prime_rx {
 
-settings::SettingsRead<db::sqlite::Connection> open_prime_rx_pool(const platform::App& app) {
+settings::SettingsRead<sqlite::Connection> open_prime_rx_pool(const platform::App& app) {
   auto connection = db::open_database(db::get_database_url(app));
   if (!connection)
     return std::unexpected(

@@ -8,6 +8,6 @@
 namespace ve::prime_rx {
 
 // FileSystem with the database's text when the file cannot be opened (it is never created here).
-settings::SettingsRead<db::sqlite::Connection> open_prime_rx_pool(const platform::App& app);
+settings::SettingsRead<sqlite::Connection> open_prime_rx_pool(const platform::App& app);
 
 }  // namespace ve::prime_rx

@@ -2,8 +2,7 @@
 
 namespace ve::prime_rx {
 
-db::sqlite::Result<std::vector<std::string>> delete_old_delivered_prime(std::int64_t days,
-                                                                        db::sqlite::Connection& pool) {
+sqlite::Result<std::vector<std::string>> delete_old_delivered_prime(std::int64_t days, sqlite::Connection& pool) {
   // The delivery dates begin with YYYY-MM-DD, so a text comparison with the cutoff
   // date is a date comparison. The rows are gone once the first step returns, so
   // every id must be read as it comes: the cast makes each one a text or NULL.

@@ -13,7 +13,6 @@ namespace ve::prime_rx {
 // Deletes them and answers the ids of exactly the rows deleted, in one statement,
 // so the page is told of nothing else. A negative `days` makes no valid cutoff and
 // deletes nothing.
-db::sqlite::Result<std::vector<std::string>> delete_old_delivered_prime(std::int64_t days,
-                                                                        db::sqlite::Connection& pool);
+sqlite::Result<std::vector<std::string>> delete_old_delivered_prime(std::int64_t days, sqlite::Connection& pool);
 
 }  // namespace ve::prime_rx

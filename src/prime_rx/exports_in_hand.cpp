@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::string_view kNotInProgress = "the order is no longer in progress";
 
-std::expected<db::PrimeRecord, std::string> read_order(db::sqlite::Connection& pool, const std::string& order_id) {
+std::expected<db::PrimeRecord, std::string> read_order(sqlite::Connection& pool, const std::string& order_id) {
   auto statement = pool.prepare("SELECT * FROM prime WHERE order_id = ?");
   if (!statement) return std::unexpected(std::move(statement.error().message));
   if (auto bound = statement->bind(1, order_id); !bound) return std::unexpected(std::move(bound.error().message));
@@ -20,7 +20,7 @@ std::expected<db::PrimeRecord, std::string> read_order(db::sqlite::Connection& p
 
 }  // namespace
 
-std::expected<void, std::string> record_export(db::sqlite::Connection& pool, const ExportInHand& in_hand) {
+std::expected<void, std::string> record_export(sqlite::Connection& pool, const ExportInHand& in_hand) {
   auto recorded = run_statement(pool,
                                 "INSERT INTO prime_exports (order_id, delivery_date, file, line) "
                                 "SELECT order_id, ?, ?, ? FROM prime WHERE order_id = ? AND status = 1",
@@ -30,7 +30,7 @@ std::expected<void, std::string> record_export(db::sqlite::Connection& pool, con
   return {};
 }
 
-std::expected<std::vector<ExportInHand>, std::string> exports_in_hand(db::sqlite::Connection& pool) {
+std::expected<std::vector<ExportInHand>, std::string> exports_in_hand(sqlite::Connection& pool) {
   auto statement = pool.prepare("SELECT order_id, delivery_date, file, line FROM prime_exports ORDER BY rowid");
   if (!statement) return std::unexpected(std::move(statement.error().message));
   std::vector<ExportInHand> found;
@@ -54,8 +54,8 @@ std::expected<std::vector<ExportInHand>, std::string> exports_in_hand(db::sqlite
   }
 }
 
-std::expected<db::PrimeRecord, std::string> complete_export(db::sqlite::Connection& pool, const ExportInHand& in_hand) {
-  auto transaction = db::sqlite::Transaction::begin(pool);
+std::expected<db::PrimeRecord, std::string> complete_export(sqlite::Connection& pool, const ExportInHand& in_hand) {
+  auto transaction = sqlite::Transaction::begin(pool);
   if (!transaction) return std::unexpected(std::move(transaction.error().message));
   auto changed = run_statement(pool, "UPDATE prime SET status = 2, delivery_date = ? WHERE order_id = ? AND status = 1",
                                {in_hand.delivery_date, in_hand.order_id});
@@ -67,7 +67,7 @@ std::expected<db::PrimeRecord, std::string> complete_export(db::sqlite::Connecti
   return read_order(pool, in_hand.order_id);
 }
 
-std::expected<void, std::string> drop_export(db::sqlite::Connection& pool, const std::string& order_id) {
+std::expected<void, std::string> drop_export(sqlite::Connection& pool, const std::string& order_id) {
   auto dropped = run_statement(pool, "DELETE FROM prime_exports WHERE order_id = ?", {order_id});
   if (!dropped) return std::unexpected(std::move(dropped.error().message));
   return {};

@@ -22,17 +22,17 @@ struct ExportInHand {
 
 // Records it only while the order is in progress; the database's text, or "the
 // order is no longer in progress", otherwise.
-std::expected<void, std::string> record_export(db::sqlite::Connection& pool, const ExportInHand& in_hand);
+std::expected<void, std::string> record_export(sqlite::Connection& pool, const ExportInHand& in_hand);
 
 // Every one recorded, in the order they were.
-std::expected<std::vector<ExportInHand>, std::string> exports_in_hand(db::sqlite::Connection& pool);
+std::expected<std::vector<ExportInHand>, std::string> exports_in_hand(sqlite::Connection& pool);
 
 // Its line is in the file: status 2 with its date and the record gone, in one
 // commit. The order as it now stands; "the order is no longer in progress" (the
 // record gone all the same) when something else moved it on meanwhile.
-std::expected<db::PrimeRecord, std::string> complete_export(db::sqlite::Connection& pool, const ExportInHand& in_hand);
+std::expected<db::PrimeRecord, std::string> complete_export(sqlite::Connection& pool, const ExportInHand& in_hand);
 
 // Its line is not in the file: the record goes and the order stays in progress.
-std::expected<void, std::string> drop_export(db::sqlite::Connection& pool, const std::string& order_id);
+std::expected<void, std::string> drop_export(sqlite::Connection& pool, const std::string& order_id);
 
 }  // namespace ve::prime_rx

@@ -11,7 +11,7 @@
 
 namespace ve::prime_rx {
 
-std::expected<db::PrimeRecord, NotDelivered> deliver_order(db::sqlite::Connection& pool, const InProgressOrder& order,
+std::expected<db::PrimeRecord, NotDelivered> deliver_order(sqlite::Connection& pool, const InProgressOrder& order,
                                                            const std::vector<poller::StatusUpdate>& updates,
                                                            const std::filesystem::path& export_folder,
                                                            const log::VerboseLog& log) {

@@ -5,8 +5,6 @@
 namespace ve::prime_rx {
 namespace {
 
-namespace sqlite = db::sqlite;
-
 const std::string& insert_statement() {
   static const std::string sql = [] {
     std::string columns, parameters;

@@ -15,25 +15,25 @@ namespace ve::prime_rx {
 class ImportBatch {
  public:
   // Takes the write lock (waiting as long as any other writer would).
-  static db::sqlite::Result<ImportBatch> begin(db::sqlite::Connection& database);
+  static sqlite::Result<ImportBatch> begin(sqlite::Connection& database);
 
   // A failed check counts as "not there": the UNIQUE order_id then refuses a
   // duplicate at the insertion.
   bool contains(const std::string& order_id);
   // The new row's rowid.
-  db::sqlite::Result<std::int64_t> insert(const db::PrimeRecord& record);
+  sqlite::Result<std::int64_t> insert(const db::PrimeRecord& record);
   // False once SQLite has rolled the whole transaction back itself (a full disk,
   // an I/O error): nothing inserted so far will be kept.
   bool open() const;
-  db::sqlite::Result<> commit();
+  sqlite::Result<> commit();
 
  private:
-  ImportBatch(db::sqlite::Connection& database, db::sqlite::Transaction transaction)
+  ImportBatch(sqlite::Connection& database, sqlite::Transaction transaction)
       : database_(&database), transaction_(std::move(transaction)) {}
 
-  db::sqlite::Connection* database_;
-  db::sqlite::Transaction transaction_;
-  std::optional<db::sqlite::Statement> count_, insert_;
+  sqlite::Connection* database_;
+  sqlite::Transaction transaction_;
+  std::optional<sqlite::Statement> count_, insert_;
 };
 
 }  // namespace ve::prime_rx

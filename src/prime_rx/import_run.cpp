@@ -17,8 +17,6 @@
 namespace ve::prime_rx {
 namespace {
 
-namespace sqlite = db::sqlite;
-
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::prime_rx::command";
 
 std::mutex g_import_turn;
@@ -157,12 +155,6 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
   for (const std::size_t at : inserted_at) inserted.push_back(std::move(processed[at]));
   // A row the database refused stays in the file and is refused again at every run.
   return {std::move(inserted), false, insert_error ? unsaved(*insert_error) : std::string()};
-}
-
-std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const settings::StoredLocation& location,
-                                             const DefaultData& defaults, sqlite::Connection& database,
-                                             bool add_new_line, bool verbose) {
-  return import_prime_file(file_path, location, defaults, database, add_new_line, verbose).inserted;
 }
 
 }  // namespace ve::prime_rx

@@ -30,12 +30,7 @@ struct ImportOutcome {
 // rewritten only once the commit is on disk. Runs of the whole process take turns,
 // so two never read and rewrite import.csv at once.
 ImportOutcome import_prime_file(const std::string& file_path, const settings::StoredLocation& location,
-                                const DefaultData& defaults, db::sqlite::Connection& database, bool add_new_line,
+                                const DefaultData& defaults, sqlite::Connection& database, bool add_new_line,
                                 bool verbose);
-
-// The rows inserted by import_prime_file.
-std::vector<DeliveryRecord> run_prime_import(const std::string& file_path, const settings::StoredLocation& location,
-                                             const DefaultData& defaults, db::sqlite::Connection& database,
-                                             bool add_new_line, bool verbose);
 
 }  // namespace ve::prime_rx

@@ -14,7 +14,7 @@ namespace ve::prime_rx {
 namespace {
 
 // A pass skipped for want of settings waits for the next pause like any other.
-void run_pass(platform::App& app, db::sqlite::Connection& pool, const log::VerboseLog& log) {
+void run_pass(platform::App& app, sqlite::Connection& pool, const log::VerboseLog& log) {
   const auto courier = poller::read_pass_courier(app, settings::kPrimeRX, log);
   if (!courier) return;
   auto prime = settings::read_prime_rx_settings(app);

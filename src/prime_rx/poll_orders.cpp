@@ -4,7 +4,7 @@
 
 namespace ve::prime_rx {
 
-std::expected<std::vector<InProgressOrder>, std::string> in_progress_orders(db::sqlite::Connection& pool) {
+std::expected<std::vector<InProgressOrder>, std::string> in_progress_orders(sqlite::Connection& pool) {
   auto statement = pool.prepare("SELECT order_id, tracking_number FROM prime WHERE status = 1");
   if (!statement) return std::unexpected(std::move(statement.error().message));
   std::vector<InProgressOrder> orders;

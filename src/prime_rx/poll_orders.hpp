@@ -15,6 +15,6 @@ struct InProgressOrder {
 };
 
 // The error is the database's text, or the decoding's for a row that is not two texts.
-std::expected<std::vector<InProgressOrder>, std::string> in_progress_orders(db::sqlite::Connection& pool);
+std::expected<std::vector<InProgressOrder>, std::string> in_progress_orders(sqlite::Connection& pool);
 
 }  // namespace ve::prime_rx

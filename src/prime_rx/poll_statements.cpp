@@ -2,8 +2,8 @@
 
 namespace ve::prime_rx {
 
-db::sqlite::Result<std::int64_t> run_statement(db::sqlite::Connection& db, std::string_view sql,
-                                               std::initializer_list<db::sqlite::Value> values) {
+sqlite::Result<std::int64_t> run_statement(sqlite::Connection& db, std::string_view sql,
+                                           std::initializer_list<sqlite::Value> values) {
   auto statement = db.prepare(sql);
   if (!statement) return std::unexpected(statement.error());
   int index = 1;

@@ -9,7 +9,7 @@
 namespace ve::prime_rx {
 
 // Binds the values to the statement's parameters in order; the rows it changed.
-db::sqlite::Result<std::int64_t> run_statement(db::sqlite::Connection& db, std::string_view sql,
-                                               std::initializer_list<db::sqlite::Value> values = {});
+sqlite::Result<std::int64_t> run_statement(sqlite::Connection& db, std::string_view sql,
+                                           std::initializer_list<sqlite::Value> values = {});
 
 }  // namespace ve::prime_rx

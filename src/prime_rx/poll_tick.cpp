@@ -27,12 +27,12 @@ struct Outcome {
   nlohmann::ordered_json unexportable = nlohmann::ordered_json::array();
 };
 
-void cancel_order(db::sqlite::Connection& pool, const InProgressOrder& order, Outcome& outcome,
+void cancel_order(sqlite::Connection& pool, const InProgressOrder& order, Outcome& outcome,
                   const log::VerboseLog& log) {
   // Only from status 1, like a delivery: the page is told only of what this pass changed.
   auto changed =
       run_statement(pool, "UPDATE prime SET status = -1 WHERE order_id = ? AND status = 1", {order.order_id});
-  if (changed && *changed == 0) changed = std::unexpected(db::sqlite::Error{0, "the order is no longer in progress"});
+  if (changed && *changed == 0) changed = std::unexpected(sqlite::Error{0, "the order is no longer in progress"});
   if (!changed) {
     log.error(fmt::format("PrimeRX poller: failed to mark order {} as canceled - {}", order.order_id,
                           changed.error().message));
@@ -42,7 +42,7 @@ void cancel_order(db::sqlite::Connection& pool, const InProgressOrder& order, Ou
   outcome.canceled.push_back(order.order_id);
 }
 
-void check_order(db::sqlite::Connection& pool, const settings::CourierSettings& courier,
+void check_order(sqlite::Connection& pool, const settings::CourierSettings& courier,
                  platform::HttpConnections& connections, const std::filesystem::path& export_folder,
                  const InProgressOrder& order, Outcome& outcome, const log::VerboseLog& log) {
   if (order.tracking_number.empty()) {
@@ -72,7 +72,7 @@ void check_order(db::sqlite::Connection& pool, const settings::CourierSettings& 
   }
 }
 
-void check_orders(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
+void check_orders(platform::App& app, sqlite::Connection& pool, const settings::CourierSettings& courier,
                   const std::filesystem::path& export_folder, const std::vector<InProgressOrder>& orders,
                   const log::VerboseLog& log) {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -100,7 +100,7 @@ void check_orders(platform::App& app, db::sqlite::Connection& pool, const settin
              nlohmann::ordered_json{{"orders", std::move(outcome.unexportable)}});
 }
 
-void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {
+void clean_up(platform::App& app, sqlite::Connection& pool, std::int64_t days, const log::VerboseLog& log) {
   auto deleted = delete_old_delivered_prime(days, pool);
   if (!deleted) {
     log.error("PrimeRX poller: failed to clean up old delivered orders - " + deleted.error().message);
@@ -113,7 +113,7 @@ void clean_up(platform::App& app, db::sqlite::Connection& pool, std::int64_t day
 
 }  // namespace
 
-void run_prime_rx_tick(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
+void run_prime_rx_tick(platform::App& app, sqlite::Connection& pool, const settings::CourierSettings& courier,
                        const std::filesystem::path& export_folder, std::int64_t days) {
   const log::VerboseLog log(kPollerTarget, settings::read_verbose_logging(app).value_or(false));
   log.info("PrimeRX poller: tick started");

@@ -21,7 +21,7 @@ namespace ve::prime_rx {
 // "prime-orders-export-refused" {"orders":[{"orderId","reason"}]} for delivered
 // orders whose line export.csv can never take, at every pass, as they stay in progress.
 // Callers hold the PrimeRx pass lock, so two passes never work on the same orders at once.
-void run_prime_rx_tick(platform::App& app, db::sqlite::Connection& pool, const settings::CourierSettings& courier,
+void run_prime_rx_tick(platform::App& app, sqlite::Connection& pool, const settings::CourierSettings& courier,
                        const std::filesystem::path& export_folder, std::int64_t days);
 
 }  // namespace ve::prime_rx

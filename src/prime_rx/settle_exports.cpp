@@ -10,7 +10,7 @@
 
 namespace ve::prime_rx {
 
-void settle_exports(platform::App& app, db::sqlite::Connection& pool, const log::VerboseLog& log) {
+void settle_exports(platform::App& app, sqlite::Connection& pool, const log::VerboseLog& log) {
   auto in_hand = exports_in_hand(pool);
   if (!in_hand) {
     log.error("PrimeRX poller: failed to read the export.csv lines being written - " + in_hand.error());

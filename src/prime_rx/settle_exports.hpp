@@ -12,6 +12,6 @@
 namespace ve::prime_rx {
 
 // Callers hold the PrimeRx pass lock: a delivery of a running pass is never in between.
-void settle_exports(platform::App& app, db::sqlite::Connection& pool, const log::VerboseLog& log);
+void settle_exports(platform::App& app, sqlite::Connection& pool, const log::VerboseLog& log);
 
 }  // namespace ve::prime_rx

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <limits>
 
-namespace ve::db {
+namespace ve::sqlite {
 namespace {
 
 using Json = nlohmann::json;
@@ -132,4 +132,4 @@ std::expected<ExecuteOutcome, std::string> execute_statement(sqlite::Connection&
   return ExecuteOutcome{db.total_changes() - before, db.last_insert_rowid()};
 }
 
-}  // namespace ve::db
+}  // namespace ve::sqlite

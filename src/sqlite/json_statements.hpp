@@ -15,7 +15,7 @@
 
 #include "src/sqlite/sqlite.hpp"
 
-namespace ve::db {
+namespace ve::sqlite {
 
 // Errors are texts for the page: SQLite's own after "database error: ", or what
 // was wrong with the call.
@@ -30,4 +30,4 @@ struct ExecuteOutcome {
 std::expected<ExecuteOutcome, std::string> execute_statement(sqlite::Connection& db, std::string_view query,
                                                              const nlohmann::json& values);
 
-}  // namespace ve::db
+}  // namespace ve::sqlite

@@ -7,7 +7,7 @@
 
 #include "src/text/crypto.hpp"
 
-namespace ve::db {
+namespace ve::sqlite {
 namespace {
 
 struct Recorded {
@@ -142,4 +142,4 @@ std::expected<std::vector<std::int64_t>, std::string> migrate(sqlite::Connection
   return applied;
 }
 
-}  // namespace ve::db
+}  // namespace ve::sqlite

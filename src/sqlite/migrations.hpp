@@ -12,7 +12,7 @@
 
 #include "src/sqlite/sqlite.hpp"
 
-namespace ve::db {
+namespace ve::sqlite {
 
 // Forward only: there is no way back from a migration.
 struct Migration {
@@ -32,4 +32,4 @@ std::string migration_checksum(std::string_view sql);
 std::expected<std::vector<std::int64_t>, std::string> migrate(sqlite::Connection& db,
                                                               std::span<const Migration> migrations);
 
-}  // namespace ve::db
+}  // namespace ve::sqlite

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace ve::db::sqlite {
+namespace ve::sqlite {
 namespace {
 
 static_assert(kMisuse == SQLITE_MISUSE);
@@ -182,4 +182,4 @@ Transaction::~Transaction() {
   if (connection_) (void)connection_->execute("ROLLBACK");
 }
 
-}  // namespace ve::db::sqlite
+}  // namespace ve::sqlite

@@ -18,7 +18,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace ve::db::sqlite {
+namespace ve::sqlite {
 
 struct Error {
   int code = 0;         // SQLite's extended result code
@@ -132,4 +132,4 @@ class Transaction {
   Connection* connection_;
 };
 
-}  // namespace ve::db::sqlite
+}  // namespace ve::sqlite

@@ -53,7 +53,7 @@ TEST(ComputerRxCleanUp, DeliveryDatesAsTheCleanUpReadsThem) {
 class ComputerRxCleanUpOnDatabase : public ::testing::Test {
  protected:
   testing::MigratedDatabase database;
-  db::sqlite::Connection db = database.open();
+  sqlite::Connection db = database.open();
 };
 
 TEST_F(ComputerRxCleanUpOnDatabase, DeletesDeliveredRowsOnOrBeforeTheCutoff) {

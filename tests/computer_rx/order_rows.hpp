@@ -11,14 +11,14 @@
 namespace ve::testing {
 
 // A row with the given key columns; NULL where a value is absent.
-inline void insert_order(db::sqlite::Connection& db, const std::optional<std::string>& ticket,
+inline void insert_order(sqlite::Connection& db, const std::optional<std::string>& ticket,
                          const std::optional<std::string>& tracking, int status,
                          const std::optional<std::string>& delivery_date = "") {
   auto stmt = db.prepare(
       "INSERT INTO computer (ticket_number, description, tracking_number, status, delivery_date, created_date) "
       "VALUES (?, 'The Order Contains: \n', ?, ?, ?, '3/7/2025  9:05 AM')");
   if (!stmt) throw std::runtime_error(stmt.error().message);
-  auto value = [](const std::optional<std::string>& v) -> db::sqlite::Value {
+  auto value = [](const std::optional<std::string>& v) -> sqlite::Value {
     if (v) return *v;
     return nullptr;
   };
@@ -34,7 +34,7 @@ struct StoredOrder {
   std::string delivery_date;
 };
 
-inline std::optional<StoredOrder> stored_order(db::sqlite::Connection& db, const std::string& ticket) {
+inline std::optional<StoredOrder> stored_order(sqlite::Connection& db, const std::string& ticket) {
   auto stmt = db.prepare("SELECT status, ifnull(delivery_date, '') FROM computer WHERE ticket_number = ?");
   if (!stmt) throw std::runtime_error(stmt.error().message);
   (void)stmt->bind(1, ticket);
@@ -43,7 +43,7 @@ inline std::optional<StoredOrder> stored_order(db::sqlite::Connection& db, const
   return StoredOrder{static_cast<int>(std::get<std::int64_t>(stmt->column(0))), std::get<std::string>(stmt->column(1))};
 }
 
-inline db::ComputerRecord read_record(db::sqlite::Connection& db, const std::string& ticket) {
+inline db::ComputerRecord read_record(sqlite::Connection& db, const std::string& ticket) {
   auto stmt = db.prepare("SELECT * FROM computer WHERE ticket_number = ?");
   if (!stmt) throw std::runtime_error(stmt.error().message);
   (void)stmt->bind(1, ticket);

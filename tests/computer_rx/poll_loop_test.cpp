@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 // One pass of the loop, as the loop runs it.
-void run_pass(testing::ComputerRxHome& h, db::sqlite::Connection& db) {
+void run_pass(testing::ComputerRxHome& h, sqlite::Connection& db) {
   h.poller_state->run(h.f.app, "ComputerRX", [&](platform::AppHandle app, const poller::LoopControl& control) {
     run_computer_rx_pass(*app, db, true, control);
   });

@@ -55,7 +55,7 @@ class ComputerRxTick : public ::testing::Test {
   testing::CourierStub& courier = shared.stub();
   testing::PassFolders folders;
   testing::MigratedDatabase database;
-  db::sqlite::Connection db = database.open();
+  sqlite::Connection db = database.open();
   testing::FakeApp f;
 };
 

@@ -17,7 +17,7 @@ class MigratedDatabase {
 
   std::string url() const { return db::database_url(data_folder_); }
 
-  db::sqlite::Connection open() const {
+  sqlite::Connection open() const {
     auto c = db::open_database(url());
     if (!c) throw std::runtime_error(c.error().message);
     return std::move(*c);
@@ -27,10 +27,9 @@ class MigratedDatabase {
   void create(const std::filesystem::path& data_folder) {
     data_folder_ = data_folder;
     std::filesystem::create_directories(data_folder_);
-    auto created =
-        db::sqlite::Connection::open(data_folder_ / db::local_database_file, db::sqlite::Access::ReadWriteCreate);
+    auto created = sqlite::Connection::open(data_folder_ / db::local_database_file, sqlite::Access::ReadWriteCreate);
     if (!created) throw std::runtime_error(created.error().message);
-    if (auto migrated = db::migrate(*created, db::local_database_migrations()); !migrated)
+    if (auto migrated = sqlite::migrate(*created, db::local_database_migrations()); !migrated)
       throw std::runtime_error(migrated.error());
   }
 

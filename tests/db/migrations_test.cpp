@@ -11,8 +11,8 @@
 namespace ve {
 namespace {
 
-using db::sqlite::Access;
-using db::sqlite::Connection;
+using sqlite::Access;
+using sqlite::Connection;
 using Strings = std::vector<std::string>;
 using Versions = std::vector<std::int64_t>;
 
@@ -47,7 +47,7 @@ Versions recorded(Connection& c) {
   return out;
 }
 
-std::span<const db::Migration> first(std::size_t n) { return db::local_database_migrations().first(n); }
+std::span<const sqlite::Migration> first(std::size_t n) { return db::local_database_migrations().first(n); }
 
 TEST(LocalMigrations, TextsAreTheReleasedBytes) {
   struct Expected {
@@ -78,7 +78,7 @@ TEST(LocalMigrations, TextsAreTheReleasedBytes) {
     EXPECT_EQ(m.version, expected[i].version);
     EXPECT_EQ(m.description, expected[i].description);
     EXPECT_EQ(m.sql.size(), expected[i].bytes) << "version " << m.version;
-    EXPECT_EQ(db::migration_checksum(m.sql), expected[i].sha256) << "version " << m.version;
+    EXPECT_EQ(sqlite::migration_checksum(m.sql), expected[i].sha256) << "version " << m.version;
     const auto lf = std::ranges::count(m.sql, '\n'), cr = std::ranges::count(m.sql, '\r');
     EXPECT_EQ(lf, cr) << "every line of version " << m.version << " ends with CRLF";
     EXPECT_EQ(m.sql.find("\r\n") != std::string_view::npos, true);
@@ -94,7 +94,7 @@ TEST(LocalMigrations, TextsAreTheReleasedBytes) {
 TEST(LocalMigrations, AFreshFileGetsEveryTableIndexAndRecord) {
   testing::TempFolder dir;
   auto c = open_db(dir);
-  auto applied = db::migrate(c, db::local_database_migrations());
+  auto applied = sqlite::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_EQ(*applied, (Versions{1, 2, 3, 4, 5, 6, 7}));
 
@@ -125,7 +125,7 @@ TEST(LocalMigrations, AFreshFileGetsEveryTableIndexAndRecord) {
   Strings descriptions, checksums;
   for (const auto& m : db::local_database_migrations()) {
     descriptions.emplace_back(m.description);
-    checksums.push_back(db::migration_checksum(m.sql));
+    checksums.push_back(sqlite::migration_checksum(m.sql));
   }
   EXPECT_EQ(texts(c, "SELECT description FROM _migrations ORDER BY version"), descriptions);
   EXPECT_EQ(texts(c, "SELECT checksum FROM _migrations ORDER BY version"), checksums);
@@ -138,11 +138,11 @@ TEST(LocalMigrations, ASecondOpenAppliesNothing) {
   testing::TempFolder dir;
   {
     auto c = open_db(dir);
-    ASSERT_TRUE(db::migrate(c, db::local_database_migrations()));
+    ASSERT_TRUE(sqlite::migrate(c, db::local_database_migrations()));
   }
   auto c = open_db(dir);
   const auto before = texts(c, "SELECT applied_at || checksum FROM _migrations ORDER BY version");
-  auto again = db::migrate(c, db::local_database_migrations());
+  auto again = sqlite::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(again) << again.error();
   EXPECT_TRUE(again->empty());
   EXPECT_EQ(texts(c, "SELECT applied_at || checksum FROM _migrations ORDER BY version"), before);
@@ -151,10 +151,10 @@ TEST(LocalMigrations, ASecondOpenAppliesNothing) {
 TEST(LocalMigrations, ADatabaseAtVersionThreeGetsTheRestAndKeepsItsShipments) {
   testing::TempFolder dir;
   auto c = open_db(dir);
-  ASSERT_EQ(db::migrate(c, first(3)), (Versions{1, 2, 3}));
+  ASSERT_EQ(sqlite::migrate(c, first(3)), (Versions{1, 2, 3}));
   c.execute("INSERT INTO shipments (order_id, tracking_number, shipment_id) VALUES ('A-1', 'T-1', 'S-1')").value();
 
-  auto applied = db::migrate(c, db::local_database_migrations());
+  auto applied = sqlite::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_EQ(*applied, (Versions{4, 5, 6, 7}));
   EXPECT_EQ(texts(c, "SELECT order_id || tracking_number || shipment_id || status FROM shipments"),
@@ -165,10 +165,10 @@ TEST(LocalMigrations, ADatabaseAtVersionThreeGetsTheRestAndKeepsItsShipments) {
 TEST(LocalMigrations, ADatabaseAtVersionFiveGetsTheAttemptsTableAndKeepsItsOrders) {
   testing::TempFolder dir;
   auto c = open_db(dir);
-  ASSERT_EQ(db::migrate(c, first(5)), (Versions{1, 2, 3, 4, 5}));
+  ASSERT_EQ(sqlite::migrate(c, first(5)), (Versions{1, 2, 3, 4, 5}));
   c.execute("INSERT INTO prime (order_id, status, tracking_number) VALUES ('P-1', 1, 'T-1')").value();
 
-  auto applied = db::migrate(c, db::local_database_migrations());
+  auto applied = sqlite::migrate(c, db::local_database_migrations());
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_EQ(*applied, (Versions{6, 7}));
   EXPECT_EQ(texts(c, "SELECT order_id || status || tracking_number FROM prime"), Strings{"P-11T-1"});
@@ -194,9 +194,9 @@ TEST(LocalMigrations, ARecordThatDoesNotMatchThisProgramStopsBeforeAnyChange) {
   for (const auto& tc : cases) {
     testing::TempFolder dir;
     auto c = open_db(dir);
-    ASSERT_TRUE(db::migrate(c, first(3)));
+    ASSERT_TRUE(sqlite::migrate(c, first(3)));
     c.execute(tc.tamper).value();
-    auto refused = db::migrate(c, db::local_database_migrations());
+    auto refused = sqlite::migrate(c, db::local_database_migrations());
     ASSERT_FALSE(refused) << tc.name;
     EXPECT_NE(refused.error().find(tc.error_part), std::string::npos) << tc.name << ": " << refused.error();
     EXPECT_TRUE(objects(c, "table") == (Strings{"shipments"})) << tc.name << ": nothing applied";
@@ -206,10 +206,10 @@ TEST(LocalMigrations, ARecordThatDoesNotMatchThisProgramStopsBeforeAnyChange) {
 TEST(LocalMigrations, TablesWithoutTheirRecordsAreExplainedNotJustFailed) {
   testing::TempFolder dir;
   auto c = open_db(dir);
-  ASSERT_TRUE(db::migrate(c, db::local_database_migrations()));
+  ASSERT_TRUE(sqlite::migrate(c, db::local_database_migrations()));
   c.execute("INSERT INTO prime (order_id) VALUES ('P-1'); DROP TABLE _migrations").value();
 
-  auto refused = db::migrate(c, db::local_database_migrations());
+  auto refused = sqlite::migrate(c, db::local_database_migrations());
   ASSERT_FALSE(refused);
   const std::string& e = refused.error();
   EXPECT_TRUE(
@@ -222,20 +222,20 @@ TEST(LocalMigrations, TablesWithoutTheirRecordsAreExplainedNotJustFailed) {
   EXPECT_TRUE(recorded(c).empty());
 
   // The same file stays refused with the same explanation at the next start.
-  auto again = db::migrate(c, db::local_database_migrations());
+  auto again = sqlite::migrate(c, db::local_database_migrations());
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), e);
 }
 
 TEST(Migrations, AFailingMigrationIsRolledBackAndNamedWithSqlitesMessage) {
-  const db::Migration list[] = {
+  const sqlite::Migration list[] = {
       {2, "second", "CREATE TABLE b (x); INSERT INTO missing VALUES (1)"},
       {1, "first", "CREATE TABLE a (x)"},
       {3, "third", "CREATE TABLE c (x)"},
   };
   testing::TempFolder dir;
   auto c = open_db(dir);
-  auto failed = db::migrate(c, list);
+  auto failed = sqlite::migrate(c, list);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "migration 2 (second) failed: no such table: missing");
   EXPECT_EQ(objects(c, "table"), Strings{"a"}) << "1 kept, 2 rolled back, 3 never tried";
@@ -246,7 +246,7 @@ TEST(Migrations, AFailingMigrationIsRolledBackAndNamedWithSqlitesMessage) {
 TEST(LocalSchema, ConstraintsAndDefaultsHold) {
   testing::TempFolder dir;
   auto c = open_db(dir);
-  ASSERT_TRUE(db::migrate(c, db::local_database_migrations()));
+  ASSERT_TRUE(sqlite::migrate(c, db::local_database_migrations()));
   c.execute("INSERT INTO prime (order_id) VALUES ('P-1'); INSERT INTO computer (ticket_number) VALUES ('C-1')").value();
 
   struct Case {

@@ -16,8 +16,8 @@ namespace {
 
 using db::ComputerRecord;
 using db::PrimeRecord;
-using db::sqlite::Connection;
-using db::sqlite::Statement;
+using sqlite::Connection;
+using sqlite::Statement;
 using ::testing::HasSubstr;
 using Json = nlohmann::ordered_json;
 using Strings = std::vector<std::string>;
@@ -71,7 +71,7 @@ Record distinct_record() {
 template <class Record>
 void insert(Connection& c, const std::string& table, const Record& record) {
   std::string columns, marks;
-  std::vector<db::sqlite::Value> values;
+  std::vector<sqlite::Value> values;
   db::visit_columns(record, [&](std::string_view column, std::string_view, const auto& member) {
     columns += (columns.empty() ? "" : ", ") + std::string(column);
     marks += marks.empty() ? "?" : ", ?";

@@ -119,7 +119,7 @@ TEST(LegacyCommandCalls, EveryCommandAnswersThroughTheDispatcher) {
   home.write_lines(Store::Pioneer, {kOrderLine});
   testing::ReplyLog replies;
   for (const auto& c : kCommands) {
-    ASSERT_TRUE(commands::dispatch_command({c.name, nlohmann::json::object(), replies.reply(c.name), home.app()}))
+    ASSERT_TRUE(lib::commands::dispatch_command({c.name, nlohmann::json::object(), replies.reply(c.name), home.app()}))
         << c.name;
   }
   ASSERT_TRUE(replies.wait_for(std::size(kCommands)));

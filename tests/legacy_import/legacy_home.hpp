@@ -44,12 +44,12 @@ class LegacyHome {
   std::filesystem::path database_file() const { return app_folder() / db::local_database_file; }
 
   void create_database() const {
-    auto created = db::sqlite::Connection::open(database_file(), db::sqlite::Access::ReadWriteCreate);
+    auto created = sqlite::Connection::open(database_file(), sqlite::Access::ReadWriteCreate);
     if (!created) throw std::runtime_error(created.error().message);
-    if (auto migrated = db::migrate(*created, db::local_database_migrations()); !migrated)
+    if (auto migrated = sqlite::migrate(*created, db::local_database_migrations()); !migrated)
       throw std::runtime_error(migrated.error());
   }
-  db::sqlite::Connection database() const {
+  sqlite::Connection database() const {
     auto c = db::open_database(db::database_url(app_folder()));
     if (!c) throw std::runtime_error(c.error().message);
     return std::move(*c);

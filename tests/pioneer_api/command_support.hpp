@@ -35,7 +35,7 @@ struct PioneerWorld {
 // The call's one answer, "resolve <json>" or "reject <json>".
 inline std::string call_command(FakeApp& app, const std::string& command, nlohmann::json args) {
   ReplyLog log;
-  if (!commands::dispatch_command(commands::CommandCall{command, std::move(args), log.reply(), app.app}))
+  if (!lib::commands::dispatch_command(lib::commands::CommandCall{command, std::move(args), log.reply(), app.app}))
     return "not a command";
   if (!log.wait_for(1)) return "no answer";
   return log.outcome();

@@ -29,7 +29,7 @@ std::string status_answer(const std::string& tracking, int code, bool signed_for
          R"(,"VpodDownload":null,"StatusUpdates":[]})";
 }
 
-void run(db::sqlite::Connection& c, const std::string& sql) {
+void run(sqlite::Connection& c, const std::string& sql) {
   if (auto done = c.execute(sql); !done) throw std::runtime_error(sql + ": " + done.error().message);
 }
 

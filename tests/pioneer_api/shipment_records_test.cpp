@@ -14,11 +14,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-void run(db::sqlite::Connection& c, const std::string& sql) {
+void run(sqlite::Connection& c, const std::string& sql) {
   if (auto done = c.execute(sql); !done) throw std::runtime_error(sql + ": " + done.error().message);
 }
 
-std::vector<std::string> column_texts(db::sqlite::Connection& c, const std::string& query) {
+std::vector<std::string> column_texts(sqlite::Connection& c, const std::string& query) {
   auto stmt = c.prepare(query);
   std::vector<std::string> out;
   while (stmt->step().value()) {

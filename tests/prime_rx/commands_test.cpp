@@ -9,6 +9,7 @@
 #include <span>
 
 #include "config/app_config.hpp"
+#include "src/lib/commands/command_list.hpp"
 #include "src/platform/desktop/credential_store.hpp"
 #include "tests/platform/desktop/session_bus_peers.hpp"
 #include "tests/prime_rx/poll_bench.hpp"
@@ -138,7 +139,7 @@ TEST_F(OrderCommands, ClearingWithoutTheDatabaseRejectsWithTheBareText) {
 
 TEST_F(OrderCommands, BothAreCommandsOfTheProgramThatRunAsTasks) {
   for (const char* name : {"sync_prime_orders", "clear_canceled_prime_orders"}) {
-    const auto* entry = commands::app_commands().find(name);
+    const auto* entry = lib::commands::app_commands().find(name);
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_EQ(entry->runs_on, commands::RunsOn::Task) << name;
   }

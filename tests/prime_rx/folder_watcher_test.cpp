@@ -143,7 +143,7 @@ TEST_F(PrimeRxWatcher, ADroppedFileBecomesOrdersAndTheFileIsCleared) {
   auto connection = database.open();
   auto count = connection.prepare("SELECT group_concat(order_id) FROM prime");
   ASSERT_TRUE(*count->step());
-  EXPECT_EQ(count->column(0), db::sqlite::Value(std::string("A1,B2")));
+  EXPECT_EQ(count->column(0), sqlite::Value(std::string("A1,B2")));
 
   // The rewrite is a change as well: one more run, which finds nothing new.
   ASSERT_TRUE(recorder_.wait_for_events(2, 15s));
@@ -175,7 +175,7 @@ TEST_F(PrimeRxWatcher, AFileThereAtTheStartIsTakenInAtOnce) {
   auto connection = database.open();
   auto ids = connection.prepare("SELECT group_concat(order_id) FROM prime");
   ASSERT_TRUE(*ids->step());
-  EXPECT_EQ(ids->column(0), db::sqlite::Value(std::string("A1,B2")));
+  EXPECT_EQ(ids->column(0), sqlite::Value(std::string("A1,B2")));
 }
 
 // A row the pharmacy system cut short refuses the whole file at every run: the

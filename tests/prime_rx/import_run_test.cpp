@@ -47,7 +47,7 @@ class ImportRun : public ::testing::Test {
   void write(const std::string& text) const { testing::write_text(path(), text); }
   std::string read() const { return testing::read_text(path()); }
   std::vector<DeliveryRecord> run(bool verbose = true) {
-    return run_prime_import(path(), kPharmacy, kDefaults, connection_, false, verbose);
+    return import_prime_file(path(), kPharmacy, kDefaults, connection_, false, verbose).inserted;
   }
   std::vector<std::string> stored_ids() {
     std::vector<std::string> ids;
@@ -59,7 +59,7 @@ class ImportRun : public ::testing::Test {
 
   testing::TempFolder dir_;
   testing::MigratedDatabase database_;
-  db::sqlite::Connection connection_ = database_.open();
+  sqlite::Connection connection_ = database_.open();
 };
 
 TEST_F(ImportRun, NewRowsAreInsertedAndKnownOnesLeaveTheFileToo) {
@@ -136,22 +136,22 @@ TEST_F(ImportRun, TheStoredOrderHasEveryColumnOfTheRecord) {
       "delivery_location_postal_code, collection_signature_required, tracking_number, status, delivery_date, notes, "
       "comments, created_date FROM prime");
   ASSERT_TRUE(*q->step());
-  const std::vector<db::sqlite::Value> expected = {std::string("The Order Contains: \nRX1\n"),
-                                                   std::string("1"),
-                                                   std::string("PL-3"),
-                                                   std::string("Same Day"),
-                                                   std::int64_t{0},
-                                                   std::string(""),
-                                                   std::string("Acme"),
-                                                   std::string("USA"),
-                                                   std::string("Ann Lee"),
-                                                   std::string("60601"),
-                                                   std::int64_t{0},
-                                                   std::string(""),
-                                                   std::int64_t{0},
-                                                   std::string(""),
-                                                   std::string("n"),
-                                                   std::string("n")};
+  const std::vector<sqlite::Value> expected = {std::string("The Order Contains: \nRX1\n"),
+                                               std::string("1"),
+                                               std::string("PL-3"),
+                                               std::string("Same Day"),
+                                               std::int64_t{0},
+                                               std::string(""),
+                                               std::string("Acme"),
+                                               std::string("USA"),
+                                               std::string("Ann Lee"),
+                                               std::string("60601"),
+                                               std::int64_t{0},
+                                               std::string(""),
+                                               std::int64_t{0},
+                                               std::string(""),
+                                               std::string("n"),
+                                               std::string("n")};
   for (int i = 0; i < static_cast<int>(expected.size()); ++i) EXPECT_EQ(q->column(i), expected[i]) << q->column_name(i);
   EXPECT_EQ(std::get<std::string>(q->column(16)).size(), 19u);
 }
@@ -231,7 +231,7 @@ TEST_F(ImportRun, OnlyAMissingFileIsWaitedFor) {
     std::string message = wanted.substr(bar + 1);
     message.replace(message.find("{}"), 2, file.string());
     testing::LogCapture log;
-    EXPECT_TRUE(run_prime_import(file.string(), kPharmacy, kDefaults, connection_, false, true).empty());
+    EXPECT_TRUE(import_prime_file(file.string(), kPharmacy, kDefaults, connection_, false, true).inserted.empty());
     EXPECT_THAT(log.text(), HasSubstr(line(wanted.substr(0, bar), message)));
   }
 }

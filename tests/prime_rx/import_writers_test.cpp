@@ -171,7 +171,7 @@ TEST(ImportWithoutHold, ALastRowWithoutLineBreakWaitsAndIsNeverCut) {
       caps[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
       ASSERT_EQ(syscall(SYS_capset, &header, caps), 0);
       auto connection = database.open();
-      inserted = run_prime_import(file.string(), kPharmacy, kDefaults, connection, false, false);
+      inserted = import_prime_file(file.string(), kPharmacy, kDefaults, connection, false, false).inserted;
     }).join();
     return inserted;
   };

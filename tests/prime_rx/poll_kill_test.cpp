@@ -21,7 +21,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-std::string one_text(db::sqlite::Connection& db, const std::string& sql) {
+std::string one_text(sqlite::Connection& db, const std::string& sql) {
   auto statement = db.prepare(sql).value();
   EXPECT_TRUE(statement.step().value()) << sql;
   return std::get<std::string>(statement.column(0));

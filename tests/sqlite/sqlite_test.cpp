@@ -11,9 +11,9 @@
 namespace ve {
 namespace {
 
-using db::sqlite::Access;
-using db::sqlite::Connection;
-using db::sqlite::Value;
+using sqlite::Access;
+using sqlite::Connection;
+using sqlite::Value;
 namespace fs = std::filesystem;
 
 Connection open_or_fail(const fs::path& file, Access access = Access::ReadWriteCreate) {
@@ -60,8 +60,8 @@ TEST(Sqlite, EveryStorageClassComesBackAsBound) {
   testing::TempFolder dir;
   auto c = open_or_fail(dir.path() / "x.db");
   const std::vector<Value> values = {
-      nullptr,       std::int64_t{INT64_MIN},     std::int64_t{INT64_MAX}, 0.1, std::string("ünï\0code", 9),
-      std::string(), db::sqlite::Blob{0, 255, 7}, db::sqlite::Blob{}};
+      nullptr,       std::int64_t{INT64_MIN}, std::int64_t{INT64_MAX}, 0.1, std::string("ünï\0code", 9),
+      std::string(), sqlite::Blob{0, 255, 7}, sqlite::Blob{}};
   for (const auto& v : values) {
     auto stmt = c.prepare("SELECT ?1, typeof(?1)");
     ASSERT_TRUE(stmt);
@@ -107,7 +107,7 @@ TEST(Sqlite, ATransactionLastsOnlyWhenCommitted) {
   auto c = open_or_fail(dir.path() / "x.db");
   c.execute("CREATE TABLE t (x)").value();
   {
-    auto t = db::sqlite::Transaction::begin(c);
+    auto t = sqlite::Transaction::begin(c);
     ASSERT_TRUE(t);
     EXPECT_TRUE(c.in_transaction());
     c.execute("INSERT INTO t VALUES (1)").value();
@@ -115,7 +115,7 @@ TEST(Sqlite, ATransactionLastsOnlyWhenCommitted) {
   EXPECT_FALSE(c.in_transaction());
   EXPECT_EQ(count_rows(c, "t"), 0);
   {
-    auto t = db::sqlite::Transaction::begin(c);
+    auto t = sqlite::Transaction::begin(c);
     c.execute("INSERT INTO t VALUES (2)").value();
     ASSERT_TRUE(t->commit());
   }
@@ -129,7 +129,7 @@ TEST(Sqlite, AWriterWaitsForAnotherConnectionsLockInsteadOfFailing) {
   auto holder = open_or_fail(dir.path() / "x.db", Access::ReadWrite);
   auto waiter = open_or_fail(dir.path() / "x.db", Access::ReadWrite);
 
-  auto held = db::sqlite::Transaction::begin(holder);
+  auto held = sqlite::Transaction::begin(holder);
   ASSERT_TRUE(held);
   holder.execute("INSERT INTO t VALUES ('held')").value();
   std::thread release([&] {

@@ -1,7 +1,8 @@
 // Every command of the program. Adding one: declare its body in its subsystem's
 // header (CommandResult name(const ArgReader&)), include that header here and add
 // its line.
-#include "src/commands/command_table.hpp"
+#include "src/lib/commands/command_list.hpp"
+
 #include "src/computer_rx/commands.hpp"
 #include "src/db/sql_server/commands.hpp"
 #include "src/legacy_import/commands.hpp"
@@ -15,7 +16,10 @@
 #include "src/prime_rx/process_csv_files.hpp"
 #include "src/sftp/commands.hpp"
 
-namespace ve::commands {
+namespace ve::lib::commands {
+
+using ve::commands::CommandTable;
+using ve::commands::RunsOn;
 
 const CommandTable& app_commands() {
   static const CommandTable table{
@@ -56,4 +60,4 @@ const CommandTable& app_commands() {
   return table;
 }
 
-}  // namespace ve::commands
+}  // namespace ve::lib::commands

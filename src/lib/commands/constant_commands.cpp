@@ -2,12 +2,14 @@
 
 #include "build_settings.hpp"
 
-namespace ve::commands {
+namespace ve::lib::commands {
 
 static_assert(build::pioneer_vendor_key.size() == 10, "the PioneerRx vendor key has 10 characters");
 
-CommandResult is_dev_mode(const ArgReader&) { return false; }
+ve::commands::CommandResult is_dev_mode(const ve::commands::ArgReader&) { return false; }
 
-CommandResult get_pioneer_vendor_key(const ArgReader&) { return std::string(build::pioneer_vendor_key); }
+ve::commands::CommandResult get_pioneer_vendor_key(const ve::commands::ArgReader&) {
+  return std::string(build::pioneer_vendor_key);
+}
 
-}  // namespace ve::commands
+}  // namespace ve::lib::commands

@@ -2,12 +2,12 @@
 #pragma once
 #include "src/commands/command_table.hpp"
 
-namespace ve::commands {
+namespace ve::lib::commands {
 
 // Always false: the page never talks to the courier's test endpoints.
-CommandResult is_dev_mode(const ArgReader& args);
+ve::commands::CommandResult is_dev_mode(const ve::commands::ArgReader& args);
 
 // The PioneerRx vendor key of this build, 10 characters.
-CommandResult get_pioneer_vendor_key(const ArgReader& args);
+ve::commands::CommandResult get_pioneer_vendor_key(const ve::commands::ArgReader& args);
 
-}  // namespace ve::commands
+}  // namespace ve::lib::commands

@@ -4,10 +4,19 @@
 #include <exception>
 #include <utility>
 
+#include "src/lib/commands/command_list.hpp"
 #include "src/platform/log/log.hpp"
 #include "src/platform/page_services/page_call.hpp"
 
-namespace ve::commands {
+namespace ve::lib::commands {
+
+using ve::commands::ArgReader;
+using ve::commands::CommandBody;
+using ve::commands::CommandEntry;
+using ve::commands::CommandResult;
+using ve::commands::CommandTable;
+using ve::commands::RunsOn;
+
 namespace {
 
 constexpr std::string_view kTarget = "vazazovid_urirudav_uri::commands";
@@ -77,4 +86,4 @@ bool dispatch_command(const CommandTable& table, CommandCall&& call) {
   return true;
 }
 
-}  // namespace ve::commands
+}  // namespace ve::lib::commands

@@ -8,7 +8,7 @@
 #include "src/commands/command_table.hpp"
 #include "src/platform/shell.hpp"
 
-namespace ve::commands {
+namespace ve::lib::commands {
 
 struct CommandCall {
   std::string name;  // as the page sent it
@@ -23,6 +23,6 @@ struct CommandCall {
 // that one's nested main loop) waits and answers after it. False leaves the call
 // untouched and unanswered for the caller to refuse.
 bool dispatch_command(CommandCall&& call);
-bool dispatch_command(const CommandTable& table, CommandCall&& call);
+bool dispatch_command(const ve::commands::CommandTable& table, CommandCall&& call);
 
-}  // namespace ve::commands
+}  // namespace ve::lib::commands

@@ -2,11 +2,11 @@
 
 #include "src/platform/desktop/folder_dialog.hpp"
 
-namespace ve::commands {
+namespace ve::lib::commands {
 
-CommandResult pick_folder(const ArgReader&) {
+ve::commands::CommandResult pick_folder(const ve::commands::ArgReader&) {
   auto path = platform::choose_folder();
   return path ? nlohmann::ordered_json(*path) : nlohmann::ordered_json(nullptr);
 }
 
-}  // namespace ve::commands
+}  // namespace ve::lib::commands

@@ -3,10 +3,10 @@
 #pragma once
 #include "src/commands/command_table.hpp"
 
-namespace ve::commands {
+namespace ve::lib::commands {
 
 // The chosen folder's path as a JSON string, or null; never fails. Holds the UI
 // thread (and the page's other UI-thread calls) until the dialog closes.
-CommandResult pick_folder(const ArgReader& args);
+ve::commands::CommandResult pick_folder(const ve::commands::ArgReader& args);
 
-}  // namespace ve::commands
+}  // namespace ve::lib::commands

@@ -26,7 +26,7 @@ class Database {
 
   // An idle connection, or a new one. Never creates the file: one deleted while
   // the program runs stays missing until the next start migrates a new one.
-  db::sqlite::Result<db::sqlite::Connection> take() {
+  sqlite::Result<sqlite::Connection> take() {
     {
       std::lock_guard g(mutex_);
       if (!idle_.empty()) {
@@ -35,14 +35,14 @@ class Database {
         return c;
       }
     }
-    auto opened = db::sqlite::Connection::open(file_, db::sqlite::Access::ReadWrite);
+    auto opened = sqlite::Connection::open(file_, sqlite::Access::ReadWrite);
     if (opened) opened->refuse_other_files();
     return opened;
   }
 
   // A connection left inside a transaction would hold its lock and stall every
   // other writer of the file; closing it rolls that transaction back.
-  void give_back(db::sqlite::Connection c) {
+  void give_back(sqlite::Connection c) {
     if (c.in_transaction()) return;
     std::lock_guard g(mutex_);
     if (idle_.size() < kIdleConnections) idle_.push_back(std::move(c));
@@ -51,23 +51,23 @@ class Database {
  private:
   fs::path file_;
   std::mutex mutex_;
-  std::vector<db::sqlite::Connection> idle_;
+  std::vector<sqlite::Connection> idle_;
 };
 
 using DatabasePtr = std::shared_ptr<Database>;
 
 std::expected<DatabasePtr, std::string> open_database(std::string_view name, const fs::path& folder,
-                                                      std::span<const db::Migration> migrations) {
+                                                      std::span<const sqlite::Migration> migrations) {
   auto file = resolve_database(name, folder);
   if (!file) return std::unexpected(file.error());
   std::error_code ec;
   fs::create_directories(file->parent_path(), ec);
   if (ec) return std::unexpected("cannot create the folder " + file->parent_path().string() + ": " + ec.message());
-  auto connection = db::sqlite::Connection::open(*file, db::sqlite::Access::ReadWriteCreate);
+  auto connection = sqlite::Connection::open(*file, sqlite::Access::ReadWriteCreate);
   if (!connection)
     return std::unexpected("cannot open the database " + file->string() + ": " + connection.error().message);
   if (!migrations.empty()) {
-    auto applied = db::migrate(*connection, migrations);
+    auto applied = sqlite::migrate(*connection, migrations);
     if (!applied)
       return std::unexpected("cannot bring the database " + file->string() + " up to date: " + applied.error());
     if (!applied->empty()) {
@@ -133,11 +133,11 @@ class SqlService : public PageService {
       auto connection = database->take();
       if (!connection) return reject_text(*answer, "database error: " + connection.error().message);
       if (select) {
-        auto rows = db::select_rows(*connection, query, values);
+        auto rows = sqlite::select_rows(*connection, query, values);
         database->give_back(std::move(*connection));
         return rows ? resolve_json(*answer, *rows) : reject_text(*answer, rows.error());
       }
-      auto done = db::execute_statement(*connection, query, values);
+      auto done = sqlite::execute_statement(*connection, query, values);
       database->give_back(std::move(*connection));
       if (!done) return reject_text(*answer, done.error());
       resolve_json(*answer, {{"rowsAffected", done->rows_affected}, {"lastInsertId", done->last_insert_id}});
@@ -157,9 +157,9 @@ class SqlService : public PageService {
     return {};
   }
 
-  std::span<const db::Migration> migrations_for(std::string_view db) const {
+  std::span<const sqlite::Migration> migrations_for(std::string_view db) const {
     auto it = migrations_.find(db);
-    return it == migrations_.end() ? std::span<const db::Migration>{} : it->second;
+    return it == migrations_.end() ? std::span<const sqlite::Migration>{} : it->second;
   }
 
   void load(App& app, const std::string& db, const std::shared_ptr<Reply>& answer) {

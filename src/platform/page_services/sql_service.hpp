@@ -24,7 +24,7 @@
 namespace ve::platform {
 
 // Migrations by connection string, applied whenever the service opens that database.
-using AttachedMigrations = std::map<std::string, std::span<const db::Migration>, std::less<>>;
+using AttachedMigrations = std::map<std::string, std::span<const sqlite::Migration>, std::less<>>;
 
 std::unique_ptr<PageService> make_sql_service(AttachedMigrations migrations);
 

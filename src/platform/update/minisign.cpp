@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/platform/files/whole_file.hpp"
+#include "src/platform/update/sodium_base64.hpp"
 
 namespace ve::platform {
 namespace {
@@ -18,19 +19,6 @@ void init_sodium_once() {
   std::call_once(once, [] {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
   });
-}
-
-std::expected<std::vector<std::uint8_t>, std::string> base64(std::string_view text, std::string_view what) {
-  init_sodium_once();
-  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
-  size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size())
-    return std::unexpected(std::string(what) + " is not valid Base64");
-  out.resize(length);
-  return out;
 }
 
 std::string_view strip_line_end(std::string_view line) {
@@ -84,7 +72,7 @@ std::expected<MinisignKey, std::string> parse_minisign_key(std::string_view file
   auto lines = lines_of(file_text);
   if (!lines.empty() && lines.front().starts_with(kUntrusted)) lines.erase(lines.begin());
   if (lines.size() != 1) return std::unexpected(std::string("the public key is not a minisign public key file"));
-  auto bytes = base64(lines.front(), "the public key");
+  auto bytes = decode_base64(lines.front(), "the public key");
   if (!bytes) return std::unexpected(bytes.error());
   if (bytes->size() != 42 || (*bytes)[0] != 'E' || (*bytes)[1] != 'd')
     return std::unexpected(std::string("the public key is not an Ed25519 minisign key"));
@@ -95,20 +83,20 @@ std::expected<MinisignKey, std::string> parse_minisign_key(std::string_view file
 }
 
 std::expected<MinisignKey, std::string> decode_minisign_key(std::string_view base64_of_file) {
-  auto file = base64(base64_of_file, "the public key");
+  auto file = decode_base64(base64_of_file, "the public key");
   if (!file) return std::unexpected(file.error());
-  return parse_minisign_key(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
+  return parse_minisign_key(*file);
 }
 
 std::expected<MinisignSignature, std::string> parse_minisign_signature(std::string_view file_text) {
   auto lines = lines_of(file_text);
   if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
     return std::unexpected(std::string("the signature is not a minisign signature file"));
-  auto sig = base64(lines[1], "the signature");
+  auto sig = decode_base64(lines[1], "the signature");
   if (!sig) return std::unexpected(sig.error());
   if (sig->size() != 74 || (*sig)[0] != 'E' || ((*sig)[1] != 'd' && (*sig)[1] != 'D'))
     return std::unexpected(std::string("the signature is not an Ed25519 minisign signature"));
-  auto global = base64(lines[3], "the trusted comment's signature");
+  auto global = decode_base64(lines[3], "the trusted comment's signature");
   if (!global) return std::unexpected(global.error());
   if (global->size() != 64) return std::unexpected(std::string("the trusted comment's signature is malformed"));
   MinisignSignature s;

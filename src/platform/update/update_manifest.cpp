@@ -1,11 +1,10 @@
 #include "src/platform/update/update_manifest.hpp"
 
-#include <sodium.h>
-
 #include <vector>
 
 #include "config/app_config.hpp"
 #include "src/json/record_schema.hpp"
+#include "src/platform/update/sodium_base64.hpp"
 #include "src/text/utf8.hpp"
 
 namespace ve::platform {
@@ -70,18 +69,6 @@ constexpr json::Schema<Manifest, 4> kManifestSchema{
      json::field<Manifest, &Manifest::platforms>("platforms", json::Presence::required)},
     json::Forms::object};
 
-std::expected<std::string, std::string> decode_signature(std::string_view base64) {
-  std::string out(base64.size() / 4 * 3 + 3, '\0');
-  size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), base64.data(), base64.size(), nullptr,
-                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != base64.data() + base64.size())
-    return std::unexpected(std::string("the signature is not valid Base64"));
-  out.resize(length);
-  return out;
-}
-
 }  // namespace
 
 std::string_view update_platform_key() {
@@ -106,7 +93,7 @@ std::expected<std::optional<UpdateOffer>, std::string> parse_update_manifest(std
     if (name != platform) continue;
     if (!entry.url.starts_with("https://"))
       return std::unexpected("the package address is not an https address: " + entry.url);
-    auto signature = decode_signature(entry.signature);
+    auto signature = decode_base64(entry.signature, "the signature");
     if (!signature) return std::unexpected(signature.error());
     return UpdateOffer{
         .version = manifest->version,

@@ -27,7 +27,8 @@ struct Shell {
 
   // Dispatches the call; its answer lands in `log` under `tag`.
   void call(testing::ReplyLog& log, const std::string& command, json args, const std::string& tag = "call") {
-    ASSERT_TRUE(commands::dispatch_command(commands::CommandCall{command, std::move(args), log.reply(tag), app.app}));
+    ASSERT_TRUE(
+        lib::commands::dispatch_command(lib::commands::CommandCall{command, std::move(args), log.reply(tag), app.app}));
   }
 
   // The call's one answer, "resolve …" or "reject …".

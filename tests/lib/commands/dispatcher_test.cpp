@@ -14,6 +14,9 @@
 namespace ve::commands {
 namespace {
 
+using lib::commands::CommandCall;
+using lib::commands::dispatch_command;
+
 using testing::FakeApp;
 using testing::ReplyLog;
 

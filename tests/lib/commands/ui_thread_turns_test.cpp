@@ -9,6 +9,9 @@
 namespace ve::commands {
 namespace {
 
+using lib::commands::CommandCall;
+using lib::commands::dispatch_command;
+
 TEST(UiThreadTurns, CallsArrivingWhileOneRunsWaitAndRunInOrder) {
   testing::FakeApp f;
   testing::ReplyLog log;

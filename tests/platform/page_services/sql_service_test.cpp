@@ -135,8 +135,8 @@ TEST_F(SqlServiceTest, StartCreatesTheFolderAndTheMigratedDatabase) {
 TEST_F(SqlServiceTest, AStartOnADatabaseThatCannotBeMigratedFailsAndSaysWhy) {
   fs::create_directories(app_folder());
   {
-    auto c = db::sqlite::Connection::open(database_file(), db::sqlite::Access::ReadWriteCreate);
-    ASSERT_TRUE(db::migrate(*c, db::local_database_migrations()));
+    auto c = sqlite::Connection::open(database_file(), sqlite::Access::ReadWriteCreate);
+    ASSERT_TRUE(sqlite::migrate(*c, db::local_database_migrations()));
     c->execute("UPDATE _migrations SET checksum = 'x' WHERE version = 4").value();
   }
   auto started = start_service();
@@ -263,12 +263,12 @@ TEST_F(SqlServiceTest, PageSqlReachesNoFileButItsOwn) {
   start();
   const fs::path other = home_.path() / "other-program.db";
   {
-    auto c = db::sqlite::Connection::open(other, db::sqlite::Access::ReadWriteCreate);
+    auto c = sqlite::Connection::open(other, sqlite::Access::ReadWriteCreate);
     ASSERT_TRUE(c);
     c->execute("CREATE TABLE secrets (s); INSERT INTO secrets VALUES ('theirs')").value();
   }
   const fs::path copy = home_.path() / "copy.db";
-  const std::string refusal = "database error: " + std::string(db::sqlite::kRefusedMessage);
+  const std::string refusal = "database error: " + std::string(sqlite::kRefusedMessage);
   const std::string db(config::local_database);
   const std::string attach = "ATTACH DATABASE '" + other.string() + "' AS o";
   // Each query runs twice, so that more than one pooled connection is tried.
@@ -331,9 +331,9 @@ TEST_F(SqlServiceTest, CloseEndsTheDatabaseUntilItIsLoadedAgain) {
 
 TEST_F(SqlServiceTest, APageStatementWaitsForABackendWriter) {
   start();
-  auto backend = db::sqlite::Connection::open(database_file(), db::sqlite::Access::ReadWrite);
+  auto backend = sqlite::Connection::open(database_file(), sqlite::Access::ReadWrite);
   ASSERT_TRUE(backend);
-  auto held = db::sqlite::Transaction::begin(*backend);
+  auto held = sqlite::Transaction::begin(*backend);
   ASSERT_TRUE(held);
   backend->execute("INSERT INTO prime (order_id) VALUES ('from the backend')").value();
   std::thread release([&] {
@@ -353,7 +353,7 @@ TEST_F(SqlServiceTest, AConnectionLeftInATransactionIsNotReused) {
   start();
   execute("BEGIN IMMEDIATE");
   execute("INSERT INTO prime (order_id) VALUES ('never committed')");
-  auto backend = db::sqlite::Connection::open(database_file(), db::sqlite::Access::ReadWrite);
+  auto backend = sqlite::Connection::open(database_file(), sqlite::Access::ReadWrite);
   ASSERT_TRUE(backend);
   auto written = backend->execute("INSERT INTO prime (order_id) VALUES ('backend')");
   EXPECT_TRUE(written) << written.error().message;

@@ -179,6 +179,9 @@ TEST_F(Updater, AnInvalidManifestOrAnUnreachableSourceFailsTheCheckWithAMessage)
        "not an https address"},
       {R"({"version": "1.0.8", "platforms": {")" + platform + R"(": {"url": "https://x.invalid/a.deb"}}})",
        "missing field `signature`"},
+      {R"({"version": "1.0.8", "platforms": {")" + platform +
+           R"(": {"url": "https://x.invalid/a.deb", "signature": "eA==!"}}})",
+       "the signature is not valid Base64"},
       {R"({"version": "1.0.8", "platforms": {}} trailing)", "The update information from the server is invalid: "},
       {R"({"version": "1.0.8", "notes": ")" + std::string(70'000, 'n') + R"(", "platforms": {}})", "too large"},
   };
