@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { initializeActivePlugin } from '../adapters/initialize'
 import { pluginRegistry } from '../adapters/registry'
 import { fakePlugin } from '../shell/testing/fake-plugin'
 import { fakeVendorKey, installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
@@ -9,6 +10,7 @@ import { softwareIds } from './software'
 let shell: FakeShell
 
 beforeEach(() => {
+  AppSettings.activateWith(initializeActivePlugin)
   pluginRegistry.clear()
   for (const id of softwareIds) pluginRegistry.register(fakePlugin(id).plugin)
 })

@@ -1,16 +1,19 @@
 // The page's one holder of the settings in use: loaded at start, saved by the
 // setup screens, and the adapter of the selected system activated after each.
 import { ref, toRaw } from 'vue'
-import { initializeActivePlugin } from '../adapters/initialize'
-import type { PluginError } from '../adapters/plugin'
 import { restartWatcher, restartWorker } from '../shell/commands'
 import { defaultSettings, type StoredSettings } from './model'
 import { loadSettings, saveSettings, storePreviousVersion } from './settings-file'
 import { softwareLabel } from './software'
 
-export type LoadOutcome = { success: true } | { success: false; error: PluginError }
+export type ActivationError = { type: string; message: string }
+export type LoadOutcome = { success: true } | { success: false; error: ActivationError }
 /** A resolved failure always means the files were written and only the adapter failed. */
-export type SaveOutcome = { success: true } | { success: false; saved: true; error: PluginError }
+export type SaveOutcome = { success: true } | { success: false; saved: true; error: ActivationError }
+/** Brings up the selected system's adapter; the adapters sit above the settings, so start-up hands it in. */
+export type Activation = (settings: StoredSettings, options?: { cleanupExisting?: boolean }) => Promise<LoadOutcome>
+
+let activate: Activation = () => Promise.resolve({ success: true })
 
 const current = ref<StoredSettings>(defaultSettings())
 // The system the settings file holds, as far as this page knows.
@@ -29,6 +32,10 @@ export const AppSettings = {
   },
   isFirstTime: true,
   previousVersion: '0.0.0' as string | undefined,
+
+  activateWith(activation: Activation): void {
+    activate = activation
+  },
 
   /** Keeps that very object (made reactive), not a copy. */
   setCurrent(settings: StoredSettings): void {
@@ -49,7 +56,7 @@ export const AppSettings = {
       console.info('First-time setup detected, skipping plugin initialization')
       return { success: true }
     }
-    const outcome = await initializeActivePlugin(current.value)
+    const outcome = await activate(current.value)
     return outcome.success ? { success: true } : { success: false, error: outcome.error }
   },
 
@@ -62,7 +69,7 @@ export const AppSettings = {
       storedSelection = selection
       restartBackgroundWork()
     }
-    const outcome = await initializeActivePlugin(current.value, { cleanupExisting: true })
+    const outcome = await activate(current.value, { cleanupExisting: true })
     if (outcome.success) return outcome
     const message = `Settings saved, but ${softwareLabel(selection)} could not be initialised: ${outcome.error.message}`
     return { success: false, saved: true, error: { ...outcome.error, message } }

@@ -1,5 +1,6 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { initializeActivePlugin } from '../adapters/initialize'
 import type { PluginResult } from '../adapters/plugin'
 import { registerScriptedPlugins } from '../shell/testing/fake-plugin'
 import { installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
@@ -49,6 +50,7 @@ async function openScreen(options: { version?: unknown } = {}) {
 const snapshot = () => JSON.stringify([[...shell.files], [...shell.credentials]])
 
 beforeEach(() => {
+  AppSettings.activateWith(initializeActivePlugin)
   adapterAnswers = []
   registerScriptedPlugins(adapterAnswers)
   for (const method of ['info', 'warn', 'error'] as const) vi.spyOn(console, method).mockImplementation(() => {})

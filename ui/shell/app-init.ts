@@ -2,6 +2,7 @@
 // screens or the main screens.
 import { readonly, ref } from 'vue'
 import { toast } from '../components/toast'
+import { initializeActivePlugin } from '../adapters/initialize'
 import { pioneerRequests } from '../adapters/pioneer-api-client'
 import { AppSettings } from '../settings/app-settings'
 import { initAppDb } from '../shipping/app-db'
@@ -26,6 +27,7 @@ function checkVersion(version: string): void {
 
 async function initialize(): Promise<void> {
   state.value = 'loading'
+  AppSettings.activateWith(initializeActivePlugin)
   try {
     await initAppDb(pioneerRequests)
     const loaded = await AppSettings.load()

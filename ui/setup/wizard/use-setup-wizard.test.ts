@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { initializeActivePlugin } from '../../adapters/initialize'
 import type { PluginResult } from '../../adapters/plugin'
 import { AppSettings } from '../../settings/app-settings'
 import * as m from '../../settings/model'
@@ -55,6 +56,7 @@ async function walkToFinish(wizard: ReturnType<typeof useSetupWizard>) {
 }
 
 beforeEach(() => {
+  AppSettings.activateWith(initializeActivePlugin)
   shell = installFakeShell()
   completeSetup = vi.fn<() => void>()
   adapterAnswers = []
