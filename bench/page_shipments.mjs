@@ -12,7 +12,7 @@ const session = await startSession(home, { logName: 'webdriver-bench.log' });
 try {
   await session.driver.wait(async () => (await session.driver.findElements({ css: 'header' })).length > 0, 15_000);
   await session.driver.manage().setTimeouts({ script: 600_000 });
-  await loadPageModules(session.driver, ['settings/app-settings.ts', 'shipping/app-db.ts', 'shipping/order-record.ts',
+  await loadPageModules(session.driver, ['settings/app-settings.ts', 'courier/app-db.ts', 'courier/order-record.ts',
     'adapters/registry.ts']);
   const timing = await inPage(
     session.driver,

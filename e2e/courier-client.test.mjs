@@ -44,7 +44,7 @@ describe('the page courier client against the courier stand-in', () => {
     home.env.SSL_CERT_FILE = courier.caFile;
     session = await startSession(home, { logName: 'webdriver-courier-client.log' });
     await session.driver.wait(until.elementLocated(By.css('header')), 15_000);
-    await loadPageModules(session.driver, ['settings/app-settings.ts', 'shipping/courier-api.ts', 'shipping/app-db.ts']);
+    await loadPageModules(session.driver, ['settings/app-settings.ts', 'courier/courier-api.ts', 'courier/app-db.ts']);
     results = await inPage(
       session.driver,
       async (m, origin, apiKey, customer, shipment) => {

@@ -43,7 +43,7 @@ describe('PioneerRx API adapter against the real backend', () => {
     await keyring.store(IDENTIFIER, 'pioneer-api-key', SHARED_KEY);
     session = await startSession(home, { logName: 'webdriver-pioneer-api-adapter.log' });
     await loadPageModules(session.driver, ['adapters/pioneer-api.ts', 'adapters/pioneer-api-client.ts',
-      'shipping/pioneer-shipment-add.ts']);
+      'courier/pioneer-shipment-add.ts']);
   });
 
   after(async () => {

@@ -1,21 +1,20 @@
 // What the two file-based systems' adapters share: the board's operations over one
 // local table, the courier's record of a board order, and the not-configured answers.
-import type { CourierLocation, CourierOrder } from '../shipping/courier-order'
-import type { ObjectUpdate } from '../shipping/app-db'
-import type { ComputerOrderRecord } from '../shipping/order-rows'
-import { OrderStatus, toOrderStatus } from '../shipping/order-status'
+import type { CourierLocation, CourierOrder } from '../courier/courier-order'
+import type { ObjectUpdate } from '../courier/app-db'
+import type { ComputerOrderRecord } from '../courier/order-rows'
+import { OrderStatus, toOrderStatus } from '../courier/order-status'
 import { errorMessage } from '../shell/error-message'
 import type { ExecuteResult } from '../shell/sql'
+import { type PharmacyOrder, type PharmacyPlugin } from './plugin'
 import {
   failed,
   succeeded,
   type OrderTabStatus,
   type PharmacyLocation,
-  type PharmacyOrder,
-  type PharmacyPlugin,
   type PluginResult,
   type PriceSetRef,
-} from './plugin'
+} from '../courier/pharmacy-records'
 import { complete, isListed, listedOrder } from './listed-order'
 import { logIfVerbose } from './verbose-log'
 

@@ -2,8 +2,8 @@
 // the board reads, edits and books them here. The order's comments stand for its
 // notes and for both locations' comments.
 import type { ComputerRXPharmacySettings } from '../settings/model'
-import { getAppDb } from '../shipping/app-db'
-import type { ComputerOrderRecord } from '../shipping/order-rows'
+import { getAppDb } from '../courier/app-db'
+import type { ComputerOrderRecord } from '../courier/order-rows'
 import * as commands from '../shell/commands'
 import {
   BoardPlugin,
@@ -13,7 +13,8 @@ import {
   storedOrder,
   type BoardTable,
 } from './board-plugin'
-import type { PharmacyLocation, PharmacyOrder } from './plugin'
+import type { PharmacyOrder } from './plugin'
+import type { PharmacyLocation } from '../courier/pharmacy-records'
 
 const computerTable = (): BoardTable<ComputerOrderRecord> => {
   const db = getAppDb()

@@ -3,15 +3,8 @@
 import type { DatabasePharmacySettings, TableMapping } from '../settings/model'
 import { isError } from '../shell/result'
 import type { DbRow } from './db-connection'
-import {
-  failed,
-  notInitialized,
-  succeeded,
-  type CustomerData,
-  type PharmacyPlugin,
-  type PluginResult,
-  type ShipmentInfo,
-} from './plugin'
+import { notInitialized, type PharmacyPlugin, type ShipmentInfo } from './plugin'
+import { failed, succeeded, type CustomerData, type PluginResult } from '../courier/pharmacy-records'
 import { allOrNothing, sqlIdentifier, tableIdentifier } from './sql-text'
 import { SqlServerAdapter } from './sql-server-adapter'
 

@@ -2,7 +2,8 @@
 // delimiter and 1-based field positions the pharmacy configured. Nothing is
 // looked up and nothing is written back.
 import type { CustomQRPharmacySettings } from '../settings/model'
-import type { CustomerData, PharmacyPlugin, PluginResult } from './plugin'
+import type { PharmacyPlugin } from './plugin'
+import type { CustomerData, PluginResult } from '../courier/pharmacy-records'
 import { logIfVerbose } from './verbose-log'
 
 const notInitialized: PluginResult<never> = {

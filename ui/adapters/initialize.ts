@@ -3,7 +3,8 @@
 import type { StoredSettings } from '../settings/model'
 import { errorMessage } from '../shell/error-message'
 import { isSuccess } from '../shell/result'
-import type { PharmacyPlugin, PluginError } from './plugin'
+import type { PharmacyPlugin } from './plugin'
+import type { PluginError } from '../courier/pharmacy-records'
 import { pluginRegistry, type PluginRegistry } from './registry'
 
 /** What became of one activation; each caller words the failures its own way. */

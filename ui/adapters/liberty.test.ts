@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { defaultLibertySettings, type LibertyPharmacySettings } from '../settings/model'
 import { libertyCustomer, LibertyPlugin, scriptNumber, shippedZip } from './liberty'
-import type { CustomerData } from './plugin'
+import type { CustomerData } from '../courier/pharmacy-records'
 import { installRecordingSqlServer, sameText, type RecordingOptions } from './testing/recording-sql-server'
 import { bookedShipment, logLines } from './testing/sql-adapter-fixtures'
 

@@ -2,7 +2,7 @@
 // the three prx- headers and handed to the backend, which makes the HTTPS exchange.
 import type { PioneerRequestHeaders } from '../shell/command-records'
 import { handlePioneerApiRequest as sendThroughBackend, isDevMode } from '../shell/commands'
-import type { PioneerRequests } from '../shipping/pioneer-shipment-add'
+import type { PioneerRequests } from '../courier/pioneer-shipment-add'
 import { getPioneerVendorKey } from './pioneer-vendor-key'
 import { logInfo } from './verbose-log'
 

@@ -15,15 +15,8 @@ import {
   securePioneerOrigin,
   type PioneerApiParameter,
 } from './pioneer-api-client'
-import {
-  failed,
-  notInitialized,
-  succeeded,
-  type CustomerData,
-  type PharmacyPlugin,
-  type PluginContext,
-  type PluginResult,
-} from './plugin'
+import { notInitialized, type PharmacyPlugin, type PluginContext } from './plugin'
+import { failed, succeeded, type CustomerData, type PluginResult } from '../courier/pharmacy-records'
 import { logIfVerbose } from './verbose-log'
 
 type AddressRecord = Record<string, unknown>

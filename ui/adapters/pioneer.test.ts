@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { defaultPioneerSettings, type PioneerPharmacySettings } from '../settings/model'
 import { pioneerCustomer, PioneerPlugin, splitCityStateZip, splitFullName } from './pioneer'
-import type { CustomerData } from './plugin'
+import type { CustomerData } from '../courier/pharmacy-records'
 import { installRecordingSqlServer, sameText, type RecordingOptions } from './testing/recording-sql-server'
 import { bookedShipment, logLines } from './testing/sql-adapter-fixtures'
 

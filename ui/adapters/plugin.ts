@@ -1,61 +1,18 @@
-// The one interface behind which every pharmacy system is reached, and the
-// records that cross it.
+// The one interface behind which every pharmacy system is reached.
 import type { StoredSettings } from '../settings/model'
-import type { CourierOrder } from '../shipping/courier-order'
-
-export type PluginErrorType = 'connection' | 'notFound' | 'validation' | 'unknown'
-export type PluginError = { type: PluginErrorType; message: string }
-
-export type PluginResult<T = undefined> = { status: 'success'; data: T } | { status: 'error'; error: PluginError }
-
-export const succeeded = <T>(data: T): PluginResult<T> => ({ status: 'success', data })
-export const failed = (type: PluginErrorType, message: string): PluginResult<never> => ({
-  status: 'error',
-  error: { type, message },
-})
+import type { CourierOrder } from '../courier/courier-order'
+import {
+  failed,
+  type CustomerData,
+  type OrderTabStatus,
+  type PharmacyLocation,
+  type PluginResult,
+  type PriceSetRef,
+} from '../courier/pharmacy-records'
 
 export const notInitialized = () => failed('connection', 'Plugin not initialized')
 
-export type CustomerData = {
-  firstName: string
-  lastName: string
-  address: string
-  city: string
-  state: string
-  zipCode: string
-  phone: string
-  email: string
-  company: string
-  pharmacyReferenceId?: string
-  searchedValue: string
-  metadata?: Record<string, unknown>
-}
-
 export type ShipmentInfo = { serviceType: string; order: Record<string, unknown>; extra: string[] }
-
-export const OrderTabStatus = {
-  New: 'new',
-  InProgress: 'in_progress',
-  Delivered: 'delivered',
-  Canceled: 'canceled',
-} as const
-export type OrderTabStatus = (typeof OrderTabStatus)[keyof typeof OrderTabStatus]
-
-export type PharmacyLocation = {
-  contactName: string
-  companyName: string
-  addressLine1: string
-  addressLine2: string
-  city: string
-  state: string
-  postalCode: string
-  country: string
-  email: string
-  phone: string
-  comments: string
-  category: string
-  latitudeLongitude: string
-}
 
 export type PharmacyOrder = {
   orderId: string
@@ -75,8 +32,6 @@ export type PharmacyOrder = {
   deliveryLocation: PharmacyLocation
   deliveryDate: string
 }
-
-export type PriceSetRef = { id: string; text: string }
 
 export type PluginContext = { settings: StoredSettings }
 

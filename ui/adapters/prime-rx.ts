@@ -2,8 +2,8 @@
 // edits and books them here, and can have the backend import the file at once.
 import type { PrimeRXPharmacySettings } from '../settings/model'
 import { AppSettings } from '../settings/app-settings'
-import { getAppDb } from '../shipping/app-db'
-import type { PrimeOrderRecord } from '../shipping/order-rows'
+import { getAppDb } from '../courier/app-db'
+import type { PrimeOrderRecord } from '../courier/order-rows'
 import { twoDigits } from '../shell/clock-text'
 import * as commands from '../shell/commands'
 import {
@@ -14,7 +14,8 @@ import {
   storedOrder,
   type BoardTable,
 } from './board-plugin'
-import { succeeded, type PharmacyOrder, type PluginResult } from './plugin'
+import { type PharmacyOrder } from './plugin'
+import { succeeded, type PluginResult } from '../courier/pharmacy-records'
 
 /** "03/07/2025, 2:05:09 pm" in local time. */
 export function importTimeText(at: Date): string {

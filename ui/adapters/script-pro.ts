@@ -5,16 +5,8 @@ import { toast } from '../components/toast'
 import type { SFTPConfig, ScriptProDatabaseSettings } from '../settings/model'
 import type { ScriptProStatusRow, SFTPError } from '../shell/command-records'
 import { isError, isSuccess } from '../shell/result'
-import {
-  failed,
-  notInitialized,
-  succeeded,
-  type CustomerData,
-  type PharmacyPlugin,
-  type PluginContext,
-  type PluginResult,
-  type ShipmentInfo,
-} from './plugin'
+import { notInitialized, type PharmacyPlugin, type PluginContext, type ShipmentInfo } from './plugin'
+import { failed, succeeded, type CustomerData, type PluginResult } from '../courier/pharmacy-records'
 import { SftpConnection, sftpErrorText, type SftpResponse } from './sftp-connection'
 import { logIfVerbose } from './verbose-log'
 

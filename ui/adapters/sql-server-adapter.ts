@@ -3,7 +3,8 @@
 import type { DbConfig } from '../settings/model'
 import { isError, isSuccess } from '../shell/result'
 import { DbConnection } from './db-connection'
-import { failed, succeeded, type PluginContext, type PluginResult } from './plugin'
+import { type PluginContext } from './plugin'
+import { failed, succeeded, type PluginResult } from '../courier/pharmacy-records'
 import { logIfVerbose } from './verbose-log'
 
 export type SqlServerSettings = { database: DbConfig; verboseLogging: boolean }

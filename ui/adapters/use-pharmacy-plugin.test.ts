@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defaultSettings } from '../settings/model'
 import { fakePlugin } from '../shell/testing/fake-plugin'
-import { OrderTabStatus, type PharmacyOrder, type PharmacyPlugin } from './plugin'
+import { type PharmacyOrder, type PharmacyPlugin } from './plugin'
+import { OrderTabStatus } from '../courier/pharmacy-records'
 import { PluginRegistry } from './registry'
 import { usePharmacyPlugin } from './use-pharmacy-plugin'
-import type { CourierOrder } from '../shipping/courier-order'
+import type { CourierOrder } from '../courier/courier-order'
 
 const failure = (message: string) => async () => ({
   status: 'error' as const,

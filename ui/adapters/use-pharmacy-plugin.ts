@@ -3,17 +3,10 @@ import { computed, readonly, ref, type Ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
 import { errorMessage } from '../shell/error-message'
 import { isSuccess } from '../shell/result'
-import type { CourierOrder } from '../shipping/courier-order'
+import type { CourierOrder } from '../courier/courier-order'
 import { activateSelected, type Activation } from './initialize'
-import type {
-  CustomerData,
-  OrderTabStatus,
-  PharmacyOrder,
-  PharmacyPlugin,
-  PluginResult,
-  PriceSetRef,
-  ShipmentInfo,
-} from './plugin'
+import type { PharmacyOrder, PharmacyPlugin, ShipmentInfo } from './plugin'
+import type { CustomerData, OrderTabStatus, PluginResult, PriceSetRef } from '../courier/pharmacy-records'
 import { pluginRegistry as defaultRegistry, type PluginRegistry } from './registry'
 
 const noPlugin = 'No plugin active'

@@ -1,7 +1,8 @@
 // The backend's four events of each file-based system (PrimeRx also names the
 // delivered orders export.csv cannot take), and the delivered orders they carry
 // as flat records.
-import type { PharmacyLocation, PharmacyOrder } from '../adapters/plugin'
+import type { PharmacyOrder } from '../adapters/plugin'
+import type { PharmacyLocation } from '../courier/pharmacy-records'
 import type {
   DeliveredOrdersPayload,
   EventCarrying,

@@ -1,6 +1,6 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { OrderTabStatus } from '../adapters/plugin'
+import type { OrderTabStatus } from '../courier/pharmacy-records'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { startBoardRig, tableOf, type BoardRig, type BoardSystem } from '../adapters/testing/board-fixtures'
 import type { PageEvent } from '../shell/events'

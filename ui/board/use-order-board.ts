@@ -11,7 +11,8 @@
 // first read leaves the lists unread (no counts), a failed later one keeps them.
 // The next import tries again.
 import { computed, ref, shallowRef, toRaw, type Ref } from 'vue'
-import { OrderTabStatus, type PharmacyOrder } from '../adapters/plugin'
+import { type PharmacyOrder } from '../adapters/plugin'
+import { OrderTabStatus } from '../courier/pharmacy-records'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { AppSettings } from '../settings/app-settings'
 import {
@@ -23,8 +24,8 @@ import {
 } from '../shell/events'
 import { errorMessage } from '../shell/error-message'
 import { isSuccess } from '../shell/result'
-import { CourierApi } from '../shipping/courier-api'
-import type { PriceSet } from '../shipping/courier-types'
+import { CourierApi } from '../courier/courier-api'
+import type { PriceSet } from '../courier/courier-types'
 import { boardEventsFor, deliveredKey, deliveredOrder } from './board-events'
 import { tellExportRefused } from './export-refusals'
 import { importRefusalFor, importRefusedText, type ImportRefusalSource } from './import-refusal'

@@ -3,7 +3,7 @@ import { reactive, ref } from 'vue'
 import type { PharmacyOrder } from '../adapters/plugin'
 import type { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { toast } from '../components/toast'
-import type { PriceSet } from '../shipping/courier-types'
+import type { PriceSet } from '../courier/courier-types'
 import { errorMessage } from '../shell/error-message'
 import { validateOrder } from './order-rules'
 

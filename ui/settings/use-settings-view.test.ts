@@ -1,7 +1,7 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { initializeActivePlugin } from '../adapters/initialize'
-import type { PluginResult } from '../adapters/plugin'
+import type { PluginResult } from '../courier/pharmacy-records'
 import { registerScriptedPlugins } from '../shell/testing/fake-plugin'
 import { installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
 import { recordToasts } from '../shell/testing/toasts'

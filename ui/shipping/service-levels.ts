@@ -2,8 +2,8 @@
 // to the user and logged, and answers null.
 import { toast } from '../components/toast'
 import { isError } from '../shell/result'
-import { CourierApi } from './courier-api'
-import type { PriceSet } from './courier-types'
+import { CourierApi } from '../courier/courier-api'
+import type { PriceSet } from '../courier/courier-types'
 
 const serviceLevelsFailedText = 'Service levels could not be retrieved. Please try again'
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { defaultPharmacySettings, type PharmacySelection } from '../settings/model'
 import type { SoftwareId } from '../settings/software'
-import type { ShipmentForm } from './courier-types'
+import type { ShipmentForm } from '../courier/courier-types'
 import {
   addExtraPrescription,
   bookingOf,

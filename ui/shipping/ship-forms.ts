@@ -1,11 +1,11 @@
 // The search-and-ship screen's two forms and what is read from them: the empty
 // forms, the found customer's fields, the booking taken at Create Shipment and
 // the label of a booked order. No I/O here.
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from '../courier/pharmacy-records'
 import type { LabelAddress, LabelData } from '../label'
 import type { PharmacySelection } from '../settings/model'
-import type { CreatedOrder, CustomerForm, PriceSet, ShipmentForm } from './courier-types'
-import { directShipRulesOf } from './direct-ship-systems'
+import type { CreatedOrder, CustomerForm, PriceSet, ShipmentForm } from '../courier/courier-types'
+import { directShipRulesOf } from '../courier/direct-ship-systems'
 import type { NameRules } from './ship-to-validation'
 
 export const emptyCustomerForm = (): CustomerForm => ({

@@ -1,6 +1,6 @@
 // The Ship To form's checks before a booking; the service-area message of the
 // ZIP code outlives them until a later check clears it.
-import type { CustomerForm } from './courier-types'
+import type { CustomerForm } from '../courier/courier-types'
 
 export type CheckedField = 'firstName' | 'lastName' | 'address' | 'city' | 'state' | 'zipCode' | 'phone'
 export type FieldErrors = Partial<Record<CheckedField, string>>

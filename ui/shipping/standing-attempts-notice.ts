@@ -1,9 +1,9 @@
 // Once a run: the courier orders sent before (this run or one that was killed)
 // whose answer never got stored. The courier may have them; staff check there.
 import { toast, wholeToast } from '../components/toast'
-import { getAppDb } from './app-db'
-import { forDisplay } from './booked-texts'
-import { attemptTime, type CourierAttempt } from './courier-attempts'
+import { getAppDb } from '../courier/app-db'
+import { forDisplay } from '../courier/booked-texts'
+import { attemptTime, type CourierAttempt } from '../courier/courier-attempts'
 
 // The list is shown whole, so it is kept short: five at most, names cut.
 const shownAtMost = 5

@@ -3,19 +3,19 @@
 // kept until it is finished or cleared, so the next press resumes at the step that
 // failed and never books it twice.
 import { computed, ref } from 'vue'
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from '../courier/pharmacy-records'
 import type { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { logIfVerbose } from '../adapters/verbose-log'
 import { toast } from '../components/toast'
 import { shipFromLocation, type printLabel } from '../label'
 import type { AppSettings } from '../settings/app-settings'
 import { isError } from '../shell/result'
-import type { AppDb } from './app-db'
-import { failureText, runBooking, type BookingSteps } from './booking-run'
-import type { CourierApi } from './courier-api'
-import { attemptNotice, type CourierAttempt } from './courier-attempts'
+import type { AppDb } from '../courier/app-db'
+import { failureText, runBooking, type BookingSteps } from '../courier/booking-run'
+import type { CourierApi } from '../courier/courier-api'
+import { attemptNotice, type CourierAttempt } from '../courier/courier-attempts'
 import { labelOf, switchesOf, type BookedOrder, type Booking } from './ship-forms'
-import { directShipAttemptKey } from './shipment-insert'
+import { directShipAttemptKey } from '../courier/shipment-insert'
 
 type CreationState = 'idle' | 'creating' | 'printing'
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { ref } from 'vue'
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from '../courier/pharmacy-records'
 import { useCustomerSearch } from './use-customer-search'
 
 const ann = { firstName: 'Ann', lastName: 'Lee', searchedValue: 'RX42' } as CustomerData

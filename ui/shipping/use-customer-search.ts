@@ -1,7 +1,7 @@
 // The search-and-ship screen's customer search: a typed or scanned text goes to
 // the active pharmacy system, and a found customer is handed on to fill the forms.
 import { ref, type Ref } from 'vue'
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from '../courier/pharmacy-records'
 import type { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { errorMessage } from '../shell/error-message'
 

@@ -2,16 +2,16 @@
 // check, over the customer search and the booking. Its services come in one
 // options object; the real modules are the defaults.
 import { computed, reactive, ref } from 'vue'
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from '../courier/pharmacy-records'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import { toast } from '../components/toast'
 import { printLabel } from '../label'
 import { AppSettings } from '../settings/app-settings'
 import { hoursAndMinutes } from '../shell/clock-text'
 import { isError } from '../shell/result'
-import { getAppDb } from './app-db'
-import { CourierApi } from './courier-api'
-import type { PriceSet } from './courier-types'
+import { getAppDb } from '../courier/app-db'
+import { CourierApi } from '../courier/courier-api'
+import type { PriceSet } from '../courier/courier-types'
 import { loadServiceLevels as loadCourierServiceLevels } from './service-levels'
 import {
   addExtraPrescription as addExtra,

@@ -15,7 +15,7 @@ import {
   type HttpRequest,
 } from '../../shell/testing/fake-shell'
 import { migratedDatabase } from '../../shell/testing/sqlite-service'
-import { initAppDb } from '../../shipping/app-db'
+import { initAppDb } from '../../courier/app-db'
 import { ComputerRXPlugin } from '../computer-rx'
 import { PrimeRXPlugin } from '../prime-rx'
 import type { PharmacyPlugin } from '../plugin'

@@ -1,6 +1,6 @@
 // The rules of the location-defaults block: the messages shown while typing, and
 // the price levels as the select lists them.
-import type { PriceSet } from '../../shipping/courier-types'
+import type { PriceSet } from '../../courier/courier-types'
 
 type Typed = number | string | null | undefined
 

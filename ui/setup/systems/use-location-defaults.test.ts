@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { reactive } from 'vue'
 import { defaultLocationDefaults, type StoredLocationDefaults } from '../../settings/model'
 import { recordToasts } from '../../shell/testing/toasts'
-import type { CourierResult, PriceSet } from '../../shipping/courier-types'
+import type { CourierResult, PriceSet } from '../../courier/courier-types'
 import { useLocationDefaults } from './use-location-defaults'
 
 const level = (ID: number, ServiceLevel: string): PriceSet => ({ ID, Name: ServiceLevel, ServiceLevel })

@@ -3,7 +3,7 @@
 import { computed, ref } from 'vue'
 import type { StoredLocationDefaults } from '../../settings/model'
 import type { ErrorMap } from '../../settings/schemas'
-import { CourierApi } from '../../shipping/courier-api'
+import { CourierApi } from '../../courier/courier-api'
 import { loadServiceLevels } from '../../shipping/service-levels'
 import {
   deliveryHistoryError,

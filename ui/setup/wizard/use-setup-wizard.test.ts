@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { initializeActivePlugin } from '../../adapters/initialize'
-import type { PluginResult } from '../../adapters/plugin'
+import type { PluginResult } from '../../courier/pharmacy-records'
 import { AppSettings } from '../../settings/app-settings'
 import * as m from '../../settings/model'
 import { registerScriptedPlugins } from '../../shell/testing/fake-plugin'

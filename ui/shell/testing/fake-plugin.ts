@@ -1,5 +1,6 @@
 // A pharmacy adapter that records what it is asked and answers as told.
-import type { PharmacyPlugin, PluginResult } from '../../adapters/plugin'
+import type { PharmacyPlugin } from '../../adapters/plugin'
+import type { PluginResult } from '../../courier/pharmacy-records'
 import { pluginRegistry } from '../../adapters/registry'
 import { softwareIds } from '../../settings/software'
 

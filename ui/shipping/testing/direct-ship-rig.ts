@@ -10,7 +10,7 @@ import { defaultSettings, type StoredSettings } from '../../settings/model'
 import { fakePlugin } from '../../shell/testing/fake-plugin'
 import { installFakeShell, type HttpAnswer, type HttpRequest } from '../../shell/testing/fake-shell'
 import { migratedDatabase } from '../../shell/testing/sqlite-service'
-import { initAppDb } from '../app-db'
+import { initAppDb } from '../../courier/app-db'
 
 export const levels = [
   { ID: 7, Name: 'Standard', ServiceLevel: 'Standard' },

@@ -1,5 +1,5 @@
 // A customer as a pharmacy system's search finds one.
-import type { CustomerData } from '../../adapters/plugin'
+import type { CustomerData } from '../../courier/pharmacy-records'
 
 export const ann: CustomerData = {
   firstName: 'Ann',

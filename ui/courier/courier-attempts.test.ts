@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { attemptNotice, attemptTime, type CourierAttempt } from './courier-attempts'
-import { standingAttemptsText } from './standing-attempts-notice'
+import { standingAttemptsText } from '../shipping/standing-attempts-notice'
 
 const attempt = (over: Partial<CourierAttempt> = {}): CourierAttempt => ({
   id: 1,

@@ -1,6 +1,6 @@
 // An order's status as the `prime` and `computer` tables store it, and which
 // board tab lists each.
-import { OrderTabStatus } from '../adapters/plugin'
+import { OrderTabStatus } from './pharmacy-records'
 
 export const OrderStatus = { Canceled: -1, New: 0, InProgress: 1, Delivered: 2 } as const
 export type OrderStatus = (typeof OrderStatus)[keyof typeof OrderStatus]

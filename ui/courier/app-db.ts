@@ -1,6 +1,6 @@
 // The page's one handle on the local database that it shares with the backend:
 // the direct-ship shipment records and the board's `prime` and `computer` rows.
-import type { CustomerData, PluginResult, PriceSetRef } from '../adapters/plugin'
+import type { CustomerData, PluginResult, PriceSetRef } from './pharmacy-records'
 import type { PharmacySelection } from '../settings/model'
 import { errorMessage } from '../shell/error-message'
 import { loadDatabase, type ExecuteResult, type SqlDatabase } from '../shell/sql'

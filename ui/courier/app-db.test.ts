@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { CustomerData, PharmacyLocation } from '../adapters/plugin'
+import type { CustomerData, PharmacyLocation } from './pharmacy-records'
 import type { PharmacySelection } from '../settings/model'
 import { installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
 import { migratedDatabase } from '../shell/testing/sqlite-service'

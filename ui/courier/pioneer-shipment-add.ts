@@ -1,6 +1,6 @@
 // Adds a booked courier order to its PioneerRx sale ("ShipmentAdd") and reads
 // back the shipment ID that the backend later needs for the proof of delivery.
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from './pharmacy-records'
 import { errorMessage } from '../shell/error-message'
 import type { PioneerRequestHeaders } from '../shell/command-records'
 import type { PioneerApiPharmacySettings } from '../settings/model'

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from './pharmacy-records'
 import { AppSettings } from '../settings/app-settings'
 import { installFakeShell, type FakeShell, type HttpAnswer, type HttpRequest } from '../shell/testing/fake-shell'
 import { CourierApi, orderTimeoutMessage } from './courier-api'

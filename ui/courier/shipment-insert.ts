@@ -1,6 +1,6 @@
 // The local record of a booked direct-ship order in `shipments`, which the
 // backend's poller closes once the courier reports the delivery.
-import type { CustomerData, PluginResult } from '../adapters/plugin'
+import type { CustomerData, PluginResult } from './pharmacy-records'
 import { settingsWhenSelected, type PharmacySelection, type PioneerApiPharmacySettings } from '../settings/model'
 import type { SqlDatabase } from '../shell/sql'
 import type { AttemptKey } from './courier-attempts'

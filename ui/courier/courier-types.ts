@@ -1,5 +1,5 @@
 // The courier's records as the page sends and reads them (PascalCase, the courier's own names).
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from './pharmacy-records'
 
 export type CourierError = {
   status: number

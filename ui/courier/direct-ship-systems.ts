@@ -1,6 +1,6 @@
 // What each pharmacy system makes of the search-and-ship screen. A new system's id
 // fails to compile here until it names each of its choices.
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from './pharmacy-records'
 import { isSoftwareId, type SoftwareId } from '../settings/software'
 import type { ShipmentForm } from './courier-types'
 

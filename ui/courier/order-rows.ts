@@ -1,6 +1,6 @@
 // Rows of the `prime` and `computer` tables as the board's records, and back: the
 // column lists of the whole-row updates and the yes/no column rules of each table.
-import type { PharmacyLocation, PriceSetRef } from '../adapters/plugin'
+import type { PharmacyLocation, PriceSetRef } from './pharmacy-records'
 import type { OrderStatus } from './order-status'
 
 type OrderFields = {

@@ -1,6 +1,6 @@
 // The courier order of the search-and-ship screen, built from its forms and the
 // pharmacy's location; and the order in which service levels are offered.
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from './pharmacy-records'
 import { AppSettings } from '../settings/app-settings'
 import type { CourierOrder } from './courier-order'
 import type { CustomerForm, PriceSet, ShipmentForm } from './courier-types'

@@ -2,7 +2,7 @@
 // order booking. Every call answers a CourierResult; nothing throws but a
 // createShipment without a found customer. A booking is recorded as an attempt
 // before it is sent; see courier-attempts.ts.
-import type { CustomerData } from '../adapters/plugin'
+import type { CustomerData } from './pharmacy-records'
 import { AppSettings } from '../settings/app-settings'
 import { errorMessage } from '../shell/error-message'
 import { fetch, type HttpResponse } from '../shell/http'
