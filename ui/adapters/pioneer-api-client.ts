@@ -3,7 +3,7 @@
 import type { PioneerRequestHeaders } from '../shell/command-records'
 import { handlePioneerApiRequest as sendThroughBackend, isDevMode } from '../shell/commands'
 import type { PioneerRequests } from '../courier/pioneer-shipment-add'
-import { getPioneerVendorKey } from './pioneer-vendor-key'
+import { getPioneerVendorKey } from '../shell/pioneer-vendor-key'
 import { logInfo } from './verbose-log'
 
 export type PioneerApiParameter = { Name: string; Value: unknown }

@@ -1,6 +1,6 @@
 // Reading and writing the settings: the file "settings.json" through the shell's
 // store, the secrets through the credential store.
-import { getPioneerVendorKey } from '../adapters/pioneer-vendor-key'
+import { getPioneerVendorKey } from '../shell/pioneer-vendor-key'
 import { loadStore, type Store } from '../shell/store'
 import {
   courierKeyCredential,

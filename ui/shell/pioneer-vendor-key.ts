@@ -1,5 +1,5 @@
 // The application's built-in PioneerRx vendor key, asked of the backend once per page load.
-import { getPioneerVendorKey as fetchVendorKey } from '../shell/commands'
+import { getPioneerVendorKey as fetchVendorKey } from './commands'
 
 let pending: Promise<string> | undefined
 
