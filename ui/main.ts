@@ -1,6 +1,6 @@
 import { createApp } from 'vue'
 import { registerPlugins } from './adapters/register'
-import App from './shell/App.vue'
+import App from './start/App.vue'
 import { forwardConsoleToLog } from './shell/console-bridge'
 import { globalErrorHandlers } from './shell/error-handlers'
 import { installLinkOpener } from './shell/link-opener'

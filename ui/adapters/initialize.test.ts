@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defaultSettings, type StoredSettings } from '../settings/model'
-import { fakePlugin } from '../shell/testing/fake-plugin'
+import { fakePlugin } from './testing/fake-plugin'
 import { activateSelected, initializeActivePlugin } from './initialize'
 import type { PharmacyPlugin } from './plugin'
 import { PluginRegistry, pluginRegistry } from './registry'

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { watch } from 'vue'
-import { fakePlugin } from '../shell/testing/fake-plugin'
+import { fakePlugin } from './testing/fake-plugin'
 import { PluginRegistry, pluginRegistry } from './registry'
 
 let warn: ReturnType<typeof vi.spyOn>

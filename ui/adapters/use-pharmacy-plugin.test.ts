@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defaultSettings } from '../settings/model'
-import { fakePlugin } from '../shell/testing/fake-plugin'
+import { fakePlugin } from './testing/fake-plugin'
 import { type PharmacyOrder, type PharmacyPlugin } from './plugin'
 import { OrderTabStatus } from '../courier/pharmacy-records'
 import { PluginRegistry } from './registry'

@@ -4,7 +4,7 @@ import { PluginRegistry } from '../adapters/registry'
 import { usePharmacyPlugin } from '../adapters/use-pharmacy-plugin'
 import type { printLabel } from '../label'
 import { defaultSettings } from '../settings/model'
-import { fakePlugin } from '../shell/testing/fake-plugin'
+import { fakePlugin } from '../adapters/testing/fake-plugin'
 import { recordToasts } from '../shell/testing/toasts'
 import { useListingActions } from './use-listing-actions'
 

@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, expect, it, vi } from 'vitest'
-import { registerScriptedPlugins } from '../shell/testing/fake-plugin'
+import { registerScriptedPlugins } from '../adapters/testing/fake-plugin'
 import { installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
 import { AppSettings } from './app-settings'
 import SettingsView from './SettingsView.vue'

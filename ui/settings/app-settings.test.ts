@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { initializeActivePlugin } from '../adapters/initialize'
 import { pluginRegistry } from '../adapters/registry'
-import { fakePlugin } from '../shell/testing/fake-plugin'
+import { fakePlugin } from '../adapters/testing/fake-plugin'
 import { fakeVendorKey, installFakeShell, type FakeShell } from '../shell/testing/fake-shell'
 import { AppSettings } from './app-settings'
 import * as m from './model'

@@ -3,7 +3,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { CustomQRPlugin } from '../adapters/custom-qr'
 import { AppSettings } from '../settings/app-settings'
 import type { HttpAnswer } from '../shell/testing/fake-shell'
-import { fakePlugin } from '../shell/testing/fake-plugin'
+import { fakePlugin } from '../adapters/testing/fake-plugin'
 import { recordToasts } from '../shell/testing/toasts'
 import DirectShipView from './DirectShipView.vue'
 import { found, json, qr, startDirectShipRig, usePharmacy, type DirectShipRig } from './testing/direct-ship-rig'

@@ -2,9 +2,9 @@
 // found, the setup wizard otherwise.
 import { ref } from 'vue'
 import { AppSettings } from '../settings/app-settings'
-import type { LegacySettingsDetection, OldLumoTraySettings, OldSettings } from './command-records'
-import { detectOldSettings, detectOldSettingsLumoTray, type CommandResponse } from './commands'
-import { isSuccess } from './result'
+import type { LegacySettingsDetection, OldLumoTraySettings, OldSettings } from '../shell/command-records'
+import { detectOldSettings, detectOldSettingsLumoTray, type CommandResponse } from '../shell/commands'
+import { isSuccess } from '../shell/result'
 
 type Services = {
   appSettings?: Pick<typeof AppSettings, 'isFirstTime' | 'resetCurrent'>

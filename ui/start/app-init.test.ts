@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { pluginRegistry } from '../adapters/registry'
 import { AppSettings } from '../settings/app-settings'
 import { appFlags, useAppInit } from './app-init'
-import { fakePlugin } from './testing/fake-plugin'
-import { installFakeShell, type FakeShell, type FakeShellOptions } from './testing/fake-shell'
-import { recordToasts } from './testing/toasts'
+import { fakePlugin } from '../adapters/testing/fake-plugin'
+import { installFakeShell, type FakeShell, type FakeShellOptions } from '../shell/testing/fake-shell'
+import { recordToasts } from '../shell/testing/toasts'
 import { loadSetupScreen } from './setup-screen'
 
 // Stands in for the first-run chunk; notes whether the version had been asked for when it was loaded.

@@ -4,15 +4,15 @@ import { pluginRegistry } from '../adapters/registry'
 import { AppSettings } from '../settings/app-settings'
 import App from './App.vue'
 import { useAppInit } from './app-init'
-import { setTransport } from './bridge'
-import { globalErrorHandlers } from './error-handlers'
-import { createAppRouter } from './router'
+import { setTransport } from '../shell/bridge'
+import { globalErrorHandlers } from '../shell/error-handlers'
+import { createAppRouter } from '../shell/router'
 import { loadSetupScreen } from './setup-screen'
-import { fakePlugin } from './testing/fake-plugin'
-import { installFakeShell, type FakeShell, type FakeShellOptions } from './testing/fake-shell'
-import { warmUp } from './testing/warm-up'
-import { scriptedUpdater } from './update/testing'
-import { resetUpdateChecker } from './update/update-checker'
+import { fakePlugin } from '../adapters/testing/fake-plugin'
+import { installFakeShell, type FakeShell, type FakeShellOptions } from '../shell/testing/fake-shell'
+import { warmUp } from '../shell/testing/warm-up'
+import { scriptedUpdater } from '../shell/update/testing'
+import { resetUpdateChecker } from '../shell/update/update-checker'
 
 let shell: FakeShell
 let mounted: Array<{ unmount(): void }> = []
@@ -63,7 +63,7 @@ warmUp(
   loadSetupScreen,
   () => import('../shipping/MainApp.vue'),
   () => import('../settings/SettingsView.vue'),
-  () => import('./update/UpdateIndicator.vue'),
+  () => import('../shell/update/UpdateIndicator.vue'),
 )
 
 beforeEach(() => {

@@ -1,7 +1,7 @@
 // A pharmacy adapter that records what it is asked and answers as told.
-import type { PharmacyPlugin } from '../../adapters/plugin'
+import type { PharmacyPlugin } from '../plugin'
 import type { PluginResult } from '../../courier/pharmacy-records'
-import { pluginRegistry } from '../../adapters/registry'
+import { pluginRegistry } from '../registry'
 import { softwareIds } from '../../settings/software'
 
 export function fakePlugin(id: string, overrides: Partial<PharmacyPlugin> = {}) {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
-import type { OldLumoTraySettings, OldSettings } from './command-records'
-import type { detectOldSettings, detectOldSettingsLumoTray } from './commands'
+import type { OldLumoTraySettings, OldSettings } from '../shell/command-records'
+import type { detectOldSettings, detectOldSettingsLumoTray } from '../shell/commands'
 import { useFirstRun } from './use-first-run'
 
 const desktop = { pharmacySoftware: { default: 1 } } as OldSettings
