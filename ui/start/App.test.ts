@@ -4,12 +4,16 @@ import { pluginRegistry } from '../adapters/registry'
 import { AppSettings } from '../settings/app-settings'
 import App from './App.vue'
 import { useAppInit } from './app-init'
-import { setTransport } from '../shell/bridge'
 import { globalErrorHandlers } from '../shell/error-handlers'
 import { createAppRouter } from '../shell/router'
 import { loadSetupScreen } from './setup-screen'
 import { fakePlugin } from '../adapters/testing/fake-plugin'
-import { installFakeShell, type FakeShell, type FakeShellOptions } from '../shell/testing/fake-shell'
+import {
+  installFakeShell,
+  installSilentShell,
+  type FakeShell,
+  type FakeShellOptions,
+} from '../shell/testing/fake-shell'
 import { warmUp } from '../shell/testing/warm-up'
 import { scriptedUpdater } from '../shell/update/testing'
 import { resetUpdateChecker } from '../shell/update/update-checker'
@@ -28,7 +32,7 @@ const notFound = () => ({ status: 'success', data: { found: false, settings_path
 
 // The state is page-wide; each test starts from "loading" as a page load does.
 function backToLoading() {
-  setTransport(() => new Promise(() => {}))
+  installSilentShell()
   void useAppInit().initialize()
 }
 

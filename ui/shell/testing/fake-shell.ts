@@ -142,3 +142,8 @@ export function installFakeShell(options: FakeShellOptions = {}) {
 }
 
 export type FakeShell = ReturnType<typeof installFakeShell>
+
+/** A native side that never answers: every call the page makes stays pending. */
+export function installSilentShell(): void {
+  setTransport(() => new Promise(() => {}))
+}
