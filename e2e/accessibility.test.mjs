@@ -123,7 +123,7 @@ describe('every tab of the order board and its row editor', () => {
       await waitFor(`the ${tab} tab`, async () =>
         (await driver.executeScript(`return document.getElementById('tab-${tab}').getAttribute('aria-selected')`)) === 'true');
       await waitFor(`the ${tab} tab to fade in`, async () =>
-        (await driver.findElements(By.css('[class*="tab-fade-"]'))).length === 0);
+        (await driver.executeScript(`return document.querySelectorAll('[class*="tab-fade-"]').length`)) === 0);
       await assertAccessible(driver, `board: ${tab}`);
     }
     // The row is drawn again as the board loads its attempts; a press lands on the row as it is then.

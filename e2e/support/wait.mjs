@@ -8,10 +8,21 @@ export async function waitFor(what, probe, { timeout = 10_000, interval = 50 } =
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
-    last = await probe();
+    last = await probeOnce(probe);
     if (last) return last;
     if (Date.now() >= deadline) throw new Error(`timed out after ${timeout} ms waiting for ${what}`);
     await sleep(interval);
+  }
+}
+
+// An element the page drew again between WebDriver's find and its handle is
+// stale: the page is still changing, so the probe is asked again.
+async function probeOnce(probe) {
+  try {
+    return await probe();
+  } catch (error) {
+    if (error?.name === 'StaleElementReferenceError') return undefined;
+    throw error;
   }
 }
 
