@@ -9,7 +9,17 @@ import type { LabelData, LabelOptions } from './label-data'
 import { generateLabelPdf, logoPath } from './label-pdf'
 import { labelPage as page } from './label-on-paper'
 import { sampleLabel } from './sample-label'
-import { decodeBarcodes, extractText, readPdf, renderPng, textsOf, wordBoxes, type PdfPage } from './testing/pdf-reader'
+import { encodeGreyPng } from './png'
+import {
+  decodeBarcodes,
+  extractText,
+  greyImages,
+  readPdf,
+  renderPng,
+  textsOf,
+  wordBoxes,
+  type PdfPage,
+} from './testing/pdf-reader'
 
 // Real PDFs are written, parsed, rendered and scanned: slow on a busy machine.
 const slow = 30_000
@@ -355,6 +365,15 @@ describe('generateLabelPdf', { timeout: slow }, () => {
     const word = only(p, 'QUENBROOK')
     expect([word.font, word.size, word.x, word.baseline]).toEqual(['Helvetica-Bold', 20, 18, 30])
     expect(textsOf((await layout(testLabel())).page, 'QUENBROOK')).toEqual([])
+  })
+
+  it('draws on each label the logo it is handed, value for value, after the same logo or another', async () => {
+    const grey = (step: number) => Uint8Array.from({ length: 12 }, (_, i) => i * step)
+    for (const values of [grey(20), grey(20), grey(7), grey(20)]) {
+      const loadLogo = async () => encodeGreyPng(4, 3, values)
+      const pdf = await generateLabelPdf(testLabel(), both, { loadLogo, loadUnicodeFont: unicodeFont })
+      expect(greyImages(pdf)).toEqual([{ width: 4, height: 3, grey: values }])
+    }
   })
 
   it('fetches the logo once for many labels, and again after a fetch that failed', async () => {

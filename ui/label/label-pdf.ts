@@ -114,13 +114,34 @@ class Label {
 
 const logo = { x: 220, y: 23, width: 50, height: 38 }
 
+// jsPDF decodes a PNG and deflates its pixels anew for every document, most of a
+// label's time; each label is a document of its own, so the logo's image is made once
+// and every later label takes a copy of it.
+let logoImage: { png: Uint8Array; image: object } | undefined
+type PngProcessor = (png: Uint8Array, index: number, ...rest: unknown[]) => object
+
+const sameBytes = (a: Uint8Array, b: Uint8Array) => a.length === b.length && a.every((x, i) => x === b[i])
+
+function addLogo(doc: jsPDF, png: Uint8Array): void {
+  // addImage has a PNG made into an image by the document's own processPNG; the copy
+  // takes the number the document gives it. The bytes are compared, not the array:
+  // a loader may read the file anew for each label.
+  const pdf = doc as jsPDF & { processPNG: PngProcessor }
+  const make = pdf.processPNG.bind(doc)
+  pdf.processPNG = (bytes, index, ...rest) => {
+    if (logoImage === undefined || !sameBytes(logoImage.png, bytes))
+      logoImage = { png: bytes.slice(), image: make(bytes, index, ...rest) }
+    return { ...logoImage.image, index }
+  }
+  doc.addImage(png, 'PNG', logo.x, logo.y, logo.width, logo.height)
+}
+
 async function drawShipFrom(label: Label, from: LabelAddress, assets: LabelAssets): Promise<void> {
   const small = font('normal', 7)
   label.box(12, 60)
   let textRight = left + contentWidth - inset
   try {
-    const image = await (assets.loadLogo ?? fetchLogo)()
-    label.doc.addImage(image, 'PNG', logo.x, logo.y, logo.width, logo.height)
+    addLogo(label.doc, await (assets.loadLogo ?? fetchLogo)())
     textRight = logo.x - inset
   } catch {
     label.text('QUENBROOK', 18, 30, font('bold', 20))

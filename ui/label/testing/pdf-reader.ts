@@ -3,7 +3,7 @@
 // baseline (y from the top, as the layout measures it); renders and decodes it with
 // poppler and zbar as a printer and a scanner would see it.
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { getDocument } from 'pdfjs-dist/legacy/build/pdf.mjs'
@@ -85,6 +85,23 @@ export function renderPng(pdf: Uint8Array, dpi: number) {
   return withPdf(pdf, (file, folder) => {
     execFileSync('pdftoppm', ['-r', String(dpi), '-png', '-singlefile', file, 'label'], { cwd: folder })
     return new Uint8Array(readFileSync(join(folder, 'label.png')))
+  })
+}
+
+/** The page's images as poppler takes them out, each as its grey values row by row. */
+export function greyImages(pdf: Uint8Array): { width: number; height: number; grey: Uint8Array }[] {
+  return withPdf(pdf, (file, folder) => {
+    execFileSync('pdfimages', [file, 'image'], { cwd: folder })
+    return readdirSync(folder)
+      .filter((name) => name.startsWith('image-'))
+      .sort()
+      .map((name) => {
+        // Written as colour: three equal values a pixel.
+        const ppm = readFileSync(join(folder, name))
+        const [header, width, height] = /^P6\s(\d+)\s(\d+)\s255\s/.exec(ppm.toString('latin1', 0, 32))!
+        const grey = Uint8Array.from(ppm.subarray(header.length).filter((_, i) => i % 3 === 0))
+        return { width: Number(width), height: Number(height), grey }
+      })
   })
 }
 
