@@ -3,14 +3,15 @@
 # make package : the Debian package of a release build
 BUILD ?= build
 RELEASE_BUILD ?= build-release
+BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
 # The test build talks to loopback stand-ins (https://api.localhost:PORT) and
 # accepts --automation for WebDriver; the build `make run` makes does neither.
-TEST_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DVE_BUILD_TESTS=ON -DVE_AUTOMATION=ON \
-             -DVE_COURIER_DOMAIN=localhost -DVE_PRODUCT_DOMAIN=localhost
+STAND_IN_FLAGS = -DVE_AUTOMATION=ON -DVE_COURIER_DOMAIN=localhost -DVE_PRODUCT_DOMAIN=localhost
+TEST_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DVE_BUILD_TESTS=ON $(STAND_IN_FLAGS)
 RUN_FLAGS  = -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: all deps page build build-asan build-fuzz build-release package run test bench clean
@@ -53,16 +54,17 @@ run: build-release
 test: build build-asan build-fuzz
 	scripts/run-tests $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
-# Release builds of the app and the benchmarks, measured against their peers; the
-# test build of the app for the benchmarks that drive its window.
+# Release builds of the app and the benchmarks, measured against their peers; for the
+# benchmarks that drive the window, a Release build of the app that talks to the
+# loopback stand-ins and accepts --automation.
 BENCH_TARGETS = verudoraz-evoruduz prime_import legacy_import legacy_lines poll_pass
 bench: page
 	bench/install-peers
 	cmake -S . -B $(RELEASE_BUILD) $(RUN_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j$(JOBS) --target $(BENCH_TARGETS)
-	cmake -S . -B $(BUILD) $(TEST_FLAGS)
-	cmake --build $(BUILD) -j$(JOBS) --target verudoraz-evoruduz
-	bench/run $(RELEASE_BUILD) $(BUILD)
+	cmake -S . -B $(BENCH_BUILD) $(RUN_FLAGS) $(STAND_IN_FLAGS)
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target verudoraz-evoruduz
+	bench/run $(RELEASE_BUILD) $(BENCH_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) ui/dist
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) ui/dist

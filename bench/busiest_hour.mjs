@@ -22,7 +22,7 @@ const TYPED = 'Patient';
 const KEY_GAP_MS = 150;
 const ORDER_TIMEOUT_MS = 60_000;
 // BUSIEST_HOUR_PROFILE=1: also prints where an order's time goes, from each call the
-// page makes to the native side (its name, the SQL statement's verb, its time), and
+// page makes to the native side (its name, the SQL statement's first words, which name its table, its time), and
 // with BUSIEST_HOUR_PROFILE_ORDER=N the timeline of the Nth order's calls.
 const PROFILE = process.env.BUSIEST_HOUR_PROFILE === '1';
 
@@ -36,7 +36,7 @@ const startWatching = `
     const post = bridge.postMessage.bind(bridge);
     const calls = (window.__bridgeCalls = []);
     bridge.postMessage = (message) => {
-      const verb = String(message.args?.query ?? '').trim().split(/\\s+/).slice(0, 3).join(' ');
+      const verb = String(message.args?.query ?? '').trim().split(/\\s+/).slice(0, 9).join(' ');
       const call = { cmd: message.cmd + (verb ? ' ' + verb : ''), start: performance.now() };
       calls.push(call);
       const answer = post(message);
