@@ -1,6 +1,6 @@
 // Time to lay out shipping labels: 100 label PDFs of the sample label, each made
 // as a print makes it (the logo read anew; its image in the PDF is made at the warm-up).
-// Run: node ui/node_modules/.bin/jiti bench/label_pdf.ts [count]
+// Run: node bench/page_module.mjs bench/label_pdf.ts [count]
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { generateLabelPdf } from '../ui/label/label-pdf'
