@@ -17,7 +17,9 @@ const std::string& insert_statement() {
       columns += column;
       parameters += "?";
     });
-    return "INSERT INTO prime (" + columns + ") VALUES (" + parameters + ")";
+    // The insertion's own check of the unique order_id finds a row taken in before, so
+    // no lookup of its own is needed; any other refusal still fails the row.
+    return "INSERT INTO prime (" + columns + ") VALUES (" + parameters + ") ON CONFLICT(order_id) DO NOTHING";
   }();
   return sql;
 }
@@ -46,21 +48,9 @@ sqlite::Result<ImportBatch> ImportBatch::begin(sqlite::Connection& database) {
   return ImportBatch(database, std::move(*transaction));
 }
 
-bool ImportBatch::contains(const std::string& order_id) {
-  auto query = ready(*database_, count_, "SELECT COUNT(*) FROM prime WHERE order_id = ?");
-  if (!query || !(*query)->bind(1, order_id)) return false;
-  auto row = (*query)->step();
-  if (!row || !*row) return false;
-  const sqlite::Value count = (*query)->column(0);
-  // Done with it now, not at the next check: no read stays open over the row's writes.
-  (*query)->reset();
-  const auto* n = std::get_if<std::int64_t>(&count);
-  return n && *n > 0;
-}
-
 // SQLite undoes a statement that fails (its triggers' writes too) and leaves the
 // transaction open, so a row the database refuses needs no savepoint of its own.
-sqlite::Result<std::int64_t> ImportBatch::insert(const db::PrimeRecord& record) {
+sqlite::Result<std::optional<std::int64_t>> ImportBatch::insert(const db::PrimeRecord& record) {
   auto statement = ready(*database_, insert_, insert_statement());
   if (!statement) return std::unexpected(std::move(statement.error()));
   int index = 0;
@@ -77,6 +67,7 @@ sqlite::Result<std::int64_t> ImportBatch::insert(const db::PrimeRecord& record) 
   // The record's texts are bound in place; none may stay bound past this call.
   (*statement)->reset();
   if (!done) return std::unexpected(done.error());
+  if (database_->changes() == 0) return std::nullopt;
   return database_->last_insert_rowid();
 }
 

@@ -17,11 +17,9 @@ class ImportBatch {
   // Takes the write lock (waiting as long as any other writer would).
   static sqlite::Result<ImportBatch> begin(sqlite::Connection& database);
 
-  // A failed check counts as "not there": the UNIQUE order_id then refuses a
-  // duplicate at the insertion.
-  bool contains(const std::string& order_id);
-  // The new row's rowid.
-  sqlite::Result<std::int64_t> insert(const db::PrimeRecord& record);
+  // The new row's rowid, or nothing when a row of that order_id is there already
+  // (taken in by an earlier run, or earlier in this file).
+  sqlite::Result<std::optional<std::int64_t>> insert(const db::PrimeRecord& record);
   // False once SQLite has rolled the whole transaction back itself (a full disk,
   // an I/O error): nothing inserted so far will be kept.
   bool open() const;
@@ -33,7 +31,7 @@ class ImportBatch {
 
   sqlite::Connection* database_;
   sqlite::Transaction transaction_;
-  std::optional<sqlite::Statement> count_, insert_;
+  std::optional<sqlite::Statement> insert_;
 };
 
 }  // namespace ve::prime_rx

@@ -119,11 +119,6 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
                      " not imported: its OrderID holds a line break, a comma or a double quote");
       continue;
     }
-    if (batch->contains(row.OrderID)) {
-      say.info("Order " + row.OrderID + " already exists in DB — skipping");
-      processed.push_back(std::move(row));
-      continue;
-    }
     const db::PrimeRecord record = build_prime_record(row, location, defaults);
     auto rowid = batch->insert(record);
     if (!rowid) {
@@ -132,7 +127,13 @@ ImportOutcome import_prime_file(const std::string& file_path, const settings::St
       if (!batch->open()) break;
       continue;
     }
-    say.info("Inserted order " + record.order_id + " with rowid " + std::to_string(*rowid));
+    // The lines are made only when they are written: a run may hold thousands of rows.
+    if (!*rowid) {
+      if (say.verbose()) say.info("Order " + row.OrderID + " already exists in DB — skipping");
+      processed.push_back(std::move(row));
+      continue;
+    }
+    if (say.verbose()) say.info("Inserted order " + record.order_id + " with rowid " + std::to_string(**rowid));
     inserted_at.push_back(processed.size());
     processed.push_back(std::move(row));
   }

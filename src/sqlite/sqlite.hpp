@@ -67,6 +67,8 @@ class Connection {
 
   // Rows written since the connection opened, triggers included.
   std::int64_t total_changes() const;
+  // Rows the last finished INSERT, UPDATE or DELETE changed itself, triggers left out.
+  std::int64_t changes() const;
   std::int64_t last_insert_rowid() const;
   // Inside a transaction that BEGIN opened and nothing has ended yet.
   bool in_transaction() const;

@@ -73,7 +73,8 @@ TEST_F(ImportRun, NewRowsAreInsertedAndKnownOnesLeaveTheFileToo) {
             line("INFO", "Checking for import.csv at: " + path()) + line("INFO", "Parsed 3 record(s) from " + path()) +
                 line("INFO", "Inserted order 1 with rowid 2") +
                 line("INFO", "Order 2 already exists in DB — skipping") +
-                line("INFO", "Inserted order 3 with rowid 3") +
+                // The insertion that found order 2 there took a row number all the same.
+                line("INFO", "Inserted order 3 with rowid 4") +
                 line("INFO", "All 3 row(s) processed — import.csv cleared to header only"));
 }
 
