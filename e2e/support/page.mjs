@@ -84,10 +84,13 @@ export const toasts = (driver) =>
 
 /** Closes the toasts that stay until closed (errors), and waits for the others to go by themselves. */
 export async function clearToasts(driver) {
+  // A pointer resting on the toasts holds them open, and their timers with them.
+  await driver.actions().move({ x: 1, y: 1 }).perform();
   await waitFor('the toasts to go', async () => {
-    // A toast that goes meanwhile leaves a stale handle; the next round finds what is left.
-    const buttons = await driver.findElements(By.css('[data-sonner-toast] [data-close-button]')).catch(() => []);
-    for (const close of buttons) await close.click().catch(() => {});
+    // Pressed in the page, not through WebDriver: in a stack of toasts the ones behind
+    // lie under the front one, and a press the front one takes closes nothing.
+    await driver.executeScript(
+      "document.querySelectorAll('[data-sonner-toast] [data-close-button]').forEach((close) => close.click())");
     return (await toasts(driver)).length === 0;
   }, { timeout: 30_000 });
 }
