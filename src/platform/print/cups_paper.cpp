@@ -31,11 +31,6 @@ std::optional<PaperSize> default_paper(ipp_attribute_t* media_default, ipp_attri
   return media_col_size(media_col_default);
 }
 
-std::optional<PaperSize> default_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
-  return default_paper(cupsFindDestDefault(http, dest, info, "media"),
-                       cupsFindDestDefault(http, dest, info, "media-col"));
-}
-
 std::optional<PaperSize> media_col_size(ipp_attribute_t* media_col) {
   ipp_attribute_t* size = ippFindAttribute(ippGetCollection(media_col, 0), "media-size", IPP_TAG_BEGIN_COLLECTION);
   ipp_t* dimensions = ippGetCollection(size, 0);

@@ -9,10 +9,6 @@
 
 namespace ve::platform {
 
-// media-default resolved among the queue's sizes, else the size in
-// media-col-default; none when the queue names neither or neither resolves.
-std::optional<PaperSize> default_paper(http_t* http, cups_dest_t* dest, cups_dinfo_t* info);
-
 // The media-size of a media-col collection.
 std::optional<PaperSize> media_col_size(ipp_attribute_t* media_col);
 
@@ -23,7 +19,9 @@ std::optional<double> media_col_left_margin(ipp_attribute_t* media_col);
 // no name or one that names no size.
 std::optional<PaperSize> named_paper(const char* name);
 
-// The default paper of a queue's media-default and media-col-default attributes.
+// The default paper of a queue's media-default and media-col-default attributes:
+// the size media-default names, else the size in media-col-default; none when the
+// queue names neither or neither resolves.
 std::optional<PaperSize> default_paper(ipp_attribute_t* media_default, ipp_attribute_t* media_col_default);
 
 }  // namespace ve::platform

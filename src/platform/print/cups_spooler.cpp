@@ -33,12 +33,10 @@ constexpr const char* kPrintScaling = "print-scaling";
 struct CloseHttp {
   void operator()(http_t* http) const { httpClose(http); }
 };
-struct FreeDest {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+struct FreeIpp {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
-struct FreeInfo {
-  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
-};
+using IppAnswer = std::unique_ptr<ipp_t, FreeIpp>;
 
 std::unexpected<PrintFailure> failed(Step step, std::string detail = {}) {
   return std::unexpected(PrintFailure{step, std::move(detail)});
@@ -81,9 +79,26 @@ std::expected<std::string, std::string> prepared(const std::string& document, st
   return place_on_paper(document, *paper);
 }
 
+// What a job needs to know of the queue, in one request: the full destination
+// info would ask for every attribute the queue has, several times slower.
+IppAnswer queue_settings(http_t* http, const std::string& printer) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                   printer.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const wanted[] = {"media-default", "media-col-default", "print-scaling-supported"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
+                wanted);
+  IppAnswer answer(cupsDoRequest(http, request, "/"));
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return nullptr;
+  return answer;
+}
+
 // The document already fills the paper as it should.
-int keep_as_drawn(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, cups_option_t** options) {
-  if (!cupsCheckDestSupported(http, dest, info, kPrintScaling, "none")) return 0;
+int keep_as_drawn(ipp_t* settings, cups_option_t** options) {
+  ipp_attribute_t* scaling = ippFindAttribute(settings, "print-scaling-supported", IPP_TAG_KEYWORD);
+  if (!ippContainsString(scaling, "none")) return 0;
   return cupsAddOption(kPrintScaling, "none", 0, options);
 }
 
@@ -127,13 +142,12 @@ class CupsSpooler : public PrintSpooler {
         httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr));
     if (!http) return failed(Step::OpenPrinter, last_cups_error());
 
-    std::unique_ptr<cups_dest_t, FreeDest> dest(cupsGetNamedDest(http.get(), printer.c_str(), nullptr));
-    if (!dest) return failed(Step::Settings, last_cups_error());
-    std::unique_ptr<cups_dinfo_t, FreeInfo> info(cupsCopyDestInfo(http.get(), dest.get()));
-    if (!info) return failed(Step::Settings, last_cups_error());
-    const auto paper = default_paper(http.get(), dest.get(), info.get());
+    IppAnswer settings = queue_settings(http.get(), printer);
+    if (!settings) return failed(Step::Settings, last_cups_error());
+    const auto paper = default_paper(ippFindAttribute(settings.get(), "media-default", IPP_TAG_ZERO),
+                                     ippFindAttribute(settings.get(), "media-col-default", IPP_TAG_BEGIN_COLLECTION));
     cups_option_t* options = nullptr;
-    const int num_options = paper ? keep_as_drawn(http.get(), dest.get(), info.get(), &options) : 0;
+    const int num_options = paper ? keep_as_drawn(settings.get(), &options) : 0;
 
     auto document = read_document(pdf);
     std::expected<void, PrintFailure> outcome;
