@@ -11,18 +11,10 @@
 namespace ve::platform::gtk {
 namespace {
 
-// The page's view, held weakly: an answer may come after the window is gone.
-struct PageView {
-  explicit PageView(WebKitWebView* view) { g_weak_ref_init(&ref, view); }
-  ~PageView() { g_weak_ref_clear(&ref); }
-  GWeakRef ref;
-};
-
 struct BridgeContext {
   App* app;
   const ShellBuilder* builder;
   WebKitWebView* view;
-  std::shared_ptr<PageView> page;
 };
 
 // An answer on its way to the page. Unsent, dropping it drops the reply, and WebKit
@@ -30,38 +22,30 @@ struct BridgeContext {
 struct Answer {
   WebKitScriptMessageReply* reply;
   std::string text;
-  std::shared_ptr<PageView> page;
   ~Answer() { webkit_script_message_reply_unref(reply); }
 };
 
-void send_answer(GObject* view, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-  JSCValue* probe = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-  if (!probe) return;
-  JSCValue* value = jsc_value_new_string(jsc_value_get_context(probe), answer->text.c_str());
-  webkit_script_message_reply_return_value(answer->reply, value);
-  g_object_unref(value);
-  g_object_unref(probe);
+// Answers are made in a JavaScript context of the bridge's own, kept on the UI thread
+// for the app's life: WebKit serialises the value it is handed, so the context need
+// not be one of WebKit's. Never in the context a call came in, which WebKit drops
+// after ten idle seconds and makes anew: a value kept from an older one, released
+// afterwards, destroys the older VM under WebKit. Nor in one asked of the page when
+// the answer is ready, which costs a round trip to the page's process, waiting
+// behind its drawing, for every call.
+JSCContext* answer_context() {
+  static JSCContext* const context = jsc_context_new();
+  return context;
 }
 
-// A call keeps only its reply until it is answered, never the JavaScript context
-// its message came in. WebKit converts every value in one context of its own,
-// which it drops after ten idle seconds and makes anew; a value from an older one,
-// kept alive by a reference of ours, is read by the newer one's VM, and releasing
-// it afterwards destroys the older VM under WebKit. So the answer is made in the
-// context of a value WebKit has only just handed over: the result of a trivial
-// script, asked for when the answer is ready.
 void send_on_ui(std::unique_ptr<Answer> answer) {
-  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&answer->page->ref));
-  if (!view) return;
-  webkit_web_view_evaluate_javascript(view, "0", -1, nullptr, nullptr, nullptr, send_answer, answer.release());
-  g_object_unref(view);
+  JSCValue* value = jsc_value_new_string(answer_context(), answer->text.c_str());
+  webkit_script_message_reply_return_value(answer->reply, value);
+  g_object_unref(value);
 }
 
 class ScriptReply : public Reply {
  public:
-  ScriptReply(WebKitScriptMessageReply* reply, std::shared_ptr<PageView> page)
-      : reply_(webkit_script_message_reply_ref(reply)), page_(std::move(page)) {}
+  explicit ScriptReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
   ~ScriptReply() override {
     if (reply_) deliver(false, nlohmann::json("the call ended without an answer").dump());
   }
@@ -74,12 +58,11 @@ class ScriptReply : public Reply {
     // Handed over as text for the page to parse: a value built here reaches the page
     // with its object keys reordered, and a row's columns must keep their order.
     std::string text = std::string("{\"ok\":") + (ok ? "true,\"value\":" : "false,\"error\":") + json + "}";
-    auto* answer = new Answer{std::exchange(reply_, nullptr), std::move(text), page_};
+    auto* answer = new Answer{std::exchange(reply_, nullptr), std::move(text)};
     invoke_on_ui([answer] { send_on_ui(std::unique_ptr<Answer>(answer)); });
   }
 
   WebKitScriptMessageReply* reply_;
-  std::shared_ptr<PageView> page_;
 };
 
 std::string text_of(JSCValue* object, const char* property) {
@@ -108,7 +91,7 @@ std::string json_of(JSCValue* object, const char* property) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* bridge = static_cast<BridgeContext*>(data);
-  auto answer = std::make_unique<ScriptReply>(reply, bridge->page);
+  auto answer = std::make_unique<ScriptReply>(reply);
   // Only the app's own page may call in; anything else is refused whatever it asks.
   if (!is_own_page(webkit_web_view_get_uri(bridge->view))) {
     answer->reject(nlohmann::json("calls are accepted only from the application's own page").dump());
@@ -129,7 +112,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void install_bridge(App& app, const ShellBuilder& builder, WebKitWebView* view) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bridge", nullptr);
-  auto* context = new BridgeContext{&app, &builder, view, std::make_shared<PageView>(view)};
+  auto* context = new BridgeContext{&app, &builder, view};
   g_signal_connect_data(
       content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), context,
       [](gpointer p, GClosure*) { delete static_cast<BridgeContext*>(p); }, GConnectFlags{});
