@@ -26,8 +26,8 @@ const ORDER_TIMEOUT_MS = 60_000;
 // with BUSIEST_HOUR_PROFILE_ORDER=N the timeline of the Nth order's calls.
 const PROFILE = process.env.BUSIEST_HOUR_PROFILE === '1';
 
-// Runs in the window: counts the toasts that report a booking, and types into the
-// search box, each key timed, until told to stop.
+// Runs in the window: counts the toasts that report a booking, presses the rows'
+// Create when told to, and types into the search box, each key timed, until told to stop.
 const startWatching = `
   const [typed, gap, profile] = arguments;
   if (profile) {
@@ -56,7 +56,21 @@ const startWatching = `
           watch.bookedAt.push(performance.now());
         }
   }).observe(document.body, { childList: true, subtree: true });
-  document.addEventListener('click', (e) => e.target.closest?.('[data-action="create"]') && watch.clicks.push(performance.now()), true);
+  // Books the orders one after the other, each as soon as the board can take the
+  // press: the last booking told and the next row's Create enabled again. Pressed
+  // here, not over WebDriver, whose round trips per press would be counted as the app's.
+  watch.bookAll = (count) => {
+    const pressNext = () => {
+      if (watch.clicks.length === count || watch.booked < watch.clicks.length) return;
+      const create = document.querySelector('tr[data-order] [data-action="create"]');
+      if (!create || create.disabled) return;
+      watch.clicks.push(performance.now());
+      create.click();
+    };
+    new MutationObserver(pressNext).observe(document.body,
+      { childList: true, subtree: true, attributes: true, attributeFilter: ['disabled'] });
+    pressNext();
+  };
   (async () => {
     while (!watch.stop) {
       for (const ch of typed) {
@@ -174,13 +188,10 @@ async function appRun(home) {
     courier.received();
     await driver.executeScript(startWatching, TYPED, KEY_GAP_MS, PROFILE);
     const started = process.hrtime.bigint();
-    for (let i = 1; i <= orders; i++) {
-      // The board shows a page of rows: the first one left is the next to book.
-      const create = await driver.findElement({ css: 'tr[data-order] [data-action="create"]' });
-      await clickFree(driver, create);
-      await waitFor(`order ${i} booked`, () => driver.executeScript('return window.__busiestHour.booked') .then((n) => n >= i),
-        { timeout: ORDER_TIMEOUT_MS, interval: 10 });
-    }
+    // The board shows a page of rows: the first one left is the next to book.
+    await driver.executeScript('window.__busiestHour.bookAll(arguments[0])', orders);
+    await waitFor(`${orders} orders booked`, () => driver.executeScript('return window.__busiestHour.booked').then((n) => n >= orders),
+      { timeout: ORDER_TIMEOUT_MS * orders, interval: 50 });
     await waitForPrinted(orders);
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
     const keys = await driver.executeScript('window.__busiestHour.stop = true; return window.__busiestHour.keys');
