@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
                 kRounds);
     std::printf("import run:  %8.3f s  %10.0f rows/s\n", run, kRows / run);
     std::printf("bare insert: %8.3f s  %10.0f rows/s (one transaction)\n", bare, kRows / bare);
-    std::printf("the run takes %.1f times as long\n", run / bare);
+    std::printf("the run takes %.2f times as long\n", run / bare);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "prime_import: %s\n", e.what());
     fs::remove_all(work);
