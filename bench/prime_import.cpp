@@ -3,7 +3,7 @@
 // insertion per row, one commit, then the archive copy and the
 // rewrite, which reads the file again), against a bare insertion of the same
 // orders through SQLite's C API: one transaction, the statement prepared once and
-// reset per row, the run's connection settings. Both run in turn, five rounds, each
+// reset per row, the run's connection settings. Both run in turn, fifteen rounds, each
 // into a fresh database and file; prints the medians in rows per second and their
 // ratio. Works in a temporary folder beside the given one (the system's temporary
 // folder by default), which is removed afterwards.
@@ -34,7 +34,7 @@ namespace sqlite = ve::sqlite;
 using ve::prime_rx::DeliveryRecord;
 
 constexpr int kRows = 10'000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 15;
 
 std::vector<DeliveryRecord> rows() {
   std::vector<DeliveryRecord> out;

@@ -24,12 +24,10 @@ const std::string& insert_statement() {
   return sql;
 }
 
-// Prepared at its first use, reset for every next one.
+// Prepared at its first use; every use resets it when done, so it is ready as it is.
 sqlite::Result<sqlite::Statement*> ready(sqlite::Connection& database, std::optional<sqlite::Statement>& statement,
                                          std::string_view sql) {
-  if (statement) {
-    statement->reset();
-  } else {
+  if (!statement) {
     auto prepared = database.prepare(sql);
     if (!prepared) return std::unexpected(std::move(prepared.error()));
     statement.emplace(std::move(*prepared));
@@ -40,8 +38,8 @@ sqlite::Result<sqlite::Statement*> ready(sqlite::Connection& database, std::opti
 }  // namespace
 
 sqlite::Result<ImportBatch> ImportBatch::begin(sqlite::Connection& database) {
-  // Each row's savepoint journals the pages it changes; in a temporary file that is
-  // a write per page, in memory a copy.
+  // A statement SQLite may have to undo alone journals the pages it changes; in a
+  // temporary file that is a write per page, in memory a copy.
   (void)database.execute("PRAGMA temp_store = MEMORY");
   auto transaction = sqlite::Transaction::begin(database);
   if (!transaction) return std::unexpected(std::move(transaction.error()));
@@ -64,7 +62,8 @@ sqlite::Result<std::optional<std::int64_t>> ImportBatch::insert(const db::PrimeR
       bound = (*statement)->bind(++index, static_cast<std::int64_t>(value));
   });
   const auto done = bound ? (*statement)->step() : sqlite::Result<bool>(std::unexpected(bound.error()));
-  // The record's texts are bound in place; none may stay bound past this call.
+  // The record's texts are bound in place; none may stay bound past this call, and
+  // the next row finds the statement ready.
   (*statement)->reset();
   if (!done) return std::unexpected(done.error());
   if (database_->changes() == 0) return std::nullopt;
