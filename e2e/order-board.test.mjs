@@ -167,6 +167,9 @@ function boardRoad(pharmacy) {
       await showTab(driver, 'newOrders');
       await clickIn(driver, pharmacy.canceled, 'cancel');
       await waitForToast(driver, `Order number ${pharmacy.canceled} successfully cancelled`);
+      // The toasts stack over the corner where Clear sits, and unfold over it when the
+      // pointer comes near: the press would land on them.
+      await clearToasts(driver);
       await showTab(driver, 'canceledOrders');
       await waitForRow(driver, pharmacy.canceled, 'the canceled order on Canceled');
       await screenshot(driver, `order-board-${pharmacy.tag}-canceled`);

@@ -60,15 +60,27 @@ export async function optionsOf(driver, id) {
   return texts;
 }
 
+const uncovered = (driver, element) => driver.executeScript(
+  `const e = arguments[0]; e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+   const r = e.getBoundingClientRect();
+   const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+   return top !== null && (e === top || e.contains(top));`, element);
+
 // A toast that slides over a button takes the click, as it would a user's:
 // clicks wait, as a user does, until the button is the thing under the pointer.
+// One that slides over between the look and the press makes WebDriver refuse the
+// click without sending it, and the button is pressed again once it is uncovered.
 export async function clickFree(driver, element) {
-  await waitFor('the control to be uncovered', () => driver.executeScript(
-    `const e = arguments[0]; e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-     const r = e.getBoundingClientRect();
-     const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-     return top !== null && (e === top || e.contains(top));`, element), { timeout: ELEMENT_TIMEOUT });
-  await press(driver, element);
+  await waitFor('the control to be uncovered and pressed', async () => {
+    if (!(await uncovered(driver, element))) return false;
+    try {
+      await press(driver, element);
+      return true;
+    } catch (err) {
+      if (err.name === 'ElementClickInterceptedError') return false;
+      throw err;
+    }
+  }, { timeout: ELEMENT_TIMEOUT });
 }
 
 export const clickId = async (driver, id) => clickFree(driver, await byId(driver, id));
