@@ -36,7 +36,7 @@ const startWatching = `
     const post = bridge.postMessage.bind(bridge);
     const calls = (window.__bridgeCalls = []);
     bridge.postMessage = (message) => {
-      const verb = String(message.args?.query ?? '').trim().split(/\\s+/).slice(0, 9).join(' ');
+      const verb = String(JSON.parse(message.args ?? '{}').query ?? '').trim().split(/\\s+/).slice(0, 9).join(' ');
       const call = { cmd: message.cmd + (verb ? ' ' + verb : ''), start: performance.now() };
       calls.push(call);
       const answer = post(message);

@@ -26,6 +26,21 @@ describe('command bridge from the real window', () => {
     assert.deepEqual(await call('IS_DEV_MODE'), { ok: false, error: 'Command IS_DEV_MODE not found' });
   });
 
+  test('a call whose args are not JSON text is refused before it runs', async () => {
+    const post = (message) => session.driver.executeAsyncScript(
+      `const [message, done] = arguments;
+       window.webkit.messageHandlers.bridge.postMessage(message).then((text) => done(JSON.parse(text)));`, message);
+    assert.deepEqual(await post({ cmd: 'is_dev_mode', args: {} }), {
+      ok: false,
+      error: "a call's args must be its arguments as JSON text",
+    });
+    assert.deepEqual(await post({ cmd: 'is_dev_mode', args: '{"oops"' }), {
+      ok: false,
+      error: 'invalid args for command `is_dev_mode`: the arguments are not JSON',
+    });
+    assert.deepEqual(await post({ cmd: 'is_dev_mode' }), { ok: true, value: false });
+  });
+
   test('shell services outside the access list are refused', async () => {
     assert.deepEqual(await call('plugin:dialog|open', {}), {
       ok: false,
@@ -75,7 +90,7 @@ describe('command bridge from the real window', () => {
     const query = `SELECT ${columns.map((c, i) => `${i} AS ${c}`).join(', ')}`;
     const orders = await session.driver.executeAsyncScript(
       `const [query, done] = arguments;
-       const post = (cmd, args) => window.webkit.messageHandlers.bridge.postMessage({ cmd, args });
+       const post = (cmd, args) => window.webkit.messageHandlers.bridge.postMessage({ cmd, args: JSON.stringify(args) });
        const db = 'sqlite:verudoraz-evoruduz.db';
        (async () => {
          await post('plugin:sql|load', { db });

@@ -28,7 +28,7 @@ describe('folder picker', () => {
       `const [id, cmd, args] = arguments;
        window.__calls = window.__calls || {};
        window.__calls[id] = { state: 'pending' };
-       window.webkit.messageHandlers.bridge.postMessage({ cmd, args }).then(
+       window.webkit.messageHandlers.bridge.postMessage({ cmd, args: JSON.stringify(args) }).then(
          (text) => { window.__calls[id] = { state: 'answered', reply: JSON.parse(text) }; },
          (e) => { window.__calls[id] = { state: 'failed', error: String(e) }; });`,
       id, cmd, args);

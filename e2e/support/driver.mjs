@@ -49,7 +49,7 @@ export async function startSession(home, { logName = 'webdriver.log' } = {}) {
 export function bridgeCall(driver, cmd, args = {}) {
   return driver.executeAsyncScript(
     `const [cmd, args, done] = arguments;
-     window.webkit.messageHandlers.bridge.postMessage({ cmd, args })
+     window.webkit.messageHandlers.bridge.postMessage({ cmd, args: JSON.stringify(args) })
        .then((text) => done(JSON.parse(text)), (e) => done({ thrown: String(e) }));`,
     cmd,
     args,

@@ -83,10 +83,10 @@ describe('WebKit transport', () => {
     return postMessage
   }
 
-  it('posts {cmd, args} to the bridge message handler and reads its JSON text reply', async () => {
+  it('posts {cmd, args} to the bridge message handler, the args as JSON text with bytes as numbers, and reads its JSON text reply', async () => {
     const postMessage = nativeAnswers('{"ok":true,"value":"Product"}')
-    await expect(invoke('plugin:app|name', { a: 1 })).resolves.toBe('Product')
-    expect(postMessage).toHaveBeenCalledWith({ cmd: 'plugin:app|name', args: { a: 1 } })
+    await expect(invoke('plugin:app|name', { a: 1, pdf: new Uint8Array([0, 255]) })).resolves.toBe('Product')
+    expect(postMessage).toHaveBeenCalledWith({ cmd: 'plugin:app|name', args: '{"a":1,"pdf":[0,255]}' })
   })
 
   it('keeps the keys of a reply in the order the native side wrote them', async () => {

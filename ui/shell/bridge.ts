@@ -5,13 +5,16 @@ export type Reply = { ok: true; value?: unknown } | { ok: false; error: unknown 
 export type Message = { cmd: string; args: Record<string, unknown> }
 export type Transport = (message: Message) => Promise<unknown>
 
-// The native side answers with the reply's JSON text: JSON.parse keeps the keys in
-// the order they were written (a row's columns), which a value handed across the
-// message handler does not. Text that does not parse reads as a malformed reply.
+// Both ways a call's data crosses as JSON text. The native side answers with the
+// reply's text: JSON.parse keeps the keys in the order they were written (a row's
+// columns), which a value handed across the message handler does not. The args go
+// as text too: a value is rebuilt on the other side element by element, which for
+// a label's bytes takes tens of milliseconds. A reply that does not parse reads as
+// a malformed one.
 const webkitTransport: Transport = async (message) => {
   const handler = window.webkit?.messageHandlers?.bridge
   if (!handler) throw new Error('native bridge unavailable')
-  const reply = await handler.postMessage(message)
+  const reply = await handler.postMessage({ cmd: message.cmd, args: JSON.stringify(message.args) })
   if (typeof reply !== 'string') return reply
   try {
     return JSON.parse(reply) as unknown

@@ -1,6 +1,7 @@
 #include "src/platform/gtk/gtk.bridge.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -77,12 +78,18 @@ std::string text_of(JSCValue* object, const char* property) {
   return out;
 }
 
-std::string json_of(JSCValue* object, const char* property) {
-  JSCValue* v = jsc_value_object_get_property(object, property);
-  std::string out = "{}";
-  if (!jsc_value_is_undefined(v) && !jsc_value_is_null(v)) {
-    char* s = jsc_value_to_json(v, 0);
-    if (s) out = s;
+// A call's arguments come as the JSON text the page wrote: a value handed across
+// the message handler is rebuilt in this process element by element, which for a
+// label's bytes costs tens of milliseconds. Absent means no arguments; anything
+// but text is refused.
+std::optional<std::string> args_text_of(JSCValue* message) {
+  JSCValue* v = jsc_value_object_get_property(message, "args");
+  std::optional<std::string> out;
+  if (jsc_value_is_undefined(v) || jsc_value_is_null(v)) {
+    out = "";
+  } else if (jsc_value_is_string(v)) {
+    char* s = jsc_value_to_string(v);
+    out = s;
     g_free(s);
   }
   g_object_unref(v);
@@ -102,8 +109,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   std::string name = text_of(message, "cmd");
-  std::string args = json_of(message, "args");
-  bridge->builder->call_handler()(*bridge->app, std::move(name), std::move(args), std::move(answer));
+  auto args = args_text_of(message);
+  if (!args) {
+    answer->reject(nlohmann::json("a call's args must be its arguments as JSON text").dump());
+    return TRUE;
+  }
+  bridge->builder->call_handler()(*bridge->app, std::move(name), std::move(*args), std::move(answer));
   return TRUE;
 }
 
