@@ -66,24 +66,10 @@ class ScriptReply : public Reply {
   WebKitScriptMessageReply* reply_;
 };
 
-std::string text_of(JSCValue* object, const char* property) {
+// A property's text: empty when it is absent (undefined or null), none when it is
+// anything but a string.
+std::optional<std::string> text_of(JSCValue* object, const char* property) {
   JSCValue* v = jsc_value_object_get_property(object, property);
-  std::string out;
-  if (jsc_value_is_string(v)) {
-    char* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
-  }
-  g_object_unref(v);
-  return out;
-}
-
-// A call's arguments come as the JSON text the page wrote: a value handed across
-// the message handler is rebuilt in this process element by element, which for a
-// label's bytes costs tens of milliseconds. Absent means no arguments; anything
-// but text is refused.
-std::optional<std::string> args_text_of(JSCValue* message) {
-  JSCValue* v = jsc_value_object_get_property(message, "args");
   std::optional<std::string> out;
   if (jsc_value_is_undefined(v) || jsc_value_is_null(v)) {
     out = "";
@@ -108,8 +94,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     answer->reject(nlohmann::json("a call must be an object with cmd and args").dump());
     return TRUE;
   }
-  std::string name = text_of(message, "cmd");
-  auto args = args_text_of(message);
+  std::string name = text_of(message, "cmd").value_or("");
+  // The arguments come as the JSON text the page wrote: a value handed across the
+  // message handler is rebuilt in this process element by element, which for a
+  // label's bytes costs tens of milliseconds.
+  auto args = text_of(message, "args");
   if (!args) {
     answer->reject(nlohmann::json("a call's args must be its arguments as JSON text").dump());
     return TRUE;
