@@ -64,4 +64,23 @@ describe('the toaster', () => {
     wrapper.unmount()
     vi.useRealTimers()
   })
+
+  it('keeps no more toasts than it shows, save those that stay until closed', async () => {
+    vi.useFakeTimers()
+    const wrapper = mount(Toaster, { attachTo: document.body })
+    const shown = () => [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent?.trim())
+    toast.error('Failed to create in courier order: Network Error')
+    for (let i = 1; i <= 5; i++) toast.success(`${i} order(s) created`)
+    await vi.advanceTimersByTimeAsync(1000)
+    expect(shown()).toEqual([
+      '5 order(s) created',
+      '4 order(s) created',
+      '3 order(s) created',
+      'Failed to create in courier order: Network Error',
+    ])
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(shown()).toEqual(['Failed to create in courier order: Network Error'])
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
 })

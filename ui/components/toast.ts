@@ -27,11 +27,29 @@ function logWhole(log: (text: string) => void, text: string) {
     )
 }
 
-function loggedWhenLong(log: (text: string) => void, show: Show): Show {
+/** How many toasts the toaster shows stacked; older ones are hidden behind them. */
+export const visibleToasts = 3
+
+type Live = ReturnType<typeof sonner.getToasts>[number]
+const expires = (shown: Live) =>
+  !('dismiss' in shown) && shown.type !== 'loading' && Number.isFinite(shown.duration ?? 0)
+
+// A toast that times out and is hidden behind newer ones times out unseen, and
+// the toaster redraws every toast it holds on each change: at a busy counter a
+// toast every few seconds would keep dozens of them. Those go at once.
+function dropHiddenExpiring() {
+  const newestFirst = [...sonner.getToasts()].reverse()
+  for (const hidden of newestFirst.slice(visibleToasts)) if (expires(hidden)) sonner.dismiss(hidden.id)
+}
+
+// Shows the toast, with its whole text also in the log when the toast may cut it short.
+function shownWith(log: (text: string) => void, show: Show): Show {
   return (message, data) => {
     const texts = [message, data?.description].filter((t): t is string => typeof t === 'string')
     if (texts.some(cutShort)) logWhole(log, texts.join('\n'))
-    return show(message, data)
+    const id = show(message, data)
+    dropHiddenExpiring()
+    return id
   }
 }
 
@@ -41,11 +59,11 @@ const info = (text: string) => console.info(text)
 const standing: ExternalToast = { duration: Infinity, closeButton: true }
 const showError: Show = (message, data) => sonner.error(message, { ...standing, ...data })
 
-export const toast = Object.assign(loggedWhenLong(info, sonner), sonner, {
-  success: loggedWhenLong(info, sonner.success),
-  info: loggedWhenLong(info, sonner.info),
-  message: loggedWhenLong(info, sonner.message),
-  loading: loggedWhenLong(info, sonner.loading),
-  warning: loggedWhenLong((text) => console.warn(text), sonner.warning),
-  error: loggedWhenLong((text) => console.error(text), showError),
+export const toast = Object.assign(shownWith(info, sonner), sonner, {
+  success: shownWith(info, sonner.success),
+  info: shownWith(info, sonner.info),
+  message: shownWith(info, sonner.message),
+  loading: shownWith(info, sonner.loading),
+  warning: shownWith((text) => console.warn(text), sonner.warning),
+  error: shownWith((text) => console.error(text), showError),
 })
