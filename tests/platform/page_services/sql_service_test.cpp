@@ -132,6 +132,21 @@ TEST_F(SqlServiceTest, StartCreatesTheFolderAndTheMigratedDatabase) {
   EXPECT_EQ(ok("load", {{"db", "sqlite:verudoraz-evoruduz.db"}}), "sqlite:verudoraz-evoruduz.db");
 }
 
+// Each commit syncs the disk once, in the write-ahead log, and still every commit:
+// a backend reader, read-only as the pollers open it, sees the page's write at once.
+TEST_F(SqlServiceTest, TheDatabaseCommitsThroughTheWriteAheadLogInFull) {
+  start();
+  EXPECT_EQ(select("PRAGMA journal_mode"), Json::parse(R"([{"journal_mode":"wal"}])"));
+  EXPECT_EQ(select("PRAGMA synchronous"), Json::parse(R"([{"synchronous":2}])"));
+  execute("INSERT INTO prime (order_id) VALUES ('from the page')");
+  auto reader = sqlite::Connection::open(database_file(), sqlite::Access::ReadOnly);
+  ASSERT_TRUE(reader);
+  auto rows = reader->prepare("SELECT order_id FROM prime");
+  ASSERT_TRUE(rows);
+  ASSERT_TRUE(rows->step().value());
+  EXPECT_EQ(std::get<std::string>(rows->column(0)), "from the page");
+}
+
 TEST_F(SqlServiceTest, AStartOnADatabaseThatCannotBeMigratedFailsAndSaysWhy) {
   fs::create_directories(app_folder());
   {
