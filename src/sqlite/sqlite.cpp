@@ -77,6 +77,18 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   return Statement(db_.get(), stmt, sql.substr(used));
 }
 
+Result<> Connection::use_write_ahead_log() {
+  auto pragma = prepare("PRAGMA journal_mode=WAL");
+  if (!pragma) return std::unexpected(pragma.error());
+  auto row = pragma->step();
+  if (!row) return std::unexpected(row.error());
+  // Without an error SQLite still keeps the mode it had where the log cannot be had.
+  const Value mode = *row ? pragma->column(0) : Value{};
+  const auto* text = std::get_if<std::string>(&mode);
+  if (text && *text == "wal") return {};
+  return std::unexpected(Error{SQLITE_ERROR, "the journal stays in mode " + (text ? *text : std::string("unknown"))});
+}
+
 std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_.get()); }
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_.get()); }

@@ -65,6 +65,11 @@ class Connection {
   // the error kRefusedMessage, so the SQL reaches no file but this one.
   void refuse_other_files();
 
+  // Commits go to the file's write-ahead log from now on, for every connection to
+  // it: a commit then syncs the disk once, where the rollback journal syncs it two
+  // or three times. Every commit stays durable (synchronous=FULL, the default).
+  Result<> use_write_ahead_log();
+
   // Rows written since the connection opened, triggers included.
   std::int64_t total_changes() const;
   // Rows the last finished INSERT, UPDATE or DELETE changed itself, triggers left out.

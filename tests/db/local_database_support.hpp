@@ -31,6 +31,8 @@ class MigratedDatabase {
     if (!created) throw std::runtime_error(created.error().message);
     if (auto migrated = sqlite::migrate(*created, db::local_database_migrations()); !migrated)
       throw std::runtime_error(migrated.error());
+    // As the app keeps it.
+    if (auto wal = created->use_write_ahead_log(); !wal) throw std::runtime_error(wal.error().message);
   }
 
   TempFolder folder_;

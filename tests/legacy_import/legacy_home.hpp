@@ -48,6 +48,8 @@ class LegacyHome {
     if (!created) throw std::runtime_error(created.error().message);
     if (auto migrated = sqlite::migrate(*created, db::local_database_migrations()); !migrated)
       throw std::runtime_error(migrated.error());
+    // As the app keeps it.
+    if (auto wal = created->use_write_ahead_log(); !wal) throw std::runtime_error(wal.error().message);
   }
   sqlite::Connection database() const {
     auto c = db::open_database(db::database_url(app_folder()));

@@ -191,7 +191,7 @@ TEST_F(PollTick, AnOrderExportCsvCanNeverTakeStaysInProgressAndThePageHearsWhy) 
   EXPECT_THAT(log.text(), HasSubstr(" to export.csv - Failed to write to export.csv: the order id holds a line break"));
 }
 
-// A delivery the database cannot take (another connection holds a read lock past
+// A delivery the database cannot take (another connection holds the write lock past
 // the busy wait) writes no line, so the retry that follows writes it only once.
 TEST_F(PollTick, ADeliveryTheDatabaseCannotTakeWritesNoLineUntilTheRetryWritesItOnce) {
   courier->answer("TRK-Y", 3, {{testing::today_at("12:00:00"), "Delivered"}});
@@ -199,10 +199,9 @@ TEST_F(PollTick, ADeliveryTheDatabaseCannotTakeWritesNoLineUntilTheRetryWritesIt
   testing::write_text(bench.export_file(), "EARLIER,TRK-E,2025-03-01T10:00:00\n");
   testing::LogCapture log;
   {
-    auto reader = bench.database().open();
-    ASSERT_TRUE(reader.execute("BEGIN"));
-    auto held = reader.prepare("SELECT * FROM prime");
-    ASSERT_TRUE(held && held->step().value_or(false));
+    auto writer = bench.database().open();
+    auto held = sqlite::Transaction::begin(writer);
+    ASSERT_TRUE(held);
     tick();
   }
   EXPECT_TRUE(log.wait_for("PrimeRX poller: failed to mark order Y1 as delivered - database is locked"));

@@ -76,9 +76,7 @@ std::expected<DatabasePtr, std::string> open_database(std::string_view name, con
       log::info(kTarget, "applied migrations " + versions + " to " + file->string());
     }
   }
-  // A commit in the write-ahead log syncs the disk once, where the rollback journal
-  // syncs it two or three times; with synchronous=FULL both keep every commit.
-  if (auto wal = connection->execute("PRAGMA journal_mode=WAL"); !wal)
+  if (auto wal = connection->use_write_ahead_log(); !wal)
     log::warn(kTarget, "the database " + file->string() + " keeps its rollback journal: " + wal.error().message);
   // The page's SQL reaches this file and no other.
   connection->refuse_other_files();
