@@ -5,14 +5,20 @@
 #include "config/access_list.hpp"
 #include "src/lib/commands/dispatcher.hpp"
 #include "src/platform/page_services/page_call.hpp"
+#include "src/platform/runtime/held_signals.hpp"
 
 namespace ve::lib {
 namespace {
 
-// No text, or null, means no arguments.
+// No text, or null, means no arguments. Calls are parsed on the UI thread, where a
+// signal in mid-parse would turn a whole number into a fraction (held_signals.hpp).
 std::optional<nlohmann::json> parse_args(const std::string& text) {
   if (text.empty()) return nlohmann::json::object();
-  auto args = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json args;
+  {
+    const platform::AsyncSignalsHeld held;
+    args = nlohmann::json::parse(text, nullptr, false);
+  }
   if (args.is_discarded()) return std::nullopt;
   if (args.is_null()) return nlohmann::json::object();
   return args;

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <thread>
 
 #include "src/lib/page_calls.hpp"
 #include "tests/platform/page_services/page_call_support.hpp"
@@ -77,6 +83,39 @@ TEST_F(ServiceCalls, RefusesWhatTheListDoesNotGrantBeforeAnyServiceSeesIt) {
   EXPECT_TRUE(sql.calls.empty());
   EXPECT_TRUE(dialog.calls.empty());
   EXPECT_TRUE(opener.calls.empty());
+}
+
+// WebKit's handler for the signal that suspends the UI thread returns with errno
+// changed; this one does the same, sent dozens of times in each call's parse.
+void errno_changing_handler(int) { errno = EINTR; }
+
+TEST_F(ServiceCalls, WholeNumbersStayWholeWhileSignalsChangeErrnoMidParse) {
+  struct sigaction action = {};
+  struct sigaction before = {};
+  action.sa_handler = errno_changing_handler;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR2, &action, &before), 0);
+  std::string values;
+  for (int i = 0; i < 14000; ++i) values += (i ? "," : "") + std::to_string(i % 256);
+  const std::string args = R"({"db":"sqlite:x.db","values":[)" + values + "]}";
+  std::atomic<bool> done = false;
+  const pthread_t caller = pthread_self();
+  std::thread sender([&] {
+    while (!done) {
+      pthread_kill(caller, SIGUSR2);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  });
+  for (int call = 0; call < 50; ++call) route("plugin:sql|select", args);
+  done = true;
+  sender.join();
+  sigaction(SIGUSR2, &before, nullptr);
+
+  ASSERT_EQ(sql.calls.size(), 50u);
+  int fractions = 0;
+  for (const auto& [command, received] : sql.calls)
+    for (const auto& value : received["values"]) fractions += value.is_number_float() ? 1 : 0;
+  EXPECT_EQ(fractions, 0);
 }
 
 }  // namespace
