@@ -34,15 +34,16 @@ type Live = ReturnType<typeof sonner.getToasts>[number]
 const expires = (shown: Live) =>
   !('dismiss' in shown) && shown.type !== 'loading' && Number.isFinite(shown.duration ?? 0)
 
-// A toast that times out and is hidden behind newer ones times out unseen, and
-// the toaster redraws every toast it holds on each change: at a busy counter a
-// toast every few seconds would keep dozens of them. Those go at once.
+// A toast that would time out, hidden behind newer ones, times out unseen, and the
+// toaster redraws every toast it holds on each change: booking after booking, a
+// toast every few tenths of a second kept twenty of them. Those go at once.
 function dropHiddenExpiring() {
   const newestFirst = [...sonner.getToasts()].reverse()
   for (const hidden of newestFirst.slice(visibleToasts)) if (expires(hidden)) sonner.dismiss(hidden.id)
 }
 
-// Shows the toast, with its whole text also in the log when the toast may cut it short.
+// Shows the toast, with its whole text also in the log when the toast may cut it
+// short, and lets go of the toasts it hides.
 function shownWith(log: (text: string) => void, show: Show): Show {
   return (message, data) => {
     const texts = [message, data?.description].filter((t): t is string => typeof t === 'string')
