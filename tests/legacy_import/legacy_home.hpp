@@ -14,9 +14,8 @@
 
 #include "src/commands/command_response.hpp"
 #include "src/db/local_database.hpp"
-#include "src/db/local_migrations.hpp"
 #include "src/legacy_import/legacy_import.hpp"
-#include "src/sqlite/migrations.hpp"
+#include "tests/db/local_database_support.hpp"
 #include "tests/support/fake_desktop.hpp"
 #include "tests/support/files.hpp"
 
@@ -43,14 +42,7 @@ class LegacyHome {
   std::filesystem::path app_folder() const { return home_.path() / fake_.config.identifier; }
   std::filesystem::path database_file() const { return app_folder() / db::local_database_file; }
 
-  void create_database() const {
-    auto created = sqlite::Connection::open(database_file(), sqlite::Access::ReadWriteCreate);
-    if (!created) throw std::runtime_error(created.error().message);
-    if (auto migrated = sqlite::migrate(*created, db::local_database_migrations()); !migrated)
-      throw std::runtime_error(migrated.error());
-    // As the app keeps it.
-    if (auto wal = created->use_write_ahead_log(); !wal) throw std::runtime_error(wal.error().message);
-  }
+  void create_database() const { MigratedDatabase{app_folder()}; }
   sqlite::Connection database() const {
     auto c = db::open_database(db::database_url(app_folder()));
     if (!c) throw std::runtime_error(c.error().message);
