@@ -1,4 +1,4 @@
-// The page drawn without compositing, as the app draws it where only software GL renders.
+// The page drawn without compositing, as the app draws it when told to.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';

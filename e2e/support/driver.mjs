@@ -19,8 +19,8 @@ async function driverReady(url) {
 }
 
 // The driver starts the app with its own environment, so the home goes to the driver.
-// Compositing stays on, forced through the app's own switch since the app turns it off
-// where there is no GPU: with it off (WebKitGTK 2.50) a screenshot of a page that has
+// Compositing stays on, forced through the app's own switch whatever the caller's
+// environment says: with it off (WebKitGTK 2.50) a screenshot of a page that has
 // finished painting never answers.
 export async function startSession(home, { logName = 'webdriver.log' } = {}) {
   const port = await freePort();

@@ -30,10 +30,8 @@ bool software_gl_only(bool render_node) {
 
 }  // namespace
 
-Compositing choose_compositing(const char* forced, bool software_gl_only) {
-  if (forced && std::strcmp(forced, "on") == 0) return Compositing::webkit_default;
-  if (forced && std::strcmp(forced, "off") == 0) return Compositing::never;
-  return software_gl_only ? Compositing::never : Compositing::webkit_default;
+Compositing choose_compositing(const char* forced) {
+  return forced && std::strcmp(forced, "off") == 0 ? Compositing::never : Compositing::webkit_default;
 }
 
 bool paint_with_cpu(Compositing chosen, bool software_gl_only) {
@@ -50,16 +48,14 @@ std::vector<Switch> switches_without_gl(bool has_render_node) {
 Compositing apply_compositing_choice() {
   static const Compositing chosen = [] {
     const char* forced = std::getenv(kForced);
-    const bool decided_by_user = forced && (!std::strcmp(forced, "on") || !std::strcmp(forced, "off"));
     const bool render_node = has_render_node();
-    const bool software = software_gl_only(render_node);
-    const Compositing choice = choose_compositing(forced, !decided_by_user && software);
+    const Compositing choice = choose_compositing(forced);
     if (choice == Compositing::never) {
       setenv(kWebKitSwitch, "1", 1);
       for (const auto& s : switches_without_gl(render_node)) setenv(s.name, s.value, 0);
-    } else if (decided_by_user)
+    } else if (forced && std::strcmp(forced, "on") == 0)
       unsetenv(kWebKitSwitch);
-    if (paint_with_cpu(choice, software)) setenv(kCpuPainting, "1", 0);
+    if (paint_with_cpu(choice, software_gl_only(render_node))) setenv(kCpuPainting, "1", 0);
     return choice;
   }();
   return chosen;

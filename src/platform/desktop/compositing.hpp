@@ -1,8 +1,10 @@
-// Whether WebKit composites the page with GL. Where the only GL is a software
-// renderer (no GPU render node, or LIBGL_ALWAYS_SOFTWARE), compositing costs
-// start-up time and memory and buys nothing, so the page is drawn without it.
-// VERUDORAZ_COMPOSITING=on or =off forces either road: some GPUs and drivers give
-// WebKit windows that stay blank or draw slowly.
+// Whether WebKit composites the page with GL. It does, even where the only GL is a
+// software renderer (no GPU render node, or LIBGL_ALWAYS_SOFTWARE): drawn without
+// compositing, the page first shows about 0.3 s sooner and takes less memory, but
+// every repaint is then painted on the page's own thread, and at work (a booking's row
+// and toasts, typing into the board) the window answers about half as fast.
+// VERUDORAZ_COMPOSITING=off draws without it: some GPUs and drivers give WebKit
+// windows that stay blank or draw slowly.
 #pragma once
 #include <string_view>
 #include <vector>
@@ -11,12 +13,12 @@ namespace ve::platform {
 
 enum class Compositing { webkit_default, never };
 
-// `forced` is the variable's value, or null when it is not set; anything but
-// "on" or "off" leaves the choice to the machine.
-Compositing choose_compositing(const char* forced, bool software_gl_only);
+// `forced` is the variable's value, or null when it is not set; anything but "off"
+// keeps WebKit's compositing.
+Compositing choose_compositing(const char* forced);
 
-// Composited on a software renderer (only when the user forces it), the page's
-// layers are painted faster by the CPU than through software GL.
+// Composited on a software renderer, the page's layers are painted faster by the CPU
+// than through software GL.
 bool paint_with_cpu(Compositing chosen, bool software_gl_only);
 
 // An environment variable and the value it gets unless the user set it already.

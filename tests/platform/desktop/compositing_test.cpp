@@ -11,21 +11,21 @@ namespace {
 
 using platform::Compositing;
 
-TEST(Compositing, TheVariableForcesEitherRoadElseTheMachineDecides) {
+TEST(Compositing, OnlyTheVariableSetToOffDrawsWithoutIt) {
   struct Case {
     const char* forced;
-    bool software_only;
     Compositing expected;
   };
   const Case cases[] = {
-      {nullptr, true, Compositing::never}, {nullptr, false, Compositing::webkit_default},
-      {"off", false, Compositing::never},  {"on", true, Compositing::webkit_default},
-      {"", true, Compositing::never},      {"yes", false, Compositing::webkit_default},
-      {"ON", true, Compositing::never},
+      {nullptr, Compositing::webkit_default},
+      {"on", Compositing::webkit_default},
+      {"off", Compositing::never},
+      {"", Compositing::webkit_default},
+      {"OFF", Compositing::webkit_default},
+      {"yes", Compositing::webkit_default},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::choose_compositing(c.forced, c.software_only), c.expected)
-        << (c.forced ? c.forced : "(unset)") << " software_only=" << c.software_only;
+    EXPECT_EQ(platform::choose_compositing(c.forced), c.expected) << (c.forced ? c.forced : "(unset)");
 }
 
 TEST(Compositing, OnlyCompositingOnASoftwareRendererPaintsWithTheCpu) {
