@@ -3,7 +3,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { makeAppHome } from './support/app.mjs';
-import { bridgeCall, startSession } from './support/driver.mjs';
+import { POST_TO_BRIDGE, bridgeCall, startSession } from './support/driver.mjs';
 
 describe('command bridge from the real window', () => {
   let home;
@@ -29,7 +29,8 @@ describe('command bridge from the real window', () => {
   test('a call whose args are not JSON text is refused before it runs', async () => {
     const post = (message) => session.driver.executeAsyncScript(
       `const [message, done] = arguments;
-       window.webkit.messageHandlers.bridge.postMessage(message).then((text) => done(JSON.parse(text)));`, message);
+       ${POST_TO_BRIDGE}
+       postToBridge(message).then((text) => done(JSON.parse(text)));`, message);
     assert.deepEqual(await post({ cmd: 'is_dev_mode', args: {} }), {
       ok: false,
       error: "a call's args must be its arguments as JSON text",
@@ -90,7 +91,8 @@ describe('command bridge from the real window', () => {
     const query = `SELECT ${columns.map((c, i) => `${i} AS ${c}`).join(', ')}`;
     const orders = await session.driver.executeAsyncScript(
       `const [query, done] = arguments;
-       const post = (cmd, args) => window.webkit.messageHandlers.bridge.postMessage({ cmd, args: JSON.stringify(args) });
+       ${POST_TO_BRIDGE}
+       const post = (cmd, args) => postToBridge({ cmd, args: JSON.stringify(args) });
        const db = 'sqlite:verudoraz-evoruduz.db';
        (async () => {
          await post('plugin:sql|load', { db });
@@ -106,5 +108,37 @@ describe('command bridge from the real window', () => {
     );
     assert.ok(Array.isArray(orders), String(orders));
     for (const order of orders) assert.deepEqual(order, [['ok', 'value'], columns]);
+  });
+
+  // A busy day's worth of board lists: each answer some tens of kilobytes, four at a
+  // time as the board asks for its lists. Answered as JavaScript values, a few hundred
+  // of these corrupted the native side's heap and the app aborted.
+  test('hundreds of answers of tens of kilobytes leave the app answering, each answer whole', async () => {
+    const rows = 300;
+    const query = `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${rows})
+      SELECT i, printf('%0120d', i) AS pad FROM n`;
+    const result = await session.driver.executeAsyncScript(
+      `const [query, rows, done] = arguments;
+       ${POST_TO_BRIDGE}
+       const db = 'sqlite:verudoraz-evoruduz.db';
+       const select = () => postToBridge({ cmd: 'plugin:sql|select', args: JSON.stringify({ db, query, values: [] }) });
+       (async () => {
+         let answers = 0, bytes = 0;
+         for (let round = 0; round < 200; round++) {
+           for (const text of await Promise.all([select(), select(), select(), select()])) {
+             const reply = JSON.parse(text);
+             if (!reply.ok || reply.value.length !== rows || reply.value[rows - 1].i !== rows) return 'a short or failed answer: ' + text.slice(0, 200);
+             answers++;
+             bytes += text.length;
+           }
+         }
+         return { answers, kilobytes: Math.round(bytes / answers / 1024) };
+       })().then(done, (e) => done(String(e)));`,
+      query,
+      rows,
+    );
+    assert.equal(result.answers, 800, JSON.stringify(result));
+    assert.ok(result.kilobytes >= 40, JSON.stringify(result));
+    assert.deepEqual(await call('is_dev_mode'), { ok: true, value: false });
   });
 });

@@ -6,7 +6,7 @@ import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 
 import { makeAppHome } from './support/app.mjs';
-import { startSession } from './support/driver.mjs';
+import { POST_TO_BRIDGE, startSession } from './support/driver.mjs';
 import { folderChooser, startChooserInWorkingFolder } from './support/folder-chooser.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -28,7 +28,8 @@ describe('folder picker', () => {
       `const [id, cmd, args] = arguments;
        window.__calls = window.__calls || {};
        window.__calls[id] = { state: 'pending' };
-       window.webkit.messageHandlers.bridge.postMessage({ cmd, args: JSON.stringify(args) }).then(
+       ${POST_TO_BRIDGE}
+       postToBridge({ cmd, args: JSON.stringify(args) }).then(
          (text) => { window.__calls[id] = { state: 'answered', reply: JSON.parse(text) }; },
          (e) => { window.__calls[id] = { state: 'failed', error: String(e) }; });`,
       id, cmd, args);

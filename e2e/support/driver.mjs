@@ -43,13 +43,19 @@ export async function startSession(home, { logName = 'webdriver.log' } = {}) {
   return { driver, webDriver, appPid: app.pid, stop: () => stop(webDriver) };
 }
 
-// Calls the native bridge from the page exactly as the page's own module does and
-// returns the reply, parsed from the JSON text the native side answers with:
-// {ok: true, value} or {ok: false, error}.
+// In-page script: postToBridge(message) posts to the native bridge as the page's own
+// module does and resolves with the answer's JSON text, which the native side sends
+// as the rejection's message (undefined when it sent none).
+export const POST_TO_BRIDGE = `const postToBridge = (message) =>
+  window.webkit.messageHandlers.bridge.postMessage(message).then(() => undefined, (e) => e?.message);`;
+
+// Calls the native bridge from the page and returns the reply, parsed from the JSON
+// text the native side answers with: {ok: true, value} or {ok: false, error}.
 export function bridgeCall(driver, cmd, args = {}) {
   return driver.executeAsyncScript(
     `const [cmd, args, done] = arguments;
-     window.webkit.messageHandlers.bridge.postMessage({ cmd, args: JSON.stringify(args) })
+     ${POST_TO_BRIDGE}
+     postToBridge({ cmd, args: JSON.stringify(args) })
        .then((text) => done(JSON.parse(text)), (e) => done({ thrown: String(e) }));`,
     cmd,
     args,

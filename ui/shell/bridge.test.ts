@@ -77,8 +77,11 @@ describe('WebKit transport', () => {
     await expect(invoke('plugin:app|name')).rejects.toThrow('native bridge unavailable')
   })
 
-  const nativeAnswers = (reply: unknown) => {
-    const postMessage = vi.fn(async () => reply)
+  // The native side's answer comes as the rejection's message, as WebKit delivers it.
+  const nativeAnswers = (reply: string) => {
+    const postMessage = vi.fn(async () => {
+      throw new DOMException(reply, 'UnknownError')
+    })
     window.webkit = { messageHandlers: { bridge: { postMessage } } }
     return postMessage
   }
@@ -108,6 +111,14 @@ describe('WebKit transport', () => {
 
   it.each(['{"ok":true', '', 'null'])('takes text that is no reply (%j) as a malformed reply', async (text) => {
     nativeAnswers(text)
+    await expect(invoke('x')).rejects.toThrow('malformed reply to x')
+  })
+
+  it.each([
+    ['no answer sent (WebKit resolves with undefined)', async () => undefined],
+    ['a rejection without a message', async () => Promise.reject(null)],
+  ])('takes %s as a malformed reply', async (_, postMessage) => {
+    window.webkit = { messageHandlers: { bridge: { postMessage } } }
     await expect(invoke('x')).rejects.toThrow('malformed reply to x')
   })
 })

@@ -5,16 +5,23 @@ export type Reply = { ok: true; value?: unknown } | { ok: false; error: unknown 
 export type Message = { cmd: string; args: Record<string, unknown> }
 export type Transport = (message: Message) => Promise<unknown>
 
-// Both ways a call's data crosses as JSON text. The native side answers with the
-// reply's text: JSON.parse keeps the keys in the order they were written (a row's
-// columns), which a value handed across the message handler does not. The args go
-// as text too: a value is rebuilt on the other side element by element, which for
-// a label's bytes takes tens of milliseconds. A reply that does not parse reads as
-// a malformed one.
+// Both ways a call's data crosses as JSON text. The native side's answer is the
+// text of the promise's rejection: that way no JavaScript value is made on the native
+// side, where WebKit mishandles one made in any context but the call's own. The call
+// resolves only with WebKit's own undefined, when no answer was sent. JSON.parse keeps
+// the keys in the order they were written (a row's columns), which a value handed
+// across the message handler does not. The args go as text too: a value is rebuilt on
+// the other side element by element, which for a label's bytes takes tens of
+// milliseconds. A reply that does not parse reads as a malformed one.
 const webkitTransport: Transport = async (message) => {
   const handler = window.webkit?.messageHandlers?.bridge
   if (!handler) throw new Error('native bridge unavailable')
-  const reply = await handler.postMessage({ cmd: message.cmd, args: JSON.stringify(message.args) })
+  let reply: unknown
+  try {
+    reply = await handler.postMessage({ cmd: message.cmd, args: JSON.stringify(message.args) })
+  } catch (answer) {
+    reply = (answer as { message?: unknown } | null)?.message
+  }
   if (typeof reply !== 'string') return reply
   try {
     return JSON.parse(reply) as unknown

@@ -26,22 +26,14 @@ struct Answer {
   ~Answer() { webkit_script_message_reply_unref(reply); }
 };
 
-// Answers are made in a JavaScript context of the bridge's own, kept on the UI thread
-// for the app's life: WebKit serialises the value it is handed, so the context need
-// not be one of WebKit's. Never in the context a call came in, which WebKit drops
-// after ten idle seconds and makes anew: a value kept from an older one, released
-// afterwards, destroys the older VM under WebKit. Nor in one asked of the page when
-// the answer is ready, which costs a round trip to the page's process, waiting
-// behind its drawing, for every call.
-JSCContext* answer_context() {
-  static JSCContext* const context = jsc_context_new();
-  return context;
-}
-
+// The answer goes back as the reply's error message, which is plain text: no
+// JavaScript value is made on this side. WebKitGTK 2.50 corrupts this process's heap
+// (in a few hundred answers of some kilobytes) when a reply's value comes from any
+// JavaScript context but the one WebKit handed the call in with, and WebKit drops that
+// one after ten idle seconds, while an answer may take longer. The page reads the
+// answer from the rejection.
 void send_on_ui(std::unique_ptr<Answer> answer) {
-  JSCValue* value = jsc_value_new_string(answer_context(), answer->text.c_str());
-  webkit_script_message_reply_return_value(answer->reply, value);
-  g_object_unref(value);
+  webkit_script_message_reply_return_error_message(answer->reply, answer->text.c_str());
 }
 
 class ScriptReply : public Reply {
