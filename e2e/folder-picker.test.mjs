@@ -29,8 +29,8 @@ describe('folder picker', () => {
        window.__calls = window.__calls || {};
        window.__calls[id] = { state: 'pending' };
        ${POST_TO_BRIDGE}
-       postToBridge({ cmd, args: JSON.stringify(args) }).then(
-         (text) => { window.__calls[id] = { state: 'answered', reply: JSON.parse(text) }; },
+       postToBridge({ cmd, args: JSON.stringify(args) }).then((text) => JSON.parse(text)).then(
+         (reply) => { window.__calls[id] = { state: 'answered', reply }; },
          (e) => { window.__calls[id] = { state: 'failed', error: String(e) }; });`,
       id, cmd, args);
     return id;

@@ -56,7 +56,8 @@ export function bridgeCall(driver, cmd, args = {}) {
     `const [cmd, args, done] = arguments;
      ${POST_TO_BRIDGE}
      postToBridge({ cmd, args: JSON.stringify(args) })
-       .then((text) => done(JSON.parse(text)), (e) => done({ thrown: String(e) }));`,
+       .then((text) => JSON.parse(text))
+       .then(done, (e) => done({ thrown: String(e) }));`,
     cmd,
     args,
   );
