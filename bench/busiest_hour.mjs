@@ -40,7 +40,9 @@ const startWatching = `
       const call = { cmd: message.cmd + (verb ? ' ' + verb : ''), start: performance.now() };
       calls.push(call);
       const answer = post(message);
-      answer.finally(() => (call.end = performance.now()));
+      // Every answer arrives as a rejection; this branch must not leave one unhandled.
+      const ended = () => (call.end = performance.now());
+      answer.then(ended, ended);
       return answer;
     };
   }
