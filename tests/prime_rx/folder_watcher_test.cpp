@@ -224,6 +224,8 @@ TEST_F(PrimeRxWatcher, OtherFilesAndSubfoldersTriggerNothingItSleepsAndStopEndsI
   testing::write_text(import_dir_.path() / "sub" / "import.csv", kHeader + "\n" + kRowA);
   testing::write_text(import_dir_.path() / "import.csv.bak", kHeader + "\n" + kRowA);
   // Idle across a rescan: the watcher's own thread waits for a change, not a clock.
+  // Those files' events may still be on their way to it; it is idle once they are.
+  ASSERT_TRUE(testing::settles(task_id_, 300ms, 3s));
   const long switches = testing::context_switches(task_id_);
   EXPECT_FALSE(recorder_.wait_for_events(1, 2500ms));
   EXPECT_LE(testing::context_switches(task_id_) - switches, 2);
