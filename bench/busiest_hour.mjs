@@ -22,7 +22,8 @@ const TYPED = 'Patient';
 const KEY_GAP_MS = 150;
 const ORDER_TIMEOUT_MS = 60_000;
 // BUSIEST_HOUR_PROFILE=1: also prints where an order's time goes, from each call the
-// page makes to the native side (its name, the SQL statement's first words, which name its table, its time), and
+// page makes to the native side (its name, the SQL statement's first words, which name its table, its time) and
+// from the page's thread, how long it was busy, and
 // with BUSIEST_HOUR_PROFILE_ORDER=N the timeline of the Nth order's calls.
 const PROFILE = process.env.BUSIEST_HOUR_PROFILE === '1';
 
@@ -45,6 +46,18 @@ const startWatching = `
       answer.then(ended, ended);
       return answer;
     };
+    // The page's own thread, busy when a turn of its loop takes long: each stretch
+    // of more than 3 ms between two turns, summed.
+    const turns = new MessageChannel();
+    let last = performance.now();
+    window.__pageBusy = 0;
+    turns.port1.onmessage = () => {
+      const now = performance.now();
+      if (now - last > 3) window.__pageBusy += now - last;
+      last = now;
+      if (!window.__busiestHour.stop) turns.port2.postMessage(0);
+    };
+    turns.port2.postMessage(0);
   }
   ${TIMED_KEY}
   const box = document.getElementById('barcode_search');
@@ -100,7 +113,7 @@ const waitForPrinted = (count) =>
 
 // Per order: each kind of call's summed time and count, and the page's own time
 // between the click and the last answer that no call covers.
-function printProfile(calls, clicks, toasts, labels) {
+function printProfile(calls, clicks, toasts, pageBusy, labels) {
   const byKind = new Map();
   let covered = 0;
   let span = 0;
@@ -131,6 +144,7 @@ function printProfile(calls, clicks, toasts, labels) {
   const cycle = (clicks.at(-1) - clicks[0]) / (n - 1);
   console.log(`profile, per order: ${cycle.toFixed(1)} ms from a click to the next, ${toToast.toFixed(1)} ms to its toast`);
   console.log(`  ${(span / n).toFixed(1)} ms from the click to the last answer`);
+  console.log(`  ${(pageBusy / n).toFixed(1)} ms an order the page's thread was busy (turns of over 3 ms)`);
   for (const [cmd, { ms, count }] of [...byKind].sort((a, b) => b[1].ms - a[1].ms))
     console.log(`  ${cmd.padEnd(44)} ${(ms / n).toFixed(1).padStart(7)} ms  x${(count / n).toFixed(1)}`);
   console.log(`  ${'the page between calls'.padEnd(44)} ${((span - covered) / n).toFixed(1).padStart(7)} ms`);
@@ -198,7 +212,7 @@ async function appRun(home) {
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
     const keys = await driver.executeScript('window.__busiestHour.stop = true; return window.__busiestHour.keys');
     if (PROFILE) printProfile(...await driver.executeScript(
-      'return [window.__bridgeCalls, window.__busiestHour.clicks, window.__busiestHour.bookedAt]'),
+      'return [window.__bridgeCalls, window.__busiestHour.clicks, window.__busiestHour.bookedAt, window.__pageBusy]'),
       await driver.executeAsyncScript(timeLabelMaking));
     const posts = courier.received().filter((r) => r.method === 'POST' && r.path === '/api/Orders');
     if (posts.length !== orders) throw new Error(`the app posted ${posts.length} orders, not ${orders}`);
