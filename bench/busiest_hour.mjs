@@ -21,10 +21,10 @@ const BOOKED = { status: 1, tracking: "'TRK' || i", delivered: "''" };
 const TYPED = 'Patient';
 const KEY_GAP_MS = 150;
 const ORDER_TIMEOUT_MS = 60_000;
-// BUSIEST_HOUR_PROFILE=1: also prints where an order's time goes, from each call the
-// page makes to the native side (its name, the SQL statement's first words, which name its table, its time) and
-// from the page's thread, how long it was busy, and
-// with BUSIEST_HOUR_PROFILE_ORDER=N the timeline of the Nth order's calls.
+// BUSIEST_HOUR_PROFILE=1: also prints where an order's time goes: each call the page
+// makes to the native side (its name, the SQL statement's first words, which name its
+// table, its time) and how long the page's thread was busy; with
+// BUSIEST_HOUR_PROFILE_ORDER=N also the timeline of the Nth order's calls.
 const PROFILE = process.env.BUSIEST_HOUR_PROFILE === '1';
 
 // Runs in the window: counts the toasts that report a booking, presses the rows'

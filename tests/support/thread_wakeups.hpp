@@ -8,7 +8,8 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "tests/support/startup_wait.hpp"
 
 namespace ve::testing {
 
@@ -28,20 +29,18 @@ inline long context_switches(pid_t thread) {
 // it was handed just before (file events, say) is done by then. A thread on a timer
 // shorter than `quiet` never settles.
 inline bool settles(pid_t thread, std::chrono::milliseconds quiet, std::chrono::milliseconds bound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
   long seen = context_switches(thread);
   auto since = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const long now = context_switches(thread);
-    if (now != seen) {
-      seen = now;
-      since = std::chrono::steady_clock::now();
-    } else if (std::chrono::steady_clock::now() - since >= quiet) {
-      return true;
-    }
-  }
-  return false;
+  return wait_until(
+      [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (const long count = context_switches(thread); count != seen) {
+          seen = count;
+          since = now;
+        }
+        return now - since >= quiet;
+      },
+      bound);
 }
 
 }  // namespace ve::testing
