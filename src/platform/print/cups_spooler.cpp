@@ -69,6 +69,13 @@ std::expected<std::string, PrintFailure> read_document(const std::filesystem::pa
   return bytes;
 }
 
+std::string queue_uri(const std::string& printer) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                   printer.c_str());
+  return uri;
+}
+
 // The document on the queue's paper; a queue that names no paper gets the document
 // as it is and places it by its own defaults.
 std::expected<std::string, std::string> prepared(const std::string& document, std::optional<PaperSize> paper) {
@@ -82,11 +89,8 @@ std::expected<std::string, std::string> prepared(const std::string& document, st
 // What a job needs to know of the queue, in one request: the full destination
 // info would ask for every attribute the queue has, several times slower.
 IppAnswer queue_settings(http_t* http, const std::string& printer) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                   printer.c_str());
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, queue_uri(printer).c_str());
   static const char* const wanted[] = {"media-default", "media-col-default", "print-scaling-supported"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
                 wanted);
@@ -102,18 +106,28 @@ int keep_as_drawn(ipp_t* settings, cups_option_t** options) {
   return cupsAddOption(kPrintScaling, "none", 0, options);
 }
 
+// One Print-Job request carries the job and its whole document. The server makes the
+// job only once the document is in, so a broken upload leaves no job waiting for its
+// document, and it answers in about a millisecond where Create-Job followed by
+// Send-Document takes over ten.
 std::expected<void, PrintFailure> submit(http_t* http, const std::string& printer, const std::string& job_name,
                                          const std::string& document, int num_options, cups_option_t* options) {
-  int job = cupsCreateJob(http, printer.c_str(), job_name.c_str(), num_options, options);
-  if (job == 0) return failed(Step::SubmitJob, last_cups_error());
-  http_status_t status = cupsStartDocument(http, printer.c_str(), job, job_name.c_str(), CUPS_FORMAT_PDF, 1);
+  const std::string resource = "/printers/" + printer;
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, queue_uri(printer).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job_name.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+  cupsEncodeOptions2(request, num_options, options, IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request, num_options, options, IPP_TAG_JOB);
+  // The length counts the request's own attributes as well as the document after them.
+  http_status_t status = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + document.size());
   for (std::size_t at = 0; status == HTTP_STATUS_CONTINUE && at < document.size(); at += kChunk)
     status = cupsWriteRequestData(http, document.data() + at, std::min(kChunk, document.size() - at));
-  if (status == HTTP_STATUS_CONTINUE && cupsFinishDocument(http, printer.c_str()) == IPP_STATUS_OK) return {};
-  std::string reason = last_cups_error();
-  // A job without its whole document would wait in the queue for ever.
-  cupsCancelJob2(http, printer.c_str(), job, 0);
-  return failed(Step::SubmitJob, reason);
+  IppAnswer answer(status == HTTP_STATUS_CONTINUE ? cupsGetResponse(http, resource.c_str()) : nullptr);
+  ippDelete(request);
+  if (answer && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) return {};
+  return failed(Step::SubmitJob, last_cups_error());
 }
 
 class CupsSpooler : public PrintSpooler {
