@@ -66,7 +66,7 @@ const startWatching = `
   new MutationObserver((changes) => {
     for (const change of changes)
       for (const node of change.addedNodes)
-        if (node.nodeType === 1 && node.matches('[data-sonner-toast]') && /order\\(s\\) created/.test(node.textContent)) {
+        if (node.nodeType === 1 && node.matches('[data-toast]') && /order\\(s\\) created/.test(node.textContent)) {
           watch.booked++;
           watch.bookedAt.push(performance.now());
         }

@@ -251,7 +251,12 @@ describe('the order board for PrimeRX with an order export.csv cannot take', () 
     const notice = 'Order "PX\\n77" was delivered, but it cannot be written to export.csv: the order id holds a line break.';
     await showTab(driver, 'deliveredOrders');
     for (let sync = 1; sync <= 2; sync++) {
-      await clickId(driver, 'syncOrders');
+      if (sync === 1) await clickId(driver, 'syncOrders');
+      else {
+        // The notice, which stays, lies over the top of Sync: pressed from the keyboard.
+        await driver.executeScript('arguments[0].focus()', await byId(driver, 'syncOrders'));
+        await driver.actions().sendKeys(Key.ENTER).perform();
+      }
       // The pass sends its events before its clean-up, which it logs.
       await waitFor(`sync ${sync} to end`, async () =>
         (await app.home.readLog()).split('PrimeRX poller: removed ').length > sync, { timeout: 20_000 });

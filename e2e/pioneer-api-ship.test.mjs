@@ -182,7 +182,7 @@ describe('search and ship with the PioneerRx API', () => {
     await clickId(screen.driver, 'createShipment');
     await waitForToast(screen.driver, 'Failed to create in courier order: Invalid order field-refused');
     const [toast, covering] = await screen.driver.executeScript(`
-      const shown = [...document.querySelectorAll('[data-sonner-toast]')].at(-1).getBoundingClientRect();
+      const shown = [...document.querySelectorAll('[data-toast]')].at(-1).getBoundingClientRect();
       const button = document.getElementById('createShipment').getBoundingClientRect();
       const atButton = document.elementFromPoint(button.x + button.width / 2, button.y + button.height / 2);
       return [{ height: shown.height, bottom: shown.bottom }, atButton.closest('#createShipment') ? null : atButton.outerHTML.slice(0, 80)];`);

@@ -64,7 +64,7 @@ describe('settings screen', () => {
     // The stored courier address is not reachable: its toast slides in over the header, then settles below it.
     await waitForToast(driver, 'Service levels could not be retrieved. Please try again');
     await waitFor('the toast below the header', () => driver.executeScript(
-      "return [...document.querySelectorAll('[data-sonner-toast]')].every((t) => t.getBoundingClientRect().top >= document.querySelector('header').getBoundingClientRect().bottom)"));
+      "return [...document.querySelectorAll('[data-toast]')].every((t) => t.getBoundingClientRect().top >= document.querySelector('header').getBoundingClientRect().bottom)"));
     await (await driver.findElement(By.xpath("//header//button[normalize-space()='Settings']"))).click();
     await byId(driver, 'section-pharmacy');
     assert.match(await textOf(driver, '#softwareSelect'), /Custom QR/);

@@ -12,7 +12,7 @@ function findLayoutFaults(mainActions, inView) {
     return `${e.tagName.toLowerCase()}${label ? ` "${label}"` : ''}`;
   };
   const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
-  const inToaster = (e) => e.closest('[data-sonner-toaster]') !== null;
+  const inToaster = (e) => e.closest('[data-toaster]') !== null;
   // An open popover or list lies over the screen on purpose.
   const floating = (e) => e.closest('[data-reka-popper-content-wrapper], [role=dialog], [role=listbox]') !== null;
   const scrollers = (e) => {

@@ -92,7 +92,7 @@ export const textOf = async (driver, css) =>
 
 /** The texts of the toasts on screen now. */
 export const toasts = (driver) =>
-  driver.executeScript("return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent.trim())");
+  driver.executeScript("return [...document.querySelectorAll('[data-toast]')].map((t) => t.textContent.trim())");
 
 /** Closes the toasts that stay until closed (errors), and waits for the others to go by themselves. */
 export async function clearToasts(driver) {
@@ -102,7 +102,7 @@ export async function clearToasts(driver) {
     // Pressed in the page, not through WebDriver: in a stack of toasts the ones behind
     // lie under the front one, and a press the front one takes closes nothing.
     await driver.executeScript(
-      "document.querySelectorAll('[data-sonner-toast] [data-close-button]').forEach((close) => close.click())");
+      "document.querySelectorAll('[data-toast] [data-close-button]').forEach((close) => close.click())");
     return (await toasts(driver)).length === 0;
   }, { timeout: 30_000 });
 }

@@ -41,9 +41,19 @@ async function header(driver, label) {
 }
 
 // Error toasts stay until closed, and on a narrow window one lies over the tabs. A
-// click from the page itself, as a WebDriver click misses on a zoomed page.
-const closeToasts = (driver) => driver.executeScript(
-  "document.querySelectorAll('[data-sonner-toast][data-type=\"error\"] [data-close-button]').forEach((b) => b.click())");
+// click from the page itself, as a WebDriver click misses on a zoomed page. The
+// toaster draws three at most: one held back comes into view as those go.
+const closeToasts = (driver) => driver.executeAsyncScript(`
+  const done = arguments[arguments.length - 1];
+  (async () => {
+    for (let round = 0; round < 20; round++) {
+      const close = document.querySelectorAll('[data-toast][data-type="error"] [data-close-button]');
+      if (close.length === 0) break;
+      close.forEach((b) => b.click());
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    }
+    done();
+  })();`);
 
 async function showTab(driver, tab) {
   await closeToasts(driver);

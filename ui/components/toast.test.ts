@@ -42,6 +42,8 @@ describe('toast', () => {
 })
 
 describe('the toaster', () => {
+  const drawn = () => [...document.querySelectorAll('[data-toast]')].map((t) => t.textContent?.trim())
+
   // [kind, still shown a minute later]
   it.each<['error' | 'warning' | 'info' | 'success', boolean]>([
     ['error', true],
@@ -54,12 +56,11 @@ describe('the toaster', () => {
     const text = `${kind}: Failed to create in courier order: Network Error`
     toast[kind](text)
     await vi.advanceTimersByTimeAsync(60_000)
-    const shown = () => [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent?.trim())
-    expect(shown()).toEqual(stays ? [text] : [])
+    expect(drawn()).toEqual(stays ? [text] : [])
     if (stays) {
-      ;(document.querySelector('[data-sonner-toast] [data-close-button]') as HTMLElement).click()
+      ;(document.querySelector('[data-toast] [data-close-button]') as HTMLElement).click()
       await vi.advanceTimersByTimeAsync(1000)
-      expect(shown()).toEqual([])
+      expect(drawn()).toEqual([])
     }
     wrapper.unmount()
     vi.useRealTimers()
@@ -68,18 +69,36 @@ describe('the toaster', () => {
   it('keeps no more toasts than it shows, save those that stay until closed', async () => {
     vi.useFakeTimers()
     const wrapper = mount(Toaster, { attachTo: document.body })
-    const shown = () => [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent?.trim())
-    toast.error('Failed to create in courier order: Network Error')
-    for (let i = 1; i <= 5; i++) toast.success(`${i} order(s) created`)
+    const error = 'Failed to create in courier order: Network Error'
+    const mine = new Set([toast.error(error)])
+    for (let i = 1; i <= 5; i++) mine.add(toast.success(`${i} order(s) created`))
+    const kept = () =>
+      [...toast.getToasts()]
+        .filter((t) => mine.has(t.id))
+        .reverse()
+        .map((t) => ('title' in t ? t.title : undefined))
     await vi.advanceTimersByTimeAsync(1000)
-    expect(shown()).toEqual([
-      '5 order(s) created',
-      '4 order(s) created',
-      '3 order(s) created',
-      'Failed to create in courier order: Network Error',
-    ])
+    const newest = ['5 order(s) created', '4 order(s) created', '3 order(s) created']
+    expect([kept(), drawn()]).toEqual([[...newest, error], newest])
     await vi.advanceTimersByTimeAsync(60_000)
-    expect(shown()).toEqual(['Failed to create in courier order: Network Error'])
+    expect([kept(), drawn()]).toEqual([[error], [error]])
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
+
+  it('holds the toasts while the pointer rests on them', async () => {
+    vi.useFakeTimers()
+    const wrapper = mount(Toaster, { attachTo: document.body })
+    toast.success('1 order(s) created')
+    await vi.advanceTimersByTimeAsync(1000)
+    await wrapper.find('[data-toaster]').trigger('mouseenter')
+    await vi.advanceTimersByTimeAsync(60_000)
+    expect(drawn()).toEqual(['1 order(s) created'])
+    await wrapper.find('[data-toaster]').trigger('mouseleave')
+    await vi.advanceTimersByTimeAsync(2500)
+    expect(drawn()).toEqual(['1 order(s) created'])
+    await vi.advanceTimersByTimeAsync(1000)
+    expect(drawn()).toEqual([])
     wrapper.unmount()
     vi.useRealTimers()
   })

@@ -34,9 +34,9 @@ type Live = ReturnType<typeof sonner.getToasts>[number]
 const expires = (shown: Live) =>
   !('dismiss' in shown) && shown.type !== 'loading' && Number.isFinite(shown.duration ?? 0)
 
-// A toast that would time out, hidden behind newer ones, times out unseen, and the
-// toaster redraws every toast it holds on each change: booking after booking, a
-// toast every few tenths of a second kept twenty of them. Those go at once.
+// A toast hidden behind newer ones that would time out goes at once: it would run out
+// unseen, or show for a moment as the ones in front go. Booking after booking, a toast
+// every few tenths of a second, the list would otherwise hold twenty of them.
 function dropHiddenExpiring() {
   const newestFirst = [...sonner.getToasts()].reverse()
   for (const hidden of newestFirst.slice(visibleToasts)) if (expires(hidden)) sonner.dismiss(hidden.id)
