@@ -100,3 +100,32 @@ describe('printLabelToPdf', { timeout: slow }, () => {
     expect(saveAsPdfPrinter).toBe('Microsoft Print to PDF')
   })
 })
+
+describe('the printer listing a label is made for', { timeout: slow }, () => {
+  afterEach(() => vi.useRealTimers())
+
+  it('serves the labels of the next two seconds, and a failed one serves none', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] })
+    vi.advanceTimersByTime(2000)
+    let fails = false
+    shell.uninstall()
+    shell = installFakeShell({
+      commands: {
+        print_pdf: () => answer,
+        list_printers: () => {
+          if (fails) throw new Error('the spooler is gone')
+          return { status: 'success', data: [{ name: 'Zebra-4x6', systemName: 'Zebra-4x6', isDefault: true }] }
+        },
+      },
+    })
+    const asked = () => shell.commandsCalled('list_printers').length
+    await Promise.all([printLabel(createTestLabel()), printLabel(createTestLabel())])
+    await printLabel(createTestLabel())
+    expect(asked()).toBe(1)
+    vi.advanceTimersByTime(2000)
+    fails = true
+    await printLabel(createTestLabel())
+    await printLabel(createTestLabel())
+    expect([asked(), printed().length]).toEqual([3, 5])
+  })
+})

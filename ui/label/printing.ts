@@ -16,11 +16,28 @@ export type PrintOptions = { printer?: string; copies?: number }
 export const printPdf = (pdf: Uint8Array, printerName: string, copies = 1) =>
   commands.printPdf({ pdfBytes: pdf, printerName, copies })
 
+// A listing also serves the labels of the next two seconds: booking after booking, each
+// label would otherwise wait for a listing of its own. A failed one serves none.
+const listingLifetimeMs = 2000
+let recentListing: { at: number; printers: Promise<PrinterInfo[] | undefined> } | undefined
+
+function printerListing(): Promise<PrinterInfo[] | undefined> {
+  if (recentListing && Date.now() - recentListing.at < listingLifetimeMs) return recentListing.printers
+  const printers = commands.listPrinters().then(
+    (answer) => (isSuccess(answer) ? answer.data : undefined),
+    () => undefined,
+  )
+  const listing = { at: Date.now(), printers }
+  recentListing = listing
+  void printers.then((found) => {
+    if (!found && recentListing === listing) recentListing = undefined
+  })
+  return printers
+}
+
 /** The printer as the backend lists it; none when it is not listed or the list cannot be had. */
 async function listed(printer: string): Promise<PrinterInfo | undefined> {
-  const answer = await commands.listPrinters().catch(() => undefined)
-  if (!answer || !isSuccess(answer)) return undefined
-  return answer.data.find((p) => p.name === printer)
+  return (await printerListing())?.find((p) => p.name === printer)
 }
 
 async function labelOptions(printer: string): Promise<LabelOptions> {
