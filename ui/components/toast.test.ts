@@ -102,4 +102,21 @@ describe('the toaster', () => {
     wrapper.unmount()
     vi.useRealTimers()
   })
+
+  it('lets the others run out once the close button that had the focus is gone', async () => {
+    vi.useFakeTimers()
+    const wrapper = mount(Toaster, { attachTo: document.body })
+    toast.error('Failed to create in courier order: Network Error')
+    toast.success('1 order(s) created')
+    await vi.advanceTimersByTimeAsync(100)
+    const close = document.querySelector('[data-toast][data-type="error"] [data-close-button]') as HTMLElement
+    close.focus()
+    await vi.advanceTimersByTimeAsync(10_000)
+    expect(drawn()).toHaveLength(2)
+    close.click()
+    await vi.advanceTimersByTimeAsync(4100)
+    expect(drawn()).toEqual([])
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
 })
