@@ -17,8 +17,10 @@ export function useRowSlots<T>(rows: () => T[], idOf: (row: T) => string) {
     const freed = drawn.filter((id) => !present.has(id)).map((id) => slotOf.get(id) as number)
     const slots = new Map<string, number>()
     const keys = ids.map((id) => {
-      const slot = slots.has(id) ? nextSlot++ : (slotOf.get(id) ?? freed.shift() ?? nextSlot++)
-      if (!slots.has(id)) slots.set(id, slot)
+      // The same order twice gets a second row of its own.
+      if (slots.has(id)) return nextSlot++
+      const slot = slotOf.get(id) ?? freed.shift() ?? nextSlot++
+      slots.set(id, slot)
       return slot
     })
     slotOf = slots
