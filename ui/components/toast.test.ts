@@ -1,5 +1,5 @@
 import { mount } from '@vue/test-utils'
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { recordToasts } from '../shell/testing/toasts'
 import { toast } from './toast'
 import Toaster from './Toaster.vue'
@@ -43,6 +43,15 @@ describe('toast', () => {
 
 describe('the toaster', () => {
   const drawn = () => [...document.querySelectorAll('[data-toast]')].map((t) => t.textContent?.trim())
+  let wrapper: ReturnType<typeof mount>
+  beforeEach(() => {
+    vi.useFakeTimers()
+    wrapper = mount(Toaster, { attachTo: document.body })
+  })
+  afterEach(() => {
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
 
   // [kind, still shown a minute later]
   it.each<['error' | 'warning' | 'info' | 'success', boolean]>([
@@ -51,8 +60,6 @@ describe('the toaster', () => {
     ['info', false],
     ['success', false],
   ])('%s: still shown a minute later: %s; its close button takes it away', async (kind, stays) => {
-    vi.useFakeTimers()
-    const wrapper = mount(Toaster, { attachTo: document.body })
     const text = `${kind}: Failed to create in courier order: Network Error`
     toast[kind](text)
     await vi.advanceTimersByTimeAsync(60_000)
@@ -62,13 +69,9 @@ describe('the toaster', () => {
       await vi.advanceTimersByTimeAsync(1000)
       expect(drawn()).toEqual([])
     }
-    wrapper.unmount()
-    vi.useRealTimers()
   })
 
   it('keeps no more toasts than it shows, save those that stay until closed', async () => {
-    vi.useFakeTimers()
-    const wrapper = mount(Toaster, { attachTo: document.body })
     const error = 'Failed to create in courier order: Network Error'
     const mine = new Set([toast.error(error)])
     for (let i = 1; i <= 5; i++) mine.add(toast.success(`${i} order(s) created`))
@@ -82,13 +85,9 @@ describe('the toaster', () => {
     expect([kept(), drawn()]).toEqual([[...newest, error], newest])
     await vi.advanceTimersByTimeAsync(60_000)
     expect([kept(), drawn()]).toEqual([[error], [error]])
-    wrapper.unmount()
-    vi.useRealTimers()
   })
 
   it('holds the toasts while the pointer rests on them', async () => {
-    vi.useFakeTimers()
-    const wrapper = mount(Toaster, { attachTo: document.body })
     toast.success('1 order(s) created')
     await vi.advanceTimersByTimeAsync(1000)
     await wrapper.find('[data-toaster]').trigger('mouseenter')
@@ -99,13 +98,9 @@ describe('the toaster', () => {
     expect(drawn()).toEqual(['1 order(s) created'])
     await vi.advanceTimersByTimeAsync(1000)
     expect(drawn()).toEqual([])
-    wrapper.unmount()
-    vi.useRealTimers()
   })
 
   it('lets the others run out once the close button that had the focus is gone', async () => {
-    vi.useFakeTimers()
-    const wrapper = mount(Toaster, { attachTo: document.body })
     toast.error('Failed to create in courier order: Network Error')
     toast.success('1 order(s) created')
     await vi.advanceTimersByTimeAsync(100)
@@ -116,7 +111,5 @@ describe('the toaster', () => {
     close.click()
     await vi.advanceTimersByTimeAsync(4100)
     expect(drawn()).toEqual([])
-    wrapper.unmount()
-    vi.useRealTimers()
   })
 })
