@@ -1,6 +1,8 @@
-// How often a thread of this process has been switched out: a thread that sleeps
-// on a timer wakes and yields again each time, so a count that stays flat over an
-// idle stretch shows a thread that waits for work, not for a clock.
+// How often a thread of this process has gone to sleep: a thread that sleeps on a
+// timer wakes and sleeps again each time, so a count that stays flat over an idle
+// stretch shows a thread that waits for work, not for a clock. Switches the thread
+// did not ask for are left out: on a loaded machine the scheduler takes the CPU
+// from a thread in the middle of its work, however rarely it wakes.
 #pragma once
 #include <sys/types.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "tests/support/startup_wait.hpp"
 
@@ -17,12 +20,10 @@ inline pid_t this_thread_id() { return gettid(); }
 
 inline long context_switches(pid_t thread) {
   std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
-  long total = 0;
-  for (std::string line; std::getline(status, line);) {
-    for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"})
-      if (line.starts_with(key)) total += std::stol(line.substr(std::string(key).size()));
-  }
-  return total;
+  constexpr std::string_view key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(key)) return std::stol(line.substr(key.size()));
+  return 0;
 }
 
 // Waits until the thread has not been switched for `quiet`, at most `bound`: work
